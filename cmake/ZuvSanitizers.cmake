@@ -1,0 +1,21 @@
+# Sanitizer builds apply to every target of the tree.
+if(ZUV_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(ZUV_ASAN=1)
+elseif(ZUV_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(ZUV_TSAN=1)
+elseif(NOT ZUV_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZUV_SANITIZE must be empty, address or thread")
+endif()
+
+if(ZUV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZUV_FUZZ needs clang (use the fuzz preset)")
+  endif()
+  # Instrument the whole tree for coverage; the fuzz programs add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

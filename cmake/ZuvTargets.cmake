@@ -1,0 +1,72 @@
+# Helpers that every module, test folder, benchmark and fuzz target uses.
+
+# zuv_library(<name> [SHARED] LIBS <libs...>)
+# One library from every .cpp file of the calling folder (not sub-folders).
+function(zuv_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zuv_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# zuv_test_folder(<name> LIBS <libs...> [LABELS <labels...>] [GUI])
+# One test program from every *_test.cpp of the calling folder; each test
+# case becomes a ctest test. GUI tests carry the label "gui" so that the
+# sanitizer run can leave them out.
+function(zuv_test_folder name)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;LABELS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${ARG_EXTRA_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main zuv_warnings)
+  target_compile_definitions(${name} PRIVATE
+    ZUV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(labels ${name} ${ARG_LABELS})
+  if(ARG_GUI)
+    list(APPEND labels gui)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)
+function(zuv_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZUV_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark zuv_warnings)
+endfunction()
+
+# zuv_fuzz_target(<name> SOURCES <files...> LIBS <libs...>)
+# The sources define LLVMFuzzerTestOneInput. Every build gets a replay test
+# that feeds each file of fuzz/corpus/<name>/ through the entry point; with
+# ZUV_FUZZ the libFuzzer program fuzz_<name> is built as well.
+function(zuv_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  add_executable(fuzz_replay_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_include_directories(fuzz_replay_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_replay_${name} PRIVATE ${ARG_LIBS} zuv_warnings)
+  add_test(NAME fuzz_replay.${name} COMMAND fuzz_replay_${name} ${corpus})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(ZUV_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} zuv_warnings)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
