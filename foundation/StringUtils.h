@@ -52,8 +52,7 @@ void splitTo(std::vector<T>& list, const std::string& separators, const std::str
 
 void splitString(const std::string& text, std::vector<std::string>& list, const std::string& separators);
 
-inline void splitToDoubles(std::vector<double>& list, const std::string& separators,
-                           const std::string& text) {
+inline void splitToDoubles(std::vector<double>& list, const std::string& separators, const std::string& text) {
     detail::splitTo(list, separators, text);
 }
 

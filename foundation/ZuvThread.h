@@ -110,13 +110,13 @@ private:
     struct StartHandshake;
     static void threadProc(ZuvThread* self, StartHandshake* handshake);
 
-    std::thread m_thread; // guarded by m_mutex
+    std::thread m_thread;           // guarded by m_mutex
     Callback m_callback = nullptr;
     void* m_argument = nullptr;
     ZuvMutex m_mutex;
-    ZuvSemaphore m_running{1}; // 0 exactly while the body runs
-    uint32_t m_threadId = 0;   // guarded by m_mutex
-    int32_t m_state = Created; // guarded by m_mutex
+    ZuvSemaphore m_running{1};      // 0 exactly while the body runs
+    uint32_t m_threadId = 0;        // guarded by m_mutex
+    int32_t m_state = Created;      // guarded by m_mutex
     bool m_autoDelete = false;
     char m_name[256] = {};
 };

@@ -136,8 +136,7 @@ TEST_F(LogTest, SwitchingOffAndOnReopensWithANewHeader) {
     logMessage(LOG_INFO, "second");
     logClose();
     const std::string text = ZuvTest::readFile(dir.file("ZDK-Debug-Log.txt"));
-    const auto headers =
-        std::distance(std::sregex_iterator(text.begin(), text.end(), HEADER), std::sregex_iterator());
+    const auto headers = std::distance(std::sregex_iterator(text.begin(), text.end(), HEADER), std::sregex_iterator());
     EXPECT_EQ(headers, 2);
     EXPECT_LT(text.find(" I first\n"), text.find(" I second\n"));
     EXPECT_EQ(text.find("while off"), std::string::npos);

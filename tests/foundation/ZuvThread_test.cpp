@@ -17,8 +17,7 @@ namespace {
 // A thread whose body blocks until released, counting its runs.
 class GateThread : public ZuvThread {
 public:
-    explicit GateThread(const char* name = "gate", bool autoDelete = false)
-        : ZuvThread(name, false, autoDelete) {}
+    explicit GateThread(const char* name = "gate", bool autoDelete = false) : ZuvThread(name, false, autoDelete) {}
     ~GateThread() override {
         open();
         wait();
@@ -160,9 +159,7 @@ TEST(ZuvThread, NamesAreDefaultedAndCut) {
     EXPECT_EQ(std::string(unnamed.name()), std::string(255, 'n'));
 }
 
-TEST(ZuvThread, CurrentThreadIsNullOutsideZuvThreads) {
-    EXPECT_EQ(ZuvThread::currentThread(), nullptr);
-}
+TEST(ZuvThread, CurrentThreadIsNullOutsideZuvThreads) { EXPECT_EQ(ZuvThread::currentThread(), nullptr); }
 
 TEST(ZuvMutex, IsRecursiveAndExcludesOtherThreads) {
     ZuvMutex mutex;
