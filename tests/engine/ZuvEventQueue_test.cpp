@@ -1,5 +1,8 @@
 #include "engine/QueueThread.h"
 #include "engine/ZuvEventQueue.h"
+#include "engine/model/RequestEvent.h"
+#include "engine/model/ZuvEngineEvent.h"
+#include "engine/model/ZuvProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +204,42 @@ TEST(QueueThread, DestroyingARunningThreadEndsItWithoutCallingTheHandler) {
         // must end the loop without handing it the closing quit event.
     }
     EXPECT_EQ(deleted, 1);
+}
+
+TEST(ZuvEventQueue, DroppedRequestsAndTypeFilteredRemovalFreeWhatTheyCarry) {
+    int profilesDeleted = 0;
+    class CountedProfile : public HashTableProfile {
+    public:
+        explicit CountedProfile(int& deleted) : m_deleted(deleted) {}
+        ~CountedProfile() override { ++m_deleted; }
+
+    private:
+        int& m_deleted;
+    };
+    ZuvState state;
+    ZS_Init(&state);
+    {
+        ZuvEventQueue queue;
+        auto* request = new RequestEvent;
+        request->makeSetUserProfile(0, new CountedProfile(profilesDeleted));
+        queue.push(request);
+        for (int type : {ZE_STATE_UPDATED, ZE_ERROR_EVENT, ZE_STATE_UPDATED}) {
+            auto* event = new ZuvEngineEvent;
+            if (type == ZE_STATE_UPDATED)
+                event->setStateUpdated(1, &state);
+            else
+                event->setError("kept");
+            queue.push(event);
+        }
+        queue.removeIf(EventTypeFilter(ZE_STATE_UPDATED));
+        std::unique_ptr<ZuvEvent> first(queue.pop(0));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->kind(), REQUEST_EVENT);
+        std::unique_ptr<ZuvEvent> second(queue.pop(0));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(*static_cast<ZuvEngineEvent&>(*second).getText(), "kept");
+        EXPECT_EQ(queue.pop(0), nullptr);
+        queue.push(first.release()); // the queue's destructor frees the request and its profile
+    }
+    EXPECT_EQ(profilesDeleted, 1);
 }
