@@ -10,14 +10,15 @@
 
 namespace Zuvion {
 
-template <typename Int> Int saturatingCast(double value) {
+template <typename Int, typename Real> Int saturatingCast(Real value) {
     static_assert(std::is_integral<Int>::value, "saturatingCast converts to integer types");
+    static_assert(std::is_floating_point<Real>::value, "saturatingCast converts floating-point values");
     if (std::isnan(value))
         return 0;
-    // Both limits are compared in double: the maximum of a wide type may round
-    // up when it is converted, so the upper test is >= on that rounded value.
-    constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double highest = static_cast<double>(std::numeric_limits<Int>::max());
+    // The limits are compared in the source type: the maximum of a wide type
+    // may round up when converted, so the upper test is >= on that value.
+    constexpr Real lowest = static_cast<Real>(std::numeric_limits<Int>::min());
+    constexpr Real highest = static_cast<Real>(std::numeric_limits<Int>::max());
     if (value <= lowest)
         return std::numeric_limits<Int>::min();
     if (value >= highest)

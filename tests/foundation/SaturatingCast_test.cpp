@@ -39,3 +39,12 @@ TEST(SaturatingCast, UnsignedAndWideTargets) {
     EXPECT_EQ(saturatingCast<int64_t>(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(saturatingCast<int64_t>(1e15), 1000000000000000LL);
 }
+
+TEST(SaturatingCast, FloatAndExtendedSources) {
+    // The float nearest to 2^31 - 1 is 2^31 itself, which must clamp.
+    EXPECT_EQ(saturatingCast<int>(2147483647.0f), std::numeric_limits<int>::max());
+    EXPECT_EQ(saturatingCast<int>(-2.9f), -2);
+    EXPECT_EQ(saturatingCast<int>(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(saturatingCast<uint64_t>(18446744073709551615.0L), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(saturatingCast<uint64_t>(4294967295.0L * 2.0L), 8589934590ull);
+}
