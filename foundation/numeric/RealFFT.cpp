@@ -242,7 +242,7 @@ void forceBaselineFFT(bool baseline) {
 
 RealFFT::RealFFT(int n) : m_n(n) {
     if (n < 1 || n > (1 << 30) || (n & (n - 1)) != 0)
-        throw MatrixError(MatrixErrorKind::Parameters,
+        throw MatrixError(MATRIX_PARAMETERS_ERROR,
                           "RealFFT length must be a power of two, not " + std::to_string(n));
     buildTables(m_tables, n);
 }
