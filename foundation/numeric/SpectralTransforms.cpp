@@ -55,13 +55,6 @@ RealFFT& cachedFFT(unsigned int n) {
     return *cache[k];
 }
 
-unsigned int paddedLength(unsigned int cols) {
-    unsigned int n = 1;
-    while (n < cols)
-        n <<= 1;
-    return n;
-}
-
 } // namespace
 
 void applyWindow(const double* source, double* destination, unsigned int length, unsigned int code) {
@@ -89,7 +82,7 @@ Matrix<double> FFT_Txf<double>::apply(const Matrix<double>& in) {
     if (m_mode < 0 || m_mode > 2)
         return emptyMatrix();
     const unsigned int cols = in.cols();
-    const unsigned int n = paddedLength(cols);
+    const unsigned int n = static_cast<unsigned int>(nextPow2(static_cast<int>(cols)));
     const unsigned int bins = n / 2;
     if (m_mode != 2 && bins == 0)
         return emptyMatrix();
