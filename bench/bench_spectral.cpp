@@ -71,9 +71,11 @@ BENCHMARK(BM_FftwR2c)->Arg(128)->Arg(256)->Arg(512);
 
 // Both transforms in alternating batches, so that load from other programs
 // hits both alike; the counter ours_over_fftw is the ratio of their times.
+// The second argument 1 runs our SSE2 kernel even where AVX is available.
 void BM_RealFFTOverFftw(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
+    detail::forceBaselineFFT(state.range(1) == 1);
     constexpr int BATCH = 256;
     RealFFT fft(n);
     FftwPlan plan(n);
@@ -102,8 +104,9 @@ void BM_RealFFTOverFftw(benchmark::State& state) {
     state.counters["fftw_ns"] = std::chrono::duration<double, std::nano>(theirs).count() / iterations;
     state.counters["ours_over_fftw"] =
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
+    detail::forceBaselineFFT(false);
 }
-BENCHMARK(BM_RealFFTOverFftw)->Arg(128)->Arg(256)->Arg(512);
+BENCHMARK(BM_RealFFTOverFftw)->ArgsProduct({{128, 256, 512}, {0, 1}})->ArgNames({"n", "sse2"});
 
 // Hamming window, packed FFT, power, five bands per channel and the
 // ratios of neighbouring bands in tenths of a bel, on one 14 x 256 window.
