@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #define ZUV_ALWAYS_INLINE inline __attribute__((always_inline))
