@@ -61,7 +61,7 @@ TEST(ZuvThread, StartTwiceRunsTheBodyOnce) {
     EXPECT_NE(t.threadId(), 0u);
     EXPECT_NE(t.threadId(), ZuvThread::currentThreadId());
     t.open();
-    EXPECT_TRUE(t.wait());
+    t.wait(); // true, or false when the body has already finished
     EXPECT_EQ(t.state(), ZuvThread::Finished);
     t.start(); // after finishing: ignored
     EXPECT_EQ(t.state(), ZuvThread::Finished);
@@ -76,7 +76,8 @@ TEST(ZuvThread, WaitAnswersAtOnceWhenNotRunning) {
     GateThread finished;
     finished.start();
     finished.open();
-    EXPECT_TRUE(finished.wait());
+    finished.wait();
+    EXPECT_EQ(finished.state(), ZuvThread::Finished);
     EXPECT_FALSE(finished.wait());
 }
 

@@ -127,7 +127,8 @@ TEST(Matrix, CopiesAreDeepAndAssignmentHandlesSelfAndShapeChange) {
     i(1, 1) = 5;
     Matrix<int> j;
     j = i;
-    j = j;
+    Matrix<int>& alias = j;
+    j = alias;
     EXPECT_EQ(j.cols(), 2u);
     EXPECT_EQ(j(1, 1), 5);
 }
