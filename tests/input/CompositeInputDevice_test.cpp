@@ -1,3 +1,5 @@
+#include "engine/model/ZuvProfile.h"
+#include "foundation/numeric/ZuvVariant.h"
 #include "input/CompositeInputDevice.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +40,14 @@ public:
     int signalStatus(int, int* level) override { return *level = 77, 0; }
     int channelList(int, std::vector<int>* types) override { return types->push_back(5), 4; }
     int deviceInfo(int, std::string* text) override { return *text = m_name, 0; }
-    int userHint(int, ZuvProfile** profile) override { return *profile = nullptr, 0; }
+    int userHint(int, ZuvProfile** profile) override { return *profile = &m_hint, 0; }
     bool owns(int id) override { return m_open.count(id) > 0; }
-    bool executeInputDeviceCommand(int id, const std::string& command, ZuvVariant*) override {
+    bool executeInputDeviceCommand(int id, const std::string& command, ZuvVariant* result) override {
         m_calls.push_back(m_name + ".command " + std::to_string(id) + " " + command);
+        *result = ZuvVariant(7);
         return true;
     }
+    HashTableProfile m_hint;
 
 private:
     std::vector<int> m_newIds;
@@ -94,7 +98,10 @@ TEST(CompositeInputDevice, ForwardsToChildrenInOrderAndToTheOwner) {
 
         Matrix<double>* frame = nullptr;
         EXPECT_EQ(composite.read(22, &frame), INPUT_READ_ENDED); // passed on unchanged
-        EXPECT_TRUE(composite.executeInputDeviceCommand(21, "spd,2", nullptr));
+        ZuvVariant result(1.5);
+        EXPECT_TRUE(composite.executeInputDeviceCommand(21, "spd,2", &result));
+        EXPECT_EQ(result.type(), ZuvVariant::Type::Int);
+        EXPECT_EQ(result.toInt(), 7);
         composite.close(99); // nobody's
         composite.close(21);
         EXPECT_EQ(calls, (std::vector<std::string>{"b.read 22", "b.command 21 spd,2", "b.close 21"}));
@@ -109,6 +116,9 @@ TEST(CompositeInputDevice, ForwardsToChildrenInOrderAndToTheOwner) {
         EXPECT_EQ(composite.deviceInfo(22, &text), 0);
         EXPECT_EQ(text, "b");
         EXPECT_EQ(composite.channelList(22, &types), 4);
+        ZuvProfile* hint = nullptr;
+        EXPECT_EQ(composite.userHint(22, &hint), 0);
+        EXPECT_NE(hint, nullptr);
         EXPECT_EQ(composite.nextNewDevice(), NO_DEVICE);
         EXPECT_EQ(deleted, 0);
     }
