@@ -1,0 +1,126 @@
+#include "foundation/numeric/ReshapingTransforms.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace Zuvion {
+
+namespace {
+double reduce(unsigned int mode, const std::vector<double>& x) {
+    const unsigned int n = static_cast<unsigned int>(x.size());
+    double v = 0.0;
+    switch (mode) {
+    case 0:
+        for (double e : x)
+            v += e;
+        return v;
+    case 1:
+        v = x[0];
+        for (unsigned int i = 1; i < n; ++i)
+            v -= x[i];
+        return v;
+    case 2:
+        v = x[0];
+        for (unsigned int i = 1; i < n; ++i)
+            v *= x[i];
+        return v;
+    case 3:
+        v = x[0];
+        for (unsigned int i = 1; i < n; ++i)
+            v /= x[i];
+        return v;
+    case 4:
+        v = x[0];
+        for (unsigned int i = 1; i < n; ++i)
+            if (x[i] < v)
+                v = x[i];
+        return v;
+    case 5:
+        v = x[0];
+        for (unsigned int i = 1; i < n; ++i)
+            if (x[i] > v)
+                v = x[i];
+        return v;
+    case 6:
+        return arrayMedian(x.data(), n);
+    case 7:
+        return arrayMean(x.data(), n);
+    case 8:
+        return arrayStd(x.data(), n);
+    case 9:
+        return arrayVariance(x.data(), n);
+    default:
+        return 0.0;
+    }
+}
+
+void checkIndex(int index, unsigned int count, const char* what) {
+    if (index < 0 || static_cast<unsigned int>(index) >= count)
+        throw MatrixError(MATRIX_BOUND_ERROR, std::string(what) + " " + std::to_string(index) +
+                                                  " lies outside the " + std::to_string(count) +
+                                                  " available");
+}
+} // namespace
+
+Matrix<double> AggregateTxf<double>::apply(const Matrix<double>& in) {
+    if (m_axis != 1)
+        return aggregateColumns(in);
+    Matrix<double> perRow = aggregateColumns(transpose(in));
+    return perRow.transpose();
+}
+
+Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) {
+    Matrix<double> out(1, in.cols());
+    if (m_mode > 9)
+        return out;
+    std::vector<double> column(in.rows());
+    for (unsigned int c = 0; c < in.cols(); ++c) {
+        for (unsigned int r = 0; r < in.rows(); ++r)
+            column[r] = in(r, c);
+        out(0, c) = reduce(m_mode, column);
+    }
+    return out;
+}
+
+Matrix<double> SortingTxf<double>::apply(const Matrix<double>& in) {
+    if (m_axis != 0 && m_axis != 1)
+        return emptyMatrix();
+    const bool byRows = (m_axis == 0);
+    checkIndex(m_key, byRows ? in.cols() : in.rows(), "sort key");
+    const unsigned int count = byRows ? in.rows() : in.cols();
+    const unsigned int key = static_cast<unsigned int>(m_key);
+    auto keyOf = [&](unsigned int i) { return byRows ? in(i, key) : in(key, i); };
+
+    std::vector<unsigned int> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    if (m_descending)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](unsigned int a, unsigned int b) { return keyOf(a) > keyOf(b); });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](unsigned int a, unsigned int b) { return keyOf(a) < keyOf(b); });
+    const std::vector<unsigned int> all;
+    return byRows ? select(in, order, all) : select(in, all, order);
+}
+
+Matrix<double> NormalizeTxf<double>::apply(const Matrix<double>& in) {
+    Matrix<double> out(in);
+    if (m_columnFlag) {
+        checkIndex(m_reference, in.cols(), "reference column");
+        for (unsigned int r = 0; r < in.rows(); ++r) {
+            const double reference = in(r, m_reference);
+            for (unsigned int c = 0; c < in.cols(); ++c)
+                out(r, c) = in(r, c) - reference;
+        }
+    } else {
+        checkIndex(m_reference, in.rows(), "reference row");
+        for (unsigned int r = 0; r < in.rows(); ++r)
+            for (unsigned int c = 0; c < in.cols(); ++c)
+                out(r, c) = in(r, c) - in(m_reference, c);
+    }
+    return out;
+}
+
+} // namespace Zuvion
