@@ -1,16 +1,25 @@
 #include "foundation/numeric/Projections.h"
 
 #include "foundation/numeric/LinearAlgebra.h"
+#include "foundation/numeric/ReshapingTransforms.h"
 #include "foundation/numeric/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace Zuvion {
 
 namespace {
+
+Matrix<double> columnMeans(const Matrix<double>& X) {
+    return AggregateTxf<double>(7, 0).apply(X);
+}
+
+// X with the row m subtracted from every row.
+Matrix<double> centred(const Matrix<double>& X, const Matrix<double>& m) {
+    return X - repmat(m, X.rows(), 1);
+}
 
 Matrix<double> product(const Matrix<double>& A, const Matrix<double>& B) {
     Matrix<double> C;
@@ -25,7 +34,7 @@ Matrix<double> centredGroup(const Matrix<double>& V, const Matrix<double>& y, do
         if (y(i, 0) == value)
             rows.push_back(i);
     const Matrix<double> Z = select(V, rows, {});
-    return subtractRow(Z, columnMeans(Z));
+    return centred(Z, columnMeans(Z));
 }
 
 } // namespace
@@ -45,7 +54,7 @@ void pca(const Matrix<double>& X, Matrix<double>& scores, Matrix<double>& scoreM
     }
     const unsigned n = X.rows(), d = X.cols();
     Matrix<double> columnMean = columnMeans(X);
-    const Matrix<double> Xc = subtractRow(X, columnMean);
+    const Matrix<double> Xc = centred(X, columnMean);
     Matrix<double> U, S, V;
     svd(Xc, U, S, V, useLapack, economy);
     if (U.isEmpty() && S.isEmpty() && V.isEmpty()) {
@@ -108,7 +117,7 @@ void lda(const Matrix<double>& X, const Matrix<double>& y, Matrix<double>& proje
     if (n == g)
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "lda() - needs more observations than groups");
 
-    const Matrix<double> V = subtractRow(X, columnMeans(X));
+    const Matrix<double> V = centred(X, columnMeans(X));
     const Matrix<double> Vt = transpose(V);
     const Matrix<double> T = product(Vt, V);
     Matrix<double> W(d, d);
@@ -131,11 +140,16 @@ void lda(const Matrix<double>& X, const Matrix<double>& y, Matrix<double>& proje
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "lda() - eigen-decomposition failed");
     const Matrix<double> unsorted = product(Rinv, vectors);
 
-    // Strongest direction first; equal eigenvalues keep their order.
+    // Strongest direction first: sort [values; 0 .. d-1] by its first row.
+    Matrix<double> keyed(2, d);
+    for (unsigned j = 0; j < d; ++j) {
+        keyed(0, j) = values[j];
+        keyed(1, j) = j;
+    }
+    keyed = SortingTxf<double>(0, 1, 1).apply(keyed);
     std::vector<unsigned int> order(d);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](unsigned a, unsigned b) { return values[a] > values[b]; });
+    for (unsigned j = 0; j < d; ++j)
+        order[j] = static_cast<unsigned int>(keyed(1, j));
     Matrix<double> A = select(unsorted, {}, order);
 
     const Matrix<double> spread = product(product(transpose(A), W), A);

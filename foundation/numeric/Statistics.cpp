@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/numeric/LinearAlgebra.h"
+#include "foundation/numeric/ReshapingTransforms.h"
 
 #include <cmath>
 #include <new>
@@ -168,35 +169,15 @@ Matrix<double> inverse(const Matrix<double>& A) {
     return result;
 }
 
-Matrix<double> columnSums(const Matrix<double>& X) {
-    Matrix<double> sums(1, X.cols());
-    for (unsigned r = 0; r < X.rows(); ++r)
-        for (unsigned c = 0; c < X.cols(); ++c)
-            sums(0, c) += X(r, c);
-    return sums;
-}
-
-Matrix<double> columnMeans(const Matrix<double>& X) {
-    Matrix<double> means = columnSums(X);
-    means /= static_cast<double>(X.rows());
-    return means;
-}
-
-Matrix<double> subtractRow(const Matrix<double>& X, const Matrix<double>& m) {
-    Matrix<double> out(X);
-    for (unsigned r = 0; r < X.rows(); ++r)
-        for (unsigned c = 0; c < X.cols(); ++c)
-            out(r, c) -= m(0, c);
-    return out;
-}
-
 void cov(const Matrix<double>& X, bool byN, Matrix<double>& out) {
     if (X.isEmpty()) {
         out = emptyMatrix();
         return;
     }
     const unsigned n = X.rows();
-    const Matrix<double> C = subtractRow(X, columnMeans(X));
+    Matrix<double> m = AggregateTxf<double>(0, 0).apply(X);
+    m /= static_cast<double>(n);
+    const Matrix<double> C = X - repmat(m, n, 1);
     Matrix<double> product = transpose(C) * C;
     // The scalar division keeps zeros, so one observation by n - 1 gives zeros, not NaN.
     product /= byN ? static_cast<double>(n) : static_cast<double>(n) - 1.0;

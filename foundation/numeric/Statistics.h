@@ -27,11 +27,4 @@ Matrix<double> ones(unsigned n);
 Matrix<double> diag(const Matrix<double>& A);
 Matrix<double> log(const Matrix<double>& A);
 
-// Column sums (1 x d), summed down each column from 0 in row order.
-Matrix<double> columnSums(const Matrix<double>& X);
-// Column means (1 x d): the column sums divided by the row count.
-Matrix<double> columnMeans(const Matrix<double>& X);
-// X with the 1 x d row m subtracted from every row.
-Matrix<double> subtractRow(const Matrix<double>& X, const Matrix<double>& m);
-
 } // namespace Zuvion
