@@ -1,5 +1,8 @@
 #include "foundation/numeric/Statistics.h"
 
+#include "foundation/Log.h"
+#include "support/TempDir.h"
+
 #include "MatrixTestUtil.h"
 #include "NumericOracle.h"
 
@@ -68,6 +71,23 @@ TEST(Mvnpdf, MismatchedShapesGiveTheEmptyMatrix) {
     out = ones(2, 1);
     mvnpdf(Matrix<double>(2, 2), Matrix<double>(1, 2), Matrix<double>(2, 3), out, true);
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(Mvnpdf, RefusedArgumentsAreReportedInTheDiagnosticLog) {
+    ZuvTest::TempDir dir;
+    const std::string file = dir.file("log.txt");
+    logSetFileName(file.c_str());
+    logSetFlags(LOG_FLAG_FLUSH);
+    logSetLevel(LOG_WARNING);
+    Matrix<double> out;
+    mvnpdf(Matrix<double>(2, 2), Matrix<double>(1, 3), identity(3), out, true);
+    double density = -1;
+    mvnpdf(0.0, 0.0, -1.0, &density);
+    logClose();
+    logSetLevel(LOG_NONE);
+    const std::string text = ZuvTest::readFile(file);
+    EXPECT_NE(text.find("mvnpdf() : wrong arguments, dimensions of inputs do not match."), std::string::npos);
+    EXPECT_NE(text.find("mvnpdf() : SIGMA must be symmetric and positive definite."), std::string::npos);
 }
 
 TEST(Mvnpdf, CovarianceWithoutCholeskyFactorRaisesNoInverse) {
