@@ -189,6 +189,16 @@ public:
     // Matrix<unsigned int> only.
     void toVector(std::vector<unsigned int>& out) const;
 
+    // ---- Matrix<double>: the statistics' members ----
+    // Gauss-Jordan inverse in place; kind 1 for a non-square matrix, kind 4
+    // when an exact zero pivot leaves no inverse.
+    Matrix& inverse();
+    Matrix& swapRows(unsigned int a, unsigned int b);
+    // The largest element; the first of equal maxima.
+    double maxElement() const;
+    // Becomes the min(rows, cols) x 1 column of its diagonal.
+    Matrix& diag();
+
 private:
     T* m_elements = nullptr;
     unsigned int m_rows;

@@ -1,0 +1,227 @@
+#include "foundation/numeric/LinearAlgebra.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+// Fortran entry points of the installed LAPACK/BLAS; the trailing size_t
+// arguments are the hidden lengths of the character arguments.
+extern "C" {
+void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a, const int* lda,
+             double* s, double* u, const int* ldu, double* vt, const int* ldvt, double* work,
+             const int* lwork, int* info, std::size_t jobuLength, std::size_t jobvtLength);
+void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* info, std::size_t jobzLength, std::size_t uploLength);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uploLength);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc, std::size_t transaLength,
+            std::size_t transbLength);
+}
+
+namespace Zuvion {
+
+double* AlignedBuffer::allocate(std::size_t count) {
+    release();
+    if (count > (std::numeric_limits<std::size_t>::max() - 16) / sizeof(double))
+        throw MatrixError(2, "out of memory");
+    char* block = new (std::nothrow) char[count * sizeof(double) + 16];
+    if (!block)
+        throw MatrixError(2, "out of memory");
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    m_block = block;
+    m_aligned = reinterpret_cast<double*>(block + ((16 - address % 16) % 16));
+    m_count = count;
+    return m_aligned;
+}
+
+void AlignedBuffer::release() {
+    delete[] m_block;
+    m_block = nullptr;
+    m_aligned = nullptr;
+    m_count = 0;
+}
+
+namespace {
+
+// The routines take 32-bit dimensions; a matrix's dimensions always fit.
+int dim(unsigned value) {
+    return static_cast<int>(value);
+}
+
+// The matrix in column-major order with leading dimension = its row count.
+double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
+    const unsigned rows = A.rows(), cols = A.cols();
+    double* out = buffer.allocate(static_cast<std::size_t>(rows) * cols);
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned c = 0; c < cols; ++c)
+            out[static_cast<std::size_t>(c) * rows + r] = A(r, c);
+    return out;
+}
+
+// A column-major rows x cols block with leading dimension ld, as row-major.
+Matrix<double> fromColumnMajor(const double* data, unsigned rows, unsigned cols, unsigned ld) {
+    Matrix<double> out(rows, cols);
+    for (unsigned c = 0; c < cols; ++c)
+        for (unsigned r = 0; r < rows; ++r)
+            out(r, c) = data[static_cast<std::size_t>(c) * ld + r];
+    return out;
+}
+
+// The optimal work size that a workspace query left in its one double.
+int workSize(double query) {
+    if (!(query >= 1.0))
+        return 1;
+    if (query >= static_cast<double>(std::numeric_limits<int>::max()))
+        throw MatrixError(2, "out of memory");
+    return static_cast<int>(query);
+}
+
+} // namespace
+
+void svd(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V, bool useLapack,
+         bool economy) {
+    if (!useLapack)
+        throw std::runtime_error("svd_newmat has not been implemented.");
+    svdLapack(A, U, S, V, economy);
+}
+
+void eig(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors, bool useLapack) {
+    if (!useLapack)
+        throw std::runtime_error("eig_newmat has not been implemented.");
+    eigLapack(A, values, vectors);
+}
+
+void chol(const Matrix<double>& A, Matrix<double>& R, bool useLapack) {
+    if (!useLapack)
+        throw std::runtime_error("chol_newmat has not been implemented.");
+    cholLapack(A, R);
+}
+
+void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C, bool useLapack) {
+    if (useLapack)
+        matMulLapack(A, B, C);
+    else
+        matMulPlain(A, B, C);
+}
+
+void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
+               bool economy) {
+    if (A.isEmpty()) {
+        U = emptyMatrix();
+        S = emptyMatrix();
+        V = emptyMatrix();
+        return;
+    }
+    const char job = economy ? 'S' : 'A';
+    const unsigned m = A.rows(), n = A.cols(), k = std::min(m, n);
+    const int M = dim(m), N = dim(n), lda = std::max(1, M), ldu = M;
+    const int ldvt = economy ? dim(k) : N;
+
+    AlignedBuffer a, s(k), u(static_cast<std::size_t>(m) * m), vt(static_cast<std::size_t>(n) * n), work;
+    toColumnMajor(A, a);
+    int info = 0, lwork = -1;
+    double query = 0.0;
+    dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, &query, &lwork,
+            &info, 1, 1);
+    if (info == 0) {
+        lwork = workSize(query);
+        work.allocate(static_cast<std::size_t>(lwork));
+        dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(),
+                &lwork, &info, 1, 1);
+    }
+    if (info != 0) {
+        U = emptyMatrix();
+        S = emptyMatrix();
+        V = emptyMatrix();
+        return;
+    }
+    const unsigned uCols = economy ? k : m;
+    const unsigned vCols = economy ? k : n;
+    U = fromColumnMajor(u.data(), m, uCols, m);
+    S = Matrix<double>(k, 1, s.data(), k);
+    // VT's column-major rows are V's columns: V(j, i) = VT(i, j).
+    Matrix<double> v(n, vCols);
+    for (unsigned j = 0; j < n; ++j)
+        for (unsigned i = 0; i < vCols; ++i)
+            v(j, i) = vt.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldvt) + i];
+    V.swap(v);
+}
+
+void eigLapack(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors) {
+    if (A.isEmpty() || A.rows() != A.cols()) {
+        values = emptyMatrix();
+        vectors = emptyMatrix();
+        return;
+    }
+    const unsigned n = A.rows();
+    const int N = dim(n), lda = N;
+    const char jobz = 'V', uplo = 'U';
+    AlignedBuffer a, w(n), work;
+    toColumnMajor(A, a);
+    std::fill(w.data(), w.data() + n, 0.0);
+    int info = 0, lwork = -1;
+    double query = 0.0;
+    dsyev_(&jobz, &uplo, &N, a.data(), &lda, w.data(), &query, &lwork, &info, 1, 1);
+    if (info == 0) {
+        lwork = workSize(query);
+        work.allocate(static_cast<std::size_t>(lwork));
+        dsyev_(&jobz, &uplo, &N, a.data(), &lda, w.data(), work.data(), &lwork, &info, 1, 1);
+    }
+    // Unlike the routine's bare status, a failed decomposition yields no result.
+    if (info != 0) {
+        values = emptyMatrix();
+        vectors = emptyMatrix();
+        return;
+    }
+    values = Matrix<double>(n, 1, w.data(), n);
+    vectors = fromColumnMajor(a.data(), n, n, n);
+}
+
+void cholLapack(const Matrix<double>& A, Matrix<double>& R) {
+    if (A.isEmpty() || A.rows() != A.cols()) {
+        R = emptyMatrix();
+        return;
+    }
+    const unsigned n = A.rows();
+    const int N = dim(n), lda = N;
+    const char uplo = 'U';
+    AlignedBuffer a;
+    toColumnMajor(A, a);
+    int info = 0;
+    dpotrf_(&uplo, &N, a.data(), &lda, &info, 1);
+    if (info != 0) {
+        R = emptyMatrix();
+        return;
+    }
+    Matrix<double> r = fromColumnMajor(a.data(), n, n, n);
+    for (unsigned i = 1; i < n; ++i)
+        for (unsigned j = 0; j < i; ++j)
+            r(i, j) = 0.0;
+    R.swap(r);
+}
+
+void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {
+    if (A.cols() != B.rows()) {
+        matMulPlain(A, B, C); // raises the plain product's shape error
+        return;
+    }
+    const unsigned m = A.rows(), n = B.cols(), k = A.cols();
+    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
+    const char trans = 'n';
+    const double alpha = 1.0, beta = 0.0;
+    AlignedBuffer a, b, c(static_cast<std::size_t>(m) * n);
+    toColumnMajor(A, a);
+    toColumnMajor(B, b);
+    std::fill(c.data(), c.data() + c.size(), 0.0);
+    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, b.data(), &ldb, &beta, c.data(), &ldc, 1, 1);
+    C = fromColumnMajor(c.data(), m, n, m);
+}
+
+void matMulPlain(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {
+    C = A * B;
+}
+
+} // namespace Zuvion
