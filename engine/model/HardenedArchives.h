@@ -82,8 +82,9 @@ private:
 // The bytes, the stream over them and the archive, for text in memory.
 class TextInput {
 public:
-    explicit TextInput(const std::string& text)
-        : m_buffer(text.data(), text.size()), m_stream(&m_buffer), m_archive(m_stream, m_buffer) {}
+    TextInput(const char* data, std::size_t size)
+        : m_buffer(data, size), m_stream(&m_buffer), m_archive(m_stream, m_buffer) {}
+    explicit TextInput(const std::string& text) : TextInput(text.data(), text.size()) {}
     ZuvTextIArchive& archive() { return m_archive; }
     std::size_t remaining() const { return m_buffer.remaining(); }
 
