@@ -1,6 +1,8 @@
 #include "engine/model/HardenedArchives.h"
 
 #include <boost/archive/archive_exception.hpp>
+
+#include <cstdint>
 // The archive library ships its templates for its own archive classes only;
 // derived archives instantiate them here.
 #include <boost/archive/impl/archive_serializer_map.ipp>
@@ -38,6 +40,12 @@ void ZuvBinaryIArchive::load_override(boost::serialization::collection_size_type
     Base::load_override(count);
     // Every element takes at least one byte.
     checkLength(static_cast<std::size_t>(count), m_input.remaining(), "collection");
+}
+
+void ZuvBinaryIArchive::load_override(boost::archive::tracking_type& tracking) {
+    std::int8_t value = 0;
+    load(value);
+    tracking = boost::archive::tracking_type(value != 0);
 }
 
 ZuvTextIArchive::ZuvTextIArchive(std::istream& input, ByteSpanBuf& buffer) : Base(input, 0), m_input(buffer) {

@@ -54,6 +54,8 @@ protected:
     void load(std::string& text);
     template <class T> void load_override(T& t) { Base::load_override(t); }
     void load_override(boost::serialization::collection_size_type& count);
+    // One byte whatever its value; the stock reader would take it as a bool.
+    void load_override(boost::archive::tracking_type& tracking);
 
 private:
     ByteSpanBuf& m_input;

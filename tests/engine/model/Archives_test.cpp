@@ -341,6 +341,12 @@ TEST(ProfileBytes, CraftedEntriesAreRefused) {
     twice[t.keyB + 8] = 'a';
     expectRefusedProfile(twice, "profile key \"a\" appears twice");
 
+    // A class id other than a's: the library's own pointer loader would index
+    // its class table with it.
+    std::string otherClass = t.bytes;
+    otherClass.replace(t.classB, 2, "\xfb\xff");
+    expectRefusedProfile(otherClass, "profile entry \"b\" names another class");
+
     // The null-pointer tag in place of b's value.
     std::string null = t.bytes.substr(0, t.classB) + "\xff\xff";
     expectRefusedProfile(null, "profile entry \"b\" has no value");
