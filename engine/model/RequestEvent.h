@@ -68,6 +68,9 @@ public:
     ReplyEvent* makeReply(int code) const;
 
 private:
+    // The archive layouts read and write the fields.
+    friend struct ArchiveAccess;
+
     int m_type = 0; // RequestType
     std::string m_key;
     unsigned int m_userId = 0;
@@ -103,6 +106,9 @@ public:
     int getCode() const { return m_code; }
 
 private:
+    // The archive layouts read and write the fields.
+    friend struct ArchiveAccess;
+
     int m_requestType;
     std::string m_text;
     float m_floatValue = 0.0f;

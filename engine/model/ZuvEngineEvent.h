@@ -40,6 +40,9 @@ public:
     const ZuvState* getZuvState() const;
 
 private:
+    // The archive layouts read and write the fields.
+    friend struct ArchiveAccess;
+
     static bool hasTextPayload(int type);
     // Installs a payload made beforehand, so that a failed allocation leaves
     // the event as it was and a source inside the old payload stays valid.

@@ -47,6 +47,9 @@ public:
     void swap(HashTableProfile& other) noexcept;
 
 private:
+    // The archive layouts read and write the fields.
+    friend struct ArchiveAccess;
+
     void clear() noexcept;
 
     std::map<std::string, ZuvVariant*> parameters; // owned values, never null
