@@ -5,6 +5,7 @@
 // moves the test clock forward instead of sleeping, as the real wait would
 // have taken that long.
 
+#include "foundation/MillisecondClock.h"
 #include "platform/HidDevice.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class HidStandInBackend : public HidBackend {
 public:
     // nowMs reads the test clock, advanceMs moves it forward.
     HidStandInBackend(std::function<int64_t()> nowMs, std::function<void(int64_t)> advanceMs);
+    explicit HidStandInBackend(ManualClock& clock)
+        : HidStandInBackend([&clock] { return clock.nowMs(); },
+                            [&clock](int64_t ms) { clock.advanceMs(ms); }) {}
     ~HidStandInBackend() override;
 
     std::vector<HidDeviceInfo> enumerate() override;
