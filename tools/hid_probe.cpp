@@ -26,10 +26,18 @@ int main() {
         HidrawBackend backend;
         const auto devices = backend.enumerate();
         std::printf("%zu HID collection(s) found\n", devices.size());
-        for (const auto& d : devices)
-            std::printf("%s  vendor %04x product %04x  usage page %04x usage %04x  serial \"%s\"\n",
+        for (const auto& d : devices) {
+            // Opening needs read and write access to the node (see docs/hid-receivers.md).
+            const auto device = backend.open(d.path);
+            std::printf("%s  vendor %04x product %04x  usage page %04x usage %04x  serial \"%s\"  %s\n",
                         d.path.c_str(), d.vendorId, d.productId, d.usagePage, d.usage,
-                        narrow(d.serialNumber).c_str());
+                        narrow(d.serialNumber).c_str(),
+                        device ? ("opens, input report " + std::to_string(device->inputReportLength()) +
+                                  " bytes, feature report " + std::to_string(device->featureReportLength()) +
+                                  " bytes")
+                                     .c_str()
+                               : "cannot open");
+        }
         const bool watching = backend.monitorChanges() != nullptr;
         std::printf("arrival and removal notifications: %s\n", watching ? "available" : "not available");
         return 0;
