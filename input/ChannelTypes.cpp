@@ -1,5 +1,7 @@
 #include "input/ChannelTypes.h"
 
+#include "engine/model/HardwareConfig.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -109,6 +111,10 @@ bool receiverChannelList(int board, int harness, int mapping, std::vector<int>& 
         return false;
     types.insert(types.end(), list, list + RECEIVER_FRAME_COLUMNS);
     return true;
+}
+
+bool receiverChannelList(const HardwareConfig& hardware, std::vector<int>& types) {
+    return receiverChannelList(hardware.board, hardware.harness, hardware.mapping, types);
 }
 
 std::unique_ptr<Matrix<double>> receiverFrame(const std::vector<SampleRecord>& records, int board,

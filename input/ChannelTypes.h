@@ -13,6 +13,8 @@
 
 namespace Zuvion {
 
+struct HardwareConfig;
+
 // Channel lists are plain ints holding these values.
 // clang-format off
 enum ChannelType : int {
@@ -45,6 +47,8 @@ inline constexpr int RECEIVER_FRAME_COLUMNS = 25;
 // The 25-entry list that the board, harness and mapping codes select; false
 // (nothing appended) when the combination has none.
 bool receiverChannelList(int board, int harness, int mapping, std::vector<int>& types);
+// The list of the build's record.
+bool receiverChannelList(const HardwareConfig& hardware, std::vector<int>& types);
 
 // Frame scale factors of the receiver streams.
 inline constexpr double RECEIVER_EEG_SCALE_BOARD0 = 0.9259259259259258;

@@ -1,3 +1,4 @@
+#include "engine/model/HardwareConfig.h"
 #include "input/ChannelTypes.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,20 @@ TEST(ChannelTypes, ReceiverListFollowsBoardHarnessAndMapping) {
         EXPECT_EQ(list[1 + 10], column10[c.list]);
         EXPECT_EQ(list[1 + 4], column4[c.list]);
     }
+}
+
+TEST(ChannelTypes, TheShippedRecordSelectsListA) {
+    std::vector<int> list;
+    ASSERT_TRUE(receiverChannelList(hardwareConfig(), list));
+    ASSERT_EQ(list.size(), 25u);
+    EXPECT_EQ(list[3], F3);
+    EXPECT_EQ(list[10], SQWAVE);
+    HardwareConfig other = hardwareConfig();
+    other.board = 1;
+    other.mapping = 2;
+    list.clear();
+    EXPECT_FALSE(receiverChannelList(other, list));
+    EXPECT_TRUE(list.empty());
 }
 
 TEST(ChannelTypes, ReceiverFrameColumns) {
