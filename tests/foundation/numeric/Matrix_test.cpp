@@ -1,30 +1,12 @@
-#include "foundation/numeric/Matrix.h"
-
-#include <gtest/gtest.h>
+#include "MatrixTestUtil.h"
 
 #include <string>
 #include <vector>
 
 using namespace Zuvion;
 
-namespace {
-template <typename T> std::vector<T> elements(const Matrix<T>& m) {
-    std::vector<T> v;
-    for (unsigned int i = 0; i < m.size(); ++i)
-        v.push_back(m[i]);
-    return v;
-}
-
-template <typename F> MatrixError caught(F&& f) {
-    try {
-        f();
-    } catch (const MatrixError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no MatrixError";
-    return MatrixError(0, "none");
-}
-} // namespace
+using ZuvTest::elements;
+using ZuvTest::matrixError;
 
 TEST(MatrixError, WhatJoinsKindTextAndMessage) {
     const std::pair<int, std::string> cases[] = {
@@ -61,27 +43,27 @@ TEST(Matrix, EmptyMatrixIsOneByOneZero) {
 }
 
 TEST(Matrix, ZeroDimensionIsASizeError) {
-    const MatrixError e = caught([] { Matrix<double>(0, 5); });
+    const MatrixError e = matrixError([] { Matrix<double>(0, 5); });
     EXPECT_EQ(e.kind(), MATRIX_SIZE_ERROR);
     EXPECT_EQ(e.message(), "zero size matrix");
     EXPECT_STREQ(e.what(), "Matrix Size Error : zero size matrix");
 
-    EXPECT_EQ(caught([] { Matrix<double>(5, 0); }).kind(), MATRIX_SIZE_ERROR);
-    EXPECT_EQ(caught([] { Matrix<int>(0, 1); }).kind(), MATRIX_SIZE_ERROR);
-    EXPECT_EQ(caught([] { Matrix<unsigned int>(1, 0); }).kind(), MATRIX_SIZE_ERROR);
-    EXPECT_EQ(caught([] { zeros(0, 0); }).kind(), MATRIX_SIZE_ERROR);
-    EXPECT_EQ(caught([] { PlainIntMatrix(0, 10); }).message(), "zero size matrix");
+    EXPECT_EQ(matrixError([] { Matrix<double>(5, 0); }).kind(), MATRIX_SIZE_ERROR);
+    EXPECT_EQ(matrixError([] { Matrix<int>(0, 1); }).kind(), MATRIX_SIZE_ERROR);
+    EXPECT_EQ(matrixError([] { Matrix<unsigned int>(1, 0); }).kind(), MATRIX_SIZE_ERROR);
+    EXPECT_EQ(matrixError([] { zeros(0, 0); }).kind(), MATRIX_SIZE_ERROR);
+    EXPECT_EQ(matrixError([] { PlainIntMatrix(0, 10); }).message(), "zero size matrix");
 }
 
 TEST(Matrix, ByteSizesBeyond32BitsAreOutOfMemoryWithoutAllocating) {
     // 2^32 / 8 doubles is one element too many; the int and unsigned limits are twice that.
-    const MatrixError e = caught([] { Matrix<double>(1u << 16, 1u << 13); });
+    const MatrixError e = matrixError([] { Matrix<double>(1u << 16, 1u << 13); });
     EXPECT_EQ(e.kind(), MATRIX_MEMORY_ERROR);
     EXPECT_STREQ(e.what(), "Matrix Memory Error : out of memory");
-    EXPECT_EQ(caught([] { Matrix<double>(4294967295u, 4294967295u); }).kind(), MATRIX_MEMORY_ERROR);
-    EXPECT_EQ(caught([] { Matrix<int>(1u << 16, 1u << 14); }).kind(), MATRIX_MEMORY_ERROR);
-    EXPECT_EQ(caught([] { Matrix<unsigned int>(1u << 30, 4); }).kind(), MATRIX_MEMORY_ERROR);
-    EXPECT_EQ(caught([] { PlainIntMatrix(1u << 16, 1u << 14); }).kind(), MATRIX_MEMORY_ERROR);
+    EXPECT_EQ(matrixError([] { Matrix<double>(4294967295u, 4294967295u); }).kind(), MATRIX_MEMORY_ERROR);
+    EXPECT_EQ(matrixError([] { Matrix<int>(1u << 16, 1u << 14); }).kind(), MATRIX_MEMORY_ERROR);
+    EXPECT_EQ(matrixError([] { Matrix<unsigned int>(1u << 30, 4); }).kind(), MATRIX_MEMORY_ERROR);
+    EXPECT_EQ(matrixError([] { PlainIntMatrix(1u << 16, 1u << 14); }).kind(), MATRIX_MEMORY_ERROR);
 }
 
 TEST(Matrix, SourceConstructorCopiesRowMajor) {
@@ -98,7 +80,7 @@ TEST(Matrix, SourceConstructorCopiesRowMajor) {
     const unsigned int u[] = {7, 8};
     EXPECT_EQ(elements(Matrix<unsigned int>(2, 1, u, 2)), (std::vector<unsigned int>{7, 8}));
 
-    const MatrixError e = caught([&] { Matrix<double>(2, 3, src, 7); });
+    const MatrixError e = matrixError([&] { Matrix<double>(2, 3, src, 7); });
     EXPECT_EQ(e.kind(), MATRIX_PARAMETERS_ERROR);
 }
 
