@@ -1,20 +1,13 @@
-#include "input/HidReceiver.h"
-#include "platform/HidStandInBackend.h"
+#include "HidTestReceivers.h"
 
-#include <cryptopp/aes.h>
-#include <cryptopp/modes.h>
 #include <gtest/gtest.h>
 
 using namespace Zuvion;
 
 namespace {
 
-const char* const FIXTURE_LAYOUTS =
-    "KEY_LAYOUT_1 S0 0x00 S1 0x11 S2 0x22 S3 0x33 S3 0x44 S2 0x55 S1 0x66 S0 0x77\n"
-    "KEY_LAYOUT_0 0xA0 0xA1 S3 S2 S1 S0 0xA6 0xA7 S0 S1 S2 S3 0xAC 0xAD 0xAE 0xAF\n";
-
-constexpr uint16_t VENDOR = 0x1234;
-constexpr uint16_t PRODUCT = 0x5678;
+constexpr uint16_t VENDOR = ZuvTest::TEST_VENDOR;
+constexpr uint16_t PRODUCT = ZuvTest::TEST_PRODUCT;
 const std::wstring SERIAL = L"SN-00042";
 
 // One plain 32-byte packet: counter, value[0] (14 bits) and gyro X.
@@ -29,21 +22,15 @@ std::vector<uint8_t> packet(int counter, int value0 = 0, int gyroX = 0) {
 }
 
 std::vector<uint8_t> encrypted(const std::vector<uint8_t>& plain, int layoutFlag) {
-    const auto layouts = StreamKeyLayouts::parse(FIXTURE_LAYOUTS);
-    StreamKey key;
-    layouts->buildKey(SERIAL, layoutFlag, key);
-    CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption cipher(key.data(), 16);
-    std::vector<uint8_t> out(plain.size());
-    cipher.ProcessData(out.data(), plain.data(), plain.size());
-    return out;
+    return ZuvTest::encryptPacket(plain, SERIAL, layoutFlag);
 }
 
 struct HidReceiverTest : ::testing::Test {
     ManualClock clock{10000};
     HidStandInBackend backend{clock};
-    std::shared_ptr<const HidReceiverContext> context =
-        std::make_shared<const HidReceiverContext>(HidReceiverContext{
-            backend, HidReceiverIds{{{VENDOR, PRODUCT}}}, StreamKeyLayouts::parse(FIXTURE_LAYOUTS), clock});
+    std::shared_ptr<const HidReceiverContext> context = std::make_shared<const HidReceiverContext>(
+        HidReceiverContext{backend, HidReceiverIds{{{VENDOR, PRODUCT}}},
+                           StreamKeyLayouts::parse(ZuvTest::FIXTURE_LAYOUTS), clock});
 
     HidStandInDevice receiverDevice(const std::string& path, uint16_t headsetVersion = 1361) {
         HidStandInDevice d;
