@@ -1,5 +1,6 @@
 #include "input/HidReceiver.h"
 
+#include "foundation/Log.h"
 #include "platform/HidrawBackend.h"
 
 #include <strings.h>
@@ -104,6 +105,7 @@ bool HidReceiver::close() {
     if (!m_device)
         return true;
     m_device.reset();
+    m_droppedReports = 0;
     m_featureLength = 0;
     m_dongleVersionCache = 0;
     m_headsetVersionCache = 0;
@@ -127,6 +129,14 @@ bool HidReceiver::read(std::vector<SampleRecord>& records, int timeoutMs) {
         return false;
     case HidReadStatus::Reports:
         break;
+    }
+    const uint64_t dropped = m_device->droppedReports();
+    if (dropped > m_droppedReports) {
+        // Reads fell more than the buffer behind; the gap shows up as lost packets.
+        logMessage(LOG_WARNING, "HidReceiver: %llu input reports dropped, %llu in all",
+                   static_cast<unsigned long long>(dropped - m_droppedReports),
+                   static_cast<unsigned long long>(dropped));
+        m_droppedReports = dropped;
     }
     // The layout flags are compared before the version is asked, so a layout
     // change that the first reading brings takes effect from the next read.

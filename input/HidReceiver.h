@@ -80,6 +80,7 @@ private:
     uint16_t m_dongleVersionCache = 0;  // 0: not read yet
     uint16_t m_headsetVersionCache = 0; // 0: not read yet
     bool m_versionChecked = false;
+    uint64_t m_droppedReports = 0; // as last reported by the open device
     StreamDecoder m_decoder;
     std::vector<uint8_t> m_rawBuffer; // payload of one read, reused
     std::vector<SampleRecord> m_decoded;
