@@ -1,0 +1,244 @@
+#include "input/ChannelTypes.h"
+#include "input/DataFileStream.h"
+#include "input/ReceiverDevice.h"
+#include "input/StreamDecoder.h"
+#include "support/TempDir.h"
+#include "tools/SyntheticRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace Zuvion;
+using namespace Zuvion::Synthetic;
+
+namespace {
+
+// Amplitude of the sine at f in x, by the Goertzel recurrence: an oracle that
+// shares nothing with the project's FFT. f must fall on a bin of x.
+double goertzel(const std::vector<double>& x, double f) {
+    const double n = static_cast<double>(x.size());
+    const double w = 2.0 * M_PI * f / SAMPLE_RATE;
+    const double coefficient = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (const double v : x) {
+        const double s = v + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double re = s1 - s2 * std::cos(w);
+    const double im = s2 * std::sin(w);
+    return 2.0 * std::sqrt(re * re + im * im) / n;
+}
+
+size_t slotOf(int electrode) {
+    for (size_t e = 0; e < ELECTRODES.size(); ++e)
+        if (ELECTRODES[e] == electrode)
+            return static_cast<size_t>(PACKET_SLOT[e]);
+    return 99;
+}
+
+// An electrode's signal in microvolts over [from, to) seconds.
+std::vector<double> trace(const Recording& r, int electrode, double from = 0, double to = 1e9) {
+    std::vector<double> x;
+    for (size_t i = 0; i < r.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        if (t >= from && t < to)
+            x.push_back(microvolts(r.samples[i].values[slotOf(electrode)]));
+    }
+    return x;
+}
+
+double mean(const std::vector<double>& x) {
+    double sum = 0;
+    for (double v : x)
+        sum += v;
+    return sum / static_cast<double>(x.size());
+}
+
+double differenceRms(const std::vector<double>& x) {
+    double sum = 0;
+    for (size_t i = 1; i < x.size(); ++i)
+        sum += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+    return std::sqrt(sum / static_cast<double>(x.size() - 1));
+}
+
+const char* const FIXTURE_LAYOUTS =
+    "KEY_LAYOUT_1 S0 0x10 S1 0x21 S2 0x32 S3 0x43 S3 0x54 S2 0x65 S1 0x76 S0 0x87\n"
+    "KEY_LAYOUT_0 0x98 S0 0xA9 S1 0xBA S2 0xCB S3 S3 0xDC S2 0xED S1 0xFE S0 0x0F\n";
+
+} // namespace
+
+TEST(SyntheticRecording, BandAmplitudesMeasureAsChosen) {
+    Spec spec;
+    spec.seconds = 8; // 1024 samples: every band frequency falls on a bin
+    spec.noiseMicrovolts = 0;
+    spec.mainsMicrovolts = 4;
+    spec.mainsHz = 50;
+    spec.bands = {6, 0, 10, 3, 0};
+    spec.channelBands[O1] = {0, 5, 20, 0, 2};
+    const Recording r = generate(spec);
+    ASSERT_EQ(r.samples.size(), 1024u);
+
+    for (const int electrode : {AF3, O1, T8}) {
+        const std::vector<double> x = trace(r, electrode);
+        const BandAmplitudes& b = electrode == O1 ? spec.channelBands[O1] : spec.bands;
+        const double chosen[BAND_COUNT] = {b.delta, b.theta, b.alpha, b.beta, b.gamma};
+        for (int band = 0; band < BAND_COUNT; ++band) {
+            double power = 0;
+            for (const double f : BAND_FREQUENCIES[band])
+                power += std::pow(goertzel(x, f), 2);
+            EXPECT_NEAR(std::sqrt(power), chosen[band], 0.05 * chosen[band] + 0.15)
+                << "electrode " << electrode << " band " << band;
+        }
+        EXPECT_NEAR(goertzel(x, 50), 4.0, 0.2);
+        EXPECT_LT(goertzel(x, 13), 0.15); // nothing between the bands
+    }
+}
+
+TEST(SyntheticRecording, EventsShowWhereTheTruthSaysTheyAre) {
+    Spec spec;
+    spec.seconds = 12;
+    spec.events = {{EventKind::Blink, 1.0, 0.3},
+                   {EventKind::LookLeft, 3.0, 1.0},
+                   {EventKind::LookRight, 5.0, 1.0},
+                   {EventKind::MuscleBurst, 7.0, 1.5},
+                   {EventKind::ContactLoss, 9.0, 2.0, 0, T7},
+                   {EventKind::GyroMotion, 10.0, 1.0}};
+    const Recording r = generate(spec);
+
+    // A blink lifts the frontal electrodes far above their rest, the back not at all.
+    const double blinkAF3 = mean(trace(r, AF3, 1.05, 1.25)) - mean(trace(r, AF3, 0, 1));
+    EXPECT_GT(blinkAF3, 100);
+    EXPECT_NEAR(mean(trace(r, O1, 1.05, 1.25)) - mean(trace(r, O1, 0, 1)), 0, 15);
+    EXPECT_GT(mean(trace(r, F7, 3.2, 3.8)), 50); // looking left: F7 up, F8 down
+    EXPECT_LT(mean(trace(r, F8, 3.2, 3.8)), -50);
+    EXPECT_LT(mean(trace(r, F7, 5.2, 5.8)), -50); // and the other way round
+    EXPECT_GT(mean(trace(r, F8, 5.2, 5.8)), 50);
+    EXPECT_GT(differenceRms(trace(r, T7, 7.1, 8.4)), 4 * differenceRms(trace(r, T7, 0, 1)));
+    EXPECT_GT(mean(trace(r, T7, 9.5, 11)), 1000); // the lifted electrode drifts away
+
+    for (size_t i = 0; i < r.samples.size(); ++i) {
+        const Sample& s = r.samples[i];
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        if (s.counter < 128 && s.counter % 64 == 4) { // T7's contact slot
+            EXPECT_EQ(s.values[SQUARE_WAVE_SLOT], t >= 9 && t < 11 ? 0 : 462) << t;
+        }
+        if (s.counter < 128 && s.counter % 64 == 2) { // AF3 keeps contact
+            EXPECT_EQ(s.values[SQUARE_WAVE_SLOT], 452);
+        }
+        if (t < 10) {
+            EXPECT_NEAR(s.gyroX, GYRO_REST_X, 1);
+        }
+    }
+    EXPECT_NEAR(r.samples[static_cast<size_t>(10.5 * SAMPLE_RATE)].gyroX, GYRO_REST_X + 120, 2);
+
+    const std::string truth = truthText(r);
+    EXPECT_NE(truth.find("event:contactLoss,start:9,duration:2,amplitude:1500,channel:5"), std::string::npos)
+        << truth;
+    EXPECT_NE(truth.find("bands:O1,delta:8,theta:5,alpha:10,beta:4,gamma:1.5"), std::string::npos);
+}
+
+TEST(SyntheticRecording, SameSeedSameRecording) {
+    Spec spec = demoSpec(4, 11);
+    EXPECT_EQ(dataFileText(generate(spec)), dataFileText(generate(spec)));
+    Spec other = spec;
+    other.seed = 12;
+    EXPECT_NE(dataFileText(generate(spec)), dataFileText(generate(other)));
+}
+
+TEST(SyntheticRecording, PacketStreamDecodesToTheSamples) {
+    Spec spec;
+    spec.seconds = 3;
+    spec.battery = 77;
+    spec.events = {{EventKind::LostPackets, 1.0, 2.0 / SAMPLE_RATE}};
+    const Recording r = generate(spec);
+    const std::vector<uint8_t> bytes = encodePackets(r);
+    ASSERT_EQ(bytes.size(), (r.samples.size() - 2) * PACKET_SIZE);
+
+    int battery = 127;
+    const std::vector<SampleRecord> records =
+        decodePackets(battery, splitPackets(bytes.data(), bytes.size()));
+    size_t next = 0;
+    bool batterySeen = false; // the first battery packet (sample 128) is among the lost ones
+    for (const Sample& s : r.samples) {
+        if (s.lost)
+            continue;
+        const SampleRecord& rec = records[next++];
+        ASSERT_EQ(rec.counter, s.counter);
+        batterySeen = batterySeen || s.counter == 128;
+        EXPECT_EQ(rec.battery, batterySeen ? 77 : 127);
+        EXPECT_EQ(std::vector<int>(rec.value, rec.value + 16),
+                  std::vector<int>(s.values.begin(), s.values.end()));
+        EXPECT_EQ(rec.gyroX, s.gyroX);
+        EXPECT_EQ(rec.gyroY, s.gyroY);
+    }
+    EXPECT_EQ(next, records.size());
+}
+
+TEST(SyntheticRecording, EncryptedStreamDecryptsWithTheSameLayouts) {
+    const auto layouts = StreamKeyLayouts::parse(FIXTURE_LAYOUTS);
+    const Recording r = generate(demoSpec(1, 5));
+    const std::vector<uint8_t> plain = encodePackets(r);
+    for (const int flag : {0, 1}) {
+        const std::vector<uint8_t> sent = encryptStream(plain, *layouts, L"UD2024ABCD", flag);
+        ASSERT_EQ(sent.size(), plain.size());
+        EXPECT_NE(sent, plain);
+        StreamDecoder decoder(layouts);
+        if (flag == 0)
+            decoder.headsetVersionRead(0x0562);
+        decoder.rebuildKeyIfLayoutChanged(L"UD2024ABCD");
+        int battery = 127;
+        std::vector<SampleRecord> fromCipher, fromPlain;
+        decoder.decode(sent.data(), sent.size(), 0x0562, battery, fromCipher);
+        battery = 127;
+        decoder.decode(plain.data(), plain.size(), 1000, battery, fromPlain);
+        ASSERT_EQ(fromCipher.size(), fromPlain.size());
+        for (size_t i = 0; i < fromPlain.size(); ++i)
+            ASSERT_EQ(std::memcmp(&fromCipher[i], &fromPlain[i], sizeof(SampleRecord)), 0) << i;
+    }
+}
+
+TEST(SyntheticRecording, DataFilePlaysBackAsTheReceiverWouldDeliverIt) {
+    ZuvTest::TempDir dir;
+    Spec spec;
+    spec.seconds = 2;
+    spec.events = {{EventKind::LostPackets, 0.5, 3.0 / SAMPLE_RATE}};
+    const Recording r = generate(spec);
+    const std::string path = dir.file("synthetic.csv");
+    writeRecording(r, path);
+    EXPECT_NE(ZuvTest::readFile(path + ".truth").find("lostSamples:3"), std::string::npos);
+
+    DataFileStream stream(path, 0.0001220703125, 1.0, 1000, nullptr);
+    const int id = stream.nextNewDevice();
+    ASSERT_NE(id, NO_DEVICE);
+    std::vector<int> types;
+    stream.channelList(id, &types);
+    EXPECT_EQ(types, (std::vector<int>{COUNTER, INTERPOLATED, F3, FC5, AF3, F7, T7, P7, O1, SQWAVE, O2, P8,
+                                       T8, F8, AF4, FC6, F4, GYRO1, GYRO2}));
+    Matrix<double>* raw = nullptr;
+    ASSERT_EQ(stream.read(id, &raw), INPUT_READ_DATA);
+    std::unique_ptr<Matrix<double>> frame(raw);
+    ASSERT_EQ(frame->rows(), r.samples.size() - 3);
+    unsigned int row = 0;
+    for (const Sample& s : r.samples) {
+        if (s.lost)
+            continue;
+        const Matrix<double>& f = *frame;
+        EXPECT_EQ(f(row, 0), s.counter);
+        EXPECT_EQ(f(row, 2), s.values[0] * RECEIVER_EEG_SCALE); // what the receiver stream makes of it
+        EXPECT_EQ(f(row, 9), s.values[SQUARE_WAVE_SLOT]);
+        EXPECT_EQ(f(row, 16), s.values[15] * RECEIVER_EEG_SCALE);
+        EXPECT_EQ(f(row, 17), s.gyroX);
+        ++row;
+    }
+}
+
+TEST(SyntheticRecording, BundledDemoIsTheGeneratorsOutput) {
+    const std::string path = std::string(ZUV_SOURCE_DIR) + "/Resources/demo_recording.csv";
+    const Recording demo = generate(demoSpec());
+    EXPECT_EQ(demo.samples.size(), 60u * SAMPLE_RATE);
+    EXPECT_TRUE(ZuvTest::readFile(path) == dataFileText(demo)) << "regenerate with zuv_synth --out " << path;
+    EXPECT_EQ(ZuvTest::readFile(path + ".truth"), truthText(demo));
+}

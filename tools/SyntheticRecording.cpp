@@ -1,0 +1,388 @@
+#include "tools/SyntheticRecording.h"
+
+#include "input/ChannelTypes.h"
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace Zuvion::Synthetic {
+
+const std::array<int, ELECTRODE_COUNT> ELECTRODES = {F3, FC5, AF3, F7, T7,  P7,  O1,
+                                                     O2, P8,  T8,  F8, AF4, FC6, F4};
+const std::array<int, ELECTRODE_COUNT> PACKET_SLOT = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+const double BAND_FREQUENCIES[BAND_COUNT][3] = {
+    {1.5, 2, 3}, {5, 6, 7}, {9, 10, 11}, {15, 20, 25}, {32, 38, 44}};
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+// Square-wave amplitude per slot that reads as good contact: twice the
+// divisor the contact-quality detection scales each electrode by.
+constexpr int CONTACT_DIVISOR[ELECTRODE_COUNT] = {212, 216, 226, 235, 231, 239, 245,
+                                                  179, 167, 162, 206, 204, 194, 179};
+constexpr double GOOD_CONTACT = 2.0;
+
+const char* kindName(EventKind kind) {
+    switch (kind) {
+    case EventKind::Blink:
+        return "blink";
+    case EventKind::LookLeft:
+        return "lookLeft";
+    case EventKind::LookRight:
+        return "lookRight";
+    case EventKind::MuscleBurst:
+        return "muscleBurst";
+    case EventKind::ContactLoss:
+        return "contactLoss";
+    case EventKind::LostPackets:
+        return "lostPackets";
+    case EventKind::GyroMotion:
+        return "gyroMotion";
+    }
+    return "unknown";
+}
+
+double defaultAmplitude(EventKind kind) {
+    switch (kind) {
+    case EventKind::Blink:
+        return 150;
+    case EventKind::LookLeft:
+    case EventKind::LookRight:
+        return 80;
+    case EventKind::MuscleBurst:
+        return 40;
+    case EventKind::ContactLoss:
+        return 1500;
+    case EventKind::GyroMotion:
+        return 120;
+    case EventKind::LostPackets:
+        return 0;
+    }
+    return 0;
+}
+
+double amplitudeOf(const Event& e) {
+    return e.amplitude != 0 ? e.amplitude : defaultAmplitude(e.kind);
+}
+
+// How strongly an event reaches an electrode.
+double weight(EventKind kind, int electrode) {
+    switch (kind) {
+    case EventKind::Blink:
+        return electrode == AF3 || electrode == AF4   ? 1.0
+               : electrode == F7 || electrode == F8   ? 0.6
+               : electrode == F3 || electrode == F4   ? 0.4
+               : electrode == FC5 || electrode == FC6 ? 0.15
+                                                      : 0.0;
+    case EventKind::LookLeft:
+    case EventKind::LookRight: {
+        // The eyes' dipole: the side looked at turns positive.
+        const double side = electrode == F7    ? 1.0
+                            : electrode == F8  ? -1.0
+                            : electrode == AF3 ? 0.3
+                            : electrode == AF4 ? -0.3
+                                               : 0.0;
+        return kind == EventKind::LookLeft ? side : -side;
+    }
+    case EventKind::MuscleBurst:
+        return electrode == T7 || electrode == T8     ? 1.0
+               : electrode == FC5 || electrode == FC6 ? 0.7
+               : electrode == F7 || electrode == F8   ? 0.5
+                                                      : 0.1;
+    default:
+        return 0.0;
+    }
+}
+
+// 0 outside the event, 1 on its plateau, with smooth edges of the given width.
+double plateau(double t, double start, double duration, double edge) {
+    const double u = t - start;
+    if (u < 0 || u >= duration)
+        return 0.0;
+    const double rise = std::min(u, duration - u);
+    return rise >= edge ? 1.0 : 0.5 - 0.5 * std::cos(PI * rise / edge);
+}
+
+class Noise {
+public:
+    explicit Noise(uint64_t seed) : m_engine(seed) {}
+    double uniform() { return static_cast<double>(m_engine() >> 11) * (1.0 / 9007199254740992.0); }
+    // Box-Muller, so the stream is the same with every standard library.
+    double gaussian() {
+        if (m_hasSpare) {
+            m_hasSpare = false;
+            return m_spare;
+        }
+        double u1 = uniform();
+        while (u1 <= 0.0)
+            u1 = uniform();
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        const double a = 2.0 * PI * uniform();
+        m_spare = r * std::sin(a);
+        m_hasSpare = true;
+        return r * std::cos(a);
+    }
+
+private:
+    std::mt19937_64 m_engine;
+    double m_spare = 0;
+    bool m_hasSpare = false;
+};
+
+int clampCount(double value, int top) {
+    return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(top)));
+}
+
+std::string formatNumber(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+Recording generate(const Spec& spec) {
+    Recording recording;
+    recording.spec = spec;
+    const auto count = static_cast<size_t>(std::max(0.0, std::round(spec.seconds * SAMPLE_RATE)));
+    recording.samples.resize(count);
+    Noise noise(spec.seed);
+
+    double phase[ELECTRODE_COUNT][BAND_COUNT][3];
+    for (auto& electrode : phase)
+        for (auto& band : electrode)
+            for (double& p : band)
+                p = 2.0 * PI * noise.uniform();
+
+    double previousMuscle[ELECTRODE_COUNT] = {};
+    for (size_t i = 0; i < count; ++i) {
+        Sample& sample = recording.samples[i];
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        sample.counter = static_cast<int>(i % 129);
+        sample.battery = std::clamp(spec.battery, 0, 127);
+        sample.values[UNUSED_SLOT] = ZERO_MICROVOLT_COUNT;
+
+        double gyroX = GYRO_REST_X + 0.3 * noise.gaussian();
+        double gyroY = GYRO_REST_Y + 0.3 * noise.gaussian();
+        bool contactLost[ELECTRODE_COUNT] = {};
+
+        for (int e = 0; e < ELECTRODE_COUNT; ++e) {
+            const int electrode = ELECTRODES[static_cast<size_t>(e)];
+            const auto own = spec.channelBands.find(electrode);
+            const BandAmplitudes& bands = own != spec.channelBands.end() ? own->second : spec.bands;
+            const double amplitude[BAND_COUNT] = {bands.delta, bands.theta, bands.alpha, bands.beta,
+                                                  bands.gamma};
+            double uv = 0.0;
+            for (int b = 0; b < BAND_COUNT; ++b)
+                for (int c = 0; c < 3; ++c)
+                    uv += amplitude[b] / std::sqrt(3.0) *
+                          std::sin(2.0 * PI * BAND_FREQUENCIES[b][c] * t + phase[e][b][c]);
+            uv += spec.noiseMicrovolts * noise.gaussian();
+            uv += spec.mainsMicrovolts * std::sin(2.0 * PI * spec.mainsHz * t);
+            // A first difference of white noise: muscle activity lives in the high band.
+            const double white = noise.gaussian();
+            const double muscle = (white - previousMuscle[e]) / std::sqrt(2.0);
+            previousMuscle[e] = white;
+
+            for (const Event& ev : spec.events) {
+                const double a = amplitudeOf(ev);
+                switch (ev.kind) {
+                case EventKind::Blink:
+                    if (t >= ev.start && t < ev.start + ev.duration)
+                        uv += a * weight(ev.kind, electrode) * std::sin(PI * (t - ev.start) / ev.duration);
+                    break;
+                case EventKind::LookLeft:
+                case EventKind::LookRight:
+                    uv += a * weight(ev.kind, electrode) * plateau(t, ev.start, ev.duration, 0.06);
+                    break;
+                case EventKind::MuscleBurst:
+                    uv += a * weight(ev.kind, electrode) * plateau(t, ev.start, ev.duration, 0.05) * muscle;
+                    break;
+                default:
+                    break;
+                }
+            }
+            // A lifted electrode drifts off and picks up noise instead of the rhythms.
+            for (const Event& ev : spec.events) {
+                if (ev.kind == EventKind::ContactLoss && (ev.channel < 0 || ev.channel == electrode) &&
+                    t >= ev.start && t < ev.start + ev.duration) {
+                    contactLost[e] = true;
+                    uv = amplitudeOf(ev) * (1.0 - std::exp(-(t - ev.start) / 0.2)) + 30.0 * noise.gaussian();
+                    break;
+                }
+            }
+            sample.values[static_cast<size_t>(PACKET_SLOT[static_cast<size_t>(e)])] =
+                clampCount(ZERO_MICROVOLT_COUNT + uv / MICROVOLTS_PER_COUNT, 16383);
+        }
+
+        for (const Event& ev : spec.events) {
+            if (ev.kind == EventKind::GyroMotion && t >= ev.start && t < ev.start + ev.duration) {
+                const double u = (t - ev.start) / ev.duration;
+                gyroX += amplitudeOf(ev) * std::sin(PI * u);
+                gyroY += 0.5 * amplitudeOf(ev) * std::sin(2.0 * PI * u);
+            } else if (ev.kind == EventKind::LostPackets) {
+                const auto first = static_cast<size_t>(std::llround(ev.start * SAMPLE_RATE));
+                const size_t lost =
+                    std::max<size_t>(1, static_cast<size_t>(std::llround(ev.duration * SAMPLE_RATE)));
+                if (i >= first && i < first + lost)
+                    sample.lost = true;
+            }
+        }
+        sample.gyroX = clampCount(gyroX, 4095);
+        sample.gyroY = clampCount(gyroY, 4095);
+
+        // The square-wave value reports the contact of the electrode the counter addresses.
+        const int slot = sample.counter < 128 ? sample.counter % 64 : 64;
+        sample.values[SQUARE_WAVE_SLOT] =
+            slot < ELECTRODE_COUNT && !contactLost[slot]
+                ? static_cast<int>(std::lround(GOOD_CONTACT * CONTACT_DIVISOR[slot]))
+                : 0;
+    }
+    return recording;
+}
+
+Spec demoSpec(double seconds, uint64_t seed) {
+    Spec spec;
+    spec.seed = seed;
+    spec.seconds = seconds;
+    spec.mainsMicrovolts = 3;
+    spec.channelBands[O1] = {8, 5, 25, 4, 1.5}; // eyes-closed-like alpha at the back
+    spec.channelBands[O2] = {8, 5, 24, 4, 1.5};
+    spec.channelBands[P7] = {8, 5, 15, 4, 1.5};
+    spec.channelBands[P8] = {8, 5, 15, 4, 1.5};
+    const double scale = seconds / 60.0;
+    auto at = [scale](double s) { return s * scale; };
+    for (double s : {3.0, 8.5, 14.0, 19.2, 27.5, 33.0, 41.0, 52.0, 57.5})
+        spec.events.push_back({EventKind::Blink, at(s), 0.3, 0, -1});
+    spec.events.push_back({EventKind::LookLeft, at(21.0), 1.2, 0, -1});
+    spec.events.push_back({EventKind::LookRight, at(24.0), 1.2, 0, -1});
+    spec.events.push_back({EventKind::MuscleBurst, at(35.0), 2.0, 0, -1});
+    spec.events.push_back({EventKind::ContactLoss, at(44.0), 3.0, 0, T7});
+    spec.events.push_back({EventKind::GyroMotion, at(49.0), 1.5, 0, -1});
+    for (double s : {6.0, 17.3, 30.0, 38.4})
+        spec.events.push_back({EventKind::LostPackets, at(s), 1.0 / SAMPLE_RATE, 0, -1});
+    spec.events.push_back({EventKind::LostPackets, at(46.0), 5.0 / SAMPLE_RATE, 0, -1});
+    return spec;
+}
+
+std::string dataFileText(const Recording& recording) {
+    std::string text = "sampling:128,eegScalingFactor:0.5128205128205129,gyroScalingFactor:1,"
+                       "labels:COUNTER INTERPOLATED F3 FC5 AF3 F7 T7 P7 O1 SQWAVE O2 P8 T8 F8 AF4 FC6 F4 "
+                       "GYRO1 GYRO2\n";
+    text.reserve(text.size() + recording.samples.size() * 96);
+    for (const Sample& s : recording.samples) {
+        if (s.lost)
+            continue;
+        text += std::to_string(s.counter);
+        text += ",0";
+        for (size_t slot = 0; slot < s.values.size(); ++slot) {
+            if (slot == UNUSED_SLOT)
+                continue;
+            text += ',';
+            text += std::to_string(s.values[slot]);
+        }
+        text += ',' + std::to_string(s.gyroX) + ',' + std::to_string(s.gyroY) + '\n';
+    }
+    return text;
+}
+
+std::string truthText(const Recording& recording) {
+    const Spec& spec = recording.spec;
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    const auto lost = std::count_if(recording.samples.begin(), recording.samples.end(),
+                                    [](const Sample& s) { return s.lost; });
+    out << "# What the synthetic generator put into the recording beside this file.\n"
+        << "# Times in seconds from the first sample, amplitudes in microvolts (gyro units for motion).\n"
+        << "seed:" << spec.seed << "\nseconds:" << formatNumber(spec.seconds)
+        << "\nsamples:" << recording.samples.size() << "\nlostSamples:" << lost
+        << "\nnoise:" << formatNumber(spec.noiseMicrovolts) << "\nmains:" << formatNumber(spec.mainsHz)
+        << " Hz," << formatNumber(spec.mainsMicrovolts) << "\nbattery:" << spec.battery << '\n';
+    for (const int electrode : ELECTRODES) {
+        const auto own = spec.channelBands.find(electrode);
+        const BandAmplitudes& b = own != spec.channelBands.end() ? own->second : spec.bands;
+        static const char* const NAMES[] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
+                                            "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
+        const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
+        out << "bands:" << NAMES[index] << ",delta:" << formatNumber(b.delta)
+            << ",theta:" << formatNumber(b.theta) << ",alpha:" << formatNumber(b.alpha)
+            << ",beta:" << formatNumber(b.beta) << ",gamma:" << formatNumber(b.gamma) << '\n';
+    }
+    for (const Event& e : spec.events) {
+        out << "event:" << kindName(e.kind) << ",start:" << formatNumber(e.start)
+            << ",duration:" << formatNumber(e.duration) << ",amplitude:" << formatNumber(amplitudeOf(e));
+        if (e.kind == EventKind::ContactLoss)
+            out << ",channel:" << e.channel;
+        out << '\n';
+    }
+    return out.str();
+}
+
+void writeRecording(const Recording& recording, const std::string& path) {
+    const std::pair<std::string, std::string> files[] = {{path, dataFileText(recording)},
+                                                         {path + ".truth", truthText(recording)}};
+    for (const auto& [name, content] : files) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write " + name);
+    }
+}
+
+Packet encodePacket(const Sample& sample) {
+    Packet p{};
+    p[0] = sample.counter >= 128 ? static_cast<uint8_t>(BATTERY_PACKET_BIT | (sample.battery & 0x7F))
+                                 : static_cast<uint8_t>(sample.counter);
+    // 16 values of 14 bits, most significant bit first, from byte 1 on.
+    uint64_t accumulator = 0;
+    int bits = 0;
+    size_t out = 1;
+    for (const int value : sample.values) {
+        accumulator = accumulator << 14 | static_cast<uint64_t>(value & 0x3FFF);
+        bits += 14;
+        while (bits >= 8) {
+            bits -= 8;
+            p[out++] = static_cast<uint8_t>(accumulator >> bits);
+        }
+    }
+    p[29] = static_cast<uint8_t>(sample.gyroX >> 4);
+    p[30] = static_cast<uint8_t>(sample.gyroY >> 4);
+    p[31] = static_cast<uint8_t>((sample.gyroX & 0x0F) << 4 | (sample.gyroY & 0x0F));
+    return p;
+}
+
+std::vector<uint8_t> encodePackets(const Recording& recording) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(recording.samples.size() * PACKET_SIZE);
+    for (const Sample& s : recording.samples) {
+        if (s.lost)
+            continue;
+        const Packet p = encodePacket(s);
+        bytes.insert(bytes.end(), p.begin(), p.end());
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const StreamKeyLayouts& layouts,
+                                   const std::wstring& serial, int keyLayoutFlag) {
+    StreamKey key;
+    layouts.buildKey(serial, keyLayoutFlag, key);
+    CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption cipher(key.data(), STREAM_KEY_SIZE);
+    std::vector<uint8_t> out(plain.size() - plain.size() % STREAM_BLOCK_SIZE);
+    if (!out.empty())
+        cipher.ProcessData(out.data(), plain.data(), out.size());
+    return out;
+}
+
+} // namespace Zuvion::Synthetic

@@ -1,0 +1,105 @@
+#pragma once
+// Seeded synthetic headset recordings with known content, for tests,
+// benchmarks and the bundled demo recording: band rhythms per electrode,
+// eye blinks and looks, muscle bursts, mains hum, contact loss, lost packets
+// and head motion. A recording can be written as a recorded data file (with
+// a truth file beside it) or encoded as the headset's packet stream,
+// optionally encrypted with given key layouts.
+
+#include "input/KeyLayouts.h"
+#include "input/PacketDecoder.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Zuvion::Synthetic {
+
+inline constexpr int SAMPLE_RATE = 128;
+// One count of a 14-bit sample value, and the value of 0 microvolts.
+inline constexpr double MICROVOLTS_PER_COUNT = 0.5128205128205129;
+inline constexpr int ZERO_MICROVOLT_COUNT = 8192;
+inline constexpr int GYRO_REST_X = 1650;
+inline constexpr int GYRO_REST_Y = 1700;
+inline constexpr int ELECTRODE_COUNT = 14;
+
+// The 14 electrodes in the order of their square-wave slots; PACKET_SLOT
+// gives each one's position among the packet's 16 values.
+extern const std::array<int, ELECTRODE_COUNT> ELECTRODES;
+extern const std::array<int, ELECTRODE_COUNT> PACKET_SLOT;
+inline constexpr int SQUARE_WAVE_SLOT = 7;
+inline constexpr int UNUSED_SLOT = 8;
+
+// Amplitude of each band in microvolts: the band's power equals that of one
+// sine wave of this amplitude, spread over three frequencies in the band.
+struct BandAmplitudes {
+    double delta = 0, theta = 0, alpha = 0, beta = 0, gamma = 0;
+};
+inline constexpr int BAND_COUNT = 5;
+// The three frequencies (Hz) of each band, in the order delta .. gamma.
+extern const double BAND_FREQUENCIES[BAND_COUNT][3];
+
+enum class EventKind { Blink, LookLeft, LookRight, MuscleBurst, ContactLoss, LostPackets, GyroMotion };
+
+struct Event {
+    EventKind kind;
+    double start = 0;     // seconds from the first sample
+    double duration = 0;  // seconds
+    double amplitude = 0; // microvolts (gyro units for motion); 0 takes the kind's default
+    int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
+};
+
+struct Spec {
+    uint64_t seed = 1;
+    double seconds = 10;
+    BandAmplitudes bands{8, 5, 10, 4, 1.5}; // every electrode without its own entry
+    std::map<int, BandAmplitudes> channelBands;
+    double noiseMicrovolts = 1.5; // white noise, standard deviation
+    double mainsHz = 50;
+    double mainsMicrovolts = 0;
+    int battery = 100; // 0..127
+    std::vector<Event> events;
+};
+
+// One 128 Hz sample as the headset sends it.
+struct Sample {
+    bool lost = false; // lost on the way: not in the file, not in the stream
+    int counter = 0;   // 0..127, 128 for the battery packet
+    int battery = 0;
+    std::array<int, 16> values{}; // 14-bit counts in packet order
+    int gyroX = 0, gyroY = 0;     // 12 bits
+};
+
+struct Recording {
+    Spec spec;
+    std::vector<Sample> samples; // one per sample period, lost ones included
+};
+
+Recording generate(const Spec& spec);
+
+// A minute (or the given length) of varied content: the bundled demo.
+Spec demoSpec(double seconds = 60, uint64_t seed = 20240601);
+
+// Microvolts of an electrode's packet value, as the headset's streams scale it.
+inline double microvolts(int count) {
+    return (count - ZERO_MICROVOLT_COUNT) * MICROVOLTS_PER_COUNT;
+}
+
+// The recorded data file, one line per sample that was not lost.
+std::string dataFileText(const Recording& recording);
+// What went into the recording, for the tests and detections that use it.
+std::string truthText(const Recording& recording);
+// Writes the data file at path and the truth file at path + ".truth";
+// throws std::runtime_error when either cannot be written.
+void writeRecording(const Recording& recording, const std::string& path);
+
+Packet encodePacket(const Sample& sample);
+// The headset's packet stream: 32 bytes per sample that was not lost.
+std::vector<uint8_t> encodePackets(const Recording& recording);
+// The stream as a receiver with that serial number and layout flag sends it.
+std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const StreamKeyLayouts& layouts,
+                                   const std::wstring& serial, int keyLayoutFlag);
+
+} // namespace Zuvion::Synthetic
