@@ -1,5 +1,5 @@
-// Frames per second through a HID receiver stream fed by the stand-in
-// backend: encrypted headset packets are decrypted, decoded, checked for
+// Part of bench_input. Frames per second through a HID receiver stream fed
+// by the stand-in backend: encrypted headset packets are decrypted, decoded, checked for
 // gaps and turned into frames, with and without the contact-quality scaling.
 // A headset sends 128 packets a second; "realtime_x" is the packet rate
 // reached over that.
@@ -92,4 +92,3 @@ void BM_ReceiverStreamFramesCQScaled(benchmark::State& state) {
 // Packets per read: 1, a 20 ms poll at 128 Hz (3), and a backlog of 16.
 BENCHMARK(BM_ReceiverStreamFrames)->Arg(1)->Arg(3)->Arg(16);
 BENCHMARK(BM_ReceiverStreamFramesCQScaled)->Arg(1)->Arg(3)->Arg(16);
-BENCHMARK_MAIN();
