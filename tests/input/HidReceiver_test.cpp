@@ -169,6 +169,19 @@ TEST_F(HidReceiverTest, FeatureReportGivesVersionsAndTakesThePlayerMask) {
     EXPECT_EQ(receiver.dongleVersion(), 0x0707);
 }
 
+TEST_F(HidReceiverTest, AShortFeatureReportGivesNoVersionsInsteadOfReadingPastIt) {
+    HidStandInDevice d = receiverDevice("/dev/hidraw0", 0x0552);
+    d.featureReportLength = 3;
+    backend.plug(d);
+    HidReceiver receiver(context);
+    ASSERT_TRUE(receiver.open(0));
+    EXPECT_EQ(receiver.featureByte2(), 0x99);
+    EXPECT_EQ(receiver.dongleVersion(), 0);
+    EXPECT_EQ(receiver.headsetVersion(true), 0);
+    ASSERT_TRUE(receiver.setPlayerMask(1));
+    EXPECT_EQ(backend.featureWrites("/dev/hidraw0").back().size(), 3u);
+}
+
 TEST_F(HidReceiverTest, EncryptedStreamsDecryptAndALayoutChangeActsFromTheNextRead) {
     // Bits 8-11 of this encrypted headset's version are not zero: its key uses
     // the layout of flag 0, which the first read only learns.
