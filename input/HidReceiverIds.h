@@ -1,0 +1,38 @@
+#pragma once
+// The (vendor id, product id) pairs that identify HID receivers. They cannot
+// be known in advance, so they are a setting with no built-in value, in the
+// receiver settings file beside the key layouts:
+//
+//   RECEIVER_IDS 1234:abcd [0x1234:0xabce]   vendor:product in hexadecimal, as lsusb shows them
+//
+// At most two pairs are taken, from one line or several. Without any, no
+// receiver is listed.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zuvion {
+
+struct HidReceiverIds {
+    static constexpr std::size_t MAX_PAIRS = 2;
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+
+    bool matches(uint16_t vendorId, uint16_t productId) const;
+    bool empty() const { return pairs.empty(); }
+};
+
+// The RECEIVER_IDS lines of the settings text; a malformed pair is skipped
+// with a warning naming its line (name is used in messages).
+HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name);
+
+// The pairs of the settings file at path; none when it is missing or
+// unreadable. Logs at level 1 when no pair is configured, saying where to
+// give them.
+HidReceiverIds loadReceiverIds(const std::string& path);
+
+// The process's pairs, loaded from receiverSettingsPath() on first use.
+const HidReceiverIds& configuredReceiverIds();
+
+} // namespace Zuvion
