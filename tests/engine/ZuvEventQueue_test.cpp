@@ -3,6 +3,7 @@
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/model/ZuvProfile.h"
+#include "support/CountedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -207,15 +208,8 @@ TEST(QueueThread, DestroyingARunningThreadEndsItWithoutCallingTheHandler) {
 }
 
 TEST(ZuvEventQueue, DroppedRequestsAndTypeFilteredRemovalFreeWhatTheyCarry) {
+    using ZuvTest::CountedProfile;
     int profilesDeleted = 0;
-    class CountedProfile : public HashTableProfile {
-    public:
-        explicit CountedProfile(int& deleted) : m_deleted(deleted) {}
-        ~CountedProfile() override { ++m_deleted; }
-
-    private:
-        int& m_deleted;
-    };
     ZuvState state;
     ZS_Init(&state);
     {

@@ -2,6 +2,7 @@
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/model/ZuvProfile.h"
+#include "support/CountedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ using namespace Zuvion;
 
 namespace {
 
-// A profile that reports its own destruction.
-class CountedProfile : public HashTableProfile {
-public:
-    explicit CountedProfile(int& deleted) : m_deleted(deleted) {}
-    ~CountedProfile() override { ++m_deleted; }
-
-private:
-    int& m_deleted;
-};
+using ZuvTest::CountedProfile;
 
 void expectInitialOptimization(const OptimizationParam_s& o) {
     EXPECT_FALSE(o.enabled);
