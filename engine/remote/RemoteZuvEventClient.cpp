@@ -1,0 +1,147 @@
+#include "engine/remote/RemoteZuvEventClient.h"
+
+#include "foundation/Log.h"
+
+#include <asio/connect.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+
+#include <exception>
+#include <utility>
+
+namespace Zuvion {
+
+RemoteZuvEventClient::RemoteZuvEventClient()
+    : ZuvThread("RemoteZuvEventClient thread", false, false),
+      m_connection(std::make_shared<SerializedObjectConnection>(m_io)) {}
+
+RemoteZuvEventClient::~RemoteZuvEventClient() {
+    disconnect();
+    m_io.stop();
+    wait();
+    ZuvMutexLocker locker(&lock);
+    m_frameReceived = nullptr;
+    m_errorOccurred = nullptr;
+    m_connection->close();
+    m_connected = false;
+}
+
+void RemoteZuvEventClient::setFrameReceivedCallback(FrameReceivedCallback callback) {
+    ZuvMutexLocker locker(&lock);
+    m_frameReceived = std::move(callback);
+}
+
+void RemoteZuvEventClient::setErrorCallback(ErrorCallback callback) {
+    ZuvMutexLocker locker(&lock);
+    m_errorOccurred = std::move(callback);
+}
+
+bool RemoteZuvEventClient::connect(const std::string& host, const std::string& port) {
+    // disconnect() waits for the thread, so it must not run under the lock.
+    if (isConnected())
+        disconnect();
+    ZuvMutexLocker locker(&lock);
+    if (m_connected || state() != Created)
+        return false;
+    std::error_code error;
+    asio::ip::tcp::resolver resolver(m_io);
+    const auto endpoints = resolver.resolve(host, port, error);
+    if (error)
+        return false;
+    asio::connect(m_connection->socket(), endpoints, error);
+    if (error) {
+        m_connection->close();
+        return false;
+    }
+    m_connected = true;
+    m_connection->socket().set_option(asio::ip::tcp::no_delay(true), error);
+    start();
+    return true;
+}
+
+void RemoteZuvEventClient::sendFrame(std::string body) {
+    ZuvMutexLocker locker(&lock);
+    if (!m_connected)
+        return;
+    m_connection->asyncWriteFrame(std::move(body),
+                                  [this](const std::error_code& error) { handleWrite(error); });
+}
+
+void RemoteZuvEventClient::disconnect() {
+    if (!isConnected())
+        return;
+    // The stop queues up behind the writes already handed over, so that what
+    // was sent just before still goes out. Waiting happens outside the lock:
+    // a callback on the client thread may be about to take it, and the socket
+    // belongs to that thread until it has ended.
+    if (currentThread() != this) {
+        asio::post(m_io, [this] { m_io.stop(); });
+        wait();
+    }
+    m_io.stop();
+    ZuvMutexLocker locker(&lock);
+    m_connection->close();
+    m_connected = false;
+}
+
+bool RemoteZuvEventClient::isConnected() {
+    ZuvMutexLocker locker(&lock);
+    return m_connected;
+}
+
+void RemoteZuvEventClient::run() {
+    startRead();
+    for (;;) {
+        try {
+            m_io.run();
+            return;
+        } catch (const std::exception& e) {
+            logException(e, "RemoteZuvEventClient::run");
+        }
+    }
+}
+
+void RemoteZuvEventClient::startRead() {
+    m_connection->asyncReadFrame([this](const std::error_code& error) { handleRead(error); });
+}
+
+void RemoteZuvEventClient::handleRead(const std::error_code& error) {
+    if (error) {
+        // The read chain ends here; the owner decides whether to reconnect.
+        reportError(error.message());
+        return;
+    }
+    FrameReceivedCallback received;
+    {
+        ZuvMutexLocker locker(&lock);
+        received = m_frameReceived;
+    }
+    const std::vector<char>& body = m_connection->frameBody();
+    try {
+        if (received)
+            received(std::string(body.begin(), body.end()));
+    } catch (const std::exception& e) {
+        logException(e, "RemoteZuvEventClient::handleRead");
+    }
+    startRead();
+}
+
+void RemoteZuvEventClient::handleWrite(const std::error_code& error) {
+    reportError(error.message());
+}
+
+void RemoteZuvEventClient::reportError(const std::string& message) {
+    ErrorCallback errorOccurred;
+    {
+        ZuvMutexLocker locker(&lock);
+        errorOccurred = m_errorOccurred;
+    }
+    try {
+        if (errorOccurred)
+            errorOccurred(message);
+    } catch (const std::exception& e) {
+        logException(e, "RemoteZuvEventClient::reportError");
+    }
+}
+
+} // namespace Zuvion

@@ -1,0 +1,79 @@
+#pragma once
+// Serves one client at a time over TCP: hands what the client sends to the
+// owner and sends the owner's frames to the client. Its thread runs the I/O
+// context; every socket operation and every callback runs on that thread.
+
+#include "engine/remote/SerializedObjectConnection.h"
+#include "foundation/ZuvThread.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace Zuvion {
+
+class RemoteZuvEventServer : public ZuvThread {
+public:
+    using ClientAcceptedCallback = std::function<void()>;
+    using FrameReceivedCallback = std::function<void(std::string)>;
+    using ErrorCallback = std::function<void(const std::string&)>;
+
+    // The protocol has no login, so the server listens on the loopback
+    // address unless its owner names another one.
+    static constexpr const char* DEFAULT_ADDRESS = "127.0.0.1";
+
+    // Binds and listens at once (port 0 picks a free port, see port()), so that
+    // a port that cannot be bound fails here with std::system_error. The
+    // thread is not started: install the callbacks, then start().
+    explicit RemoteZuvEventServer(unsigned short port, const std::string& address = DEFAULT_ADDRESS);
+    ~RemoteZuvEventServer() override;
+
+    void setClientAcceptedCallback(ClientAcceptedCallback callback);
+    void setFrameReceivedCallback(FrameReceivedCallback callback);
+    void setErrorCallback(ErrorCallback callback);
+
+    // Sends to the current client; without one, sends nothing. Returns 0.
+    int sendFrame(std::string body);
+    // Stops the service for good and closes the client's connection.
+    void disconnectClient();
+
+    // The port the server listens on.
+    unsigned short port() const { return m_endpoint.port(); }
+
+protected:
+    void run() override;
+
+private:
+    using ConnectionPtr = std::shared_ptr<SerializedObjectConnection>;
+
+    void listen();
+    void startAccept();
+    void handleAccept(const std::error_code& error, const ConnectionPtr& connection);
+    void startRead(const ConnectionPtr& connection);
+    void handleRead(const std::error_code& error, const ConnectionPtr& connection);
+    void handleWrite(const std::error_code& error, const ConnectionPtr& connection);
+    void closeAcceptor();
+    void listenLater();
+    bool isCurrent(const ConnectionPtr& connection);
+    void reportError(const std::string& message);
+
+    ZuvMutex lock;
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::ip::tcp::endpoint m_endpoint;
+    asio::steady_timer m_retryTimer;
+    std::chrono::milliseconds m_backOff;
+    ConnectionPtr m_connection;              // guarded by lock
+    ClientAcceptedCallback m_clientAccepted; // the three callbacks: guarded by lock
+    FrameReceivedCallback m_frameReceived;
+    ErrorCallback m_errorOccurred;
+    int m_pendingAccepts = 0;
+};
+
+} // namespace Zuvion
