@@ -1,0 +1,42 @@
+#pragma once
+// A worker thread that takes events from its own queue, one at a time in
+// the order they were posted, and hands each to a handler until a quit
+// event arrives.
+
+#include "engine/ZuvEventQueue.h"
+#include "foundation/ZuvThread.h"
+
+#include <atomic>
+
+namespace Zuvion {
+
+class QueueThread : public ZuvThread {
+public:
+    // With startNow the thread starts as soon as this base is built, while a
+    // subclass is still being constructed: subclasses pass false and call
+    // start() once they are complete.
+    QueueThread(const char* name, bool startNow, bool autoDelete);
+    // A subclass stops the thread (postQuit, wait) in its own destructor.
+    // Should it not, this ends the loop without handing the remaining
+    // events to the handler of the subclass that is already gone.
+    ~QueueThread() override;
+
+    // Any thread may post; the queue owns the event from then on.
+    void post(ZuvEvent* event);
+    // Quits after everything already posted has been handled.
+    void postQuit();
+
+    ZuvEventQueue& queue() { return m_queue; }
+
+protected:
+    void run() override;
+    // Owns the event it receives and deletes it, the quit event as well.
+    virtual int eventHandler(ZuvEvent* event) = 0;
+
+private:
+    ZuvEventQueue m_queue;
+    std::atomic<bool> m_closing{false}; // set by the destructor of a still running thread
+    bool m_autoDelete;
+};
+
+} // namespace Zuvion

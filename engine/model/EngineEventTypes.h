@@ -1,0 +1,46 @@
+#ifndef ZUV_ENGINE_MODEL_ENGINEEVENTTYPES_H
+#define ZUV_ENGINE_MODEL_ENGINEEVENTTYPES_H
+/* The type bits of engine output events and the training codes that suite
+ * events carry. Plain C so that the C API can hand them out. */
+
+typedef enum ZE_Event_enum {
+    ZE_UNKNOWN_EVENT = 0,
+    ZE_ERROR_EVENT = 1,
+    ZE_PRELOADED_PROFILE = 2,
+    ZE_USER_ADDED = 16,
+    ZE_USER_REMOVED = 32,
+    ZE_STATE_UPDATED = 64,
+    ZE_PROFILE_EVENT = 128,
+    ZE_MENTRIX_EVENT = 256,
+    ZE_FACIOR_EVENT = 512,
+    ZE_INTERNAL_STATE_CHANGED = 1024
+} ZE_Event_t;
+
+/* The user-related event types (user added to internal state changed). */
+#define ZE_USER_EVENT_MASK 0x7f0
+
+typedef enum ZE_MentrixEvent_enum {
+    ZE_MENTRIX_NO_EVENT = 0,
+    ZE_MENTRIX_TRAINING_STARTED = 1,
+    ZE_MENTRIX_TRAINING_SUCCEEDED = 2,
+    ZE_MENTRIX_TRAINING_FAILED = 3,
+    ZE_MENTRIX_TRAINING_COMPLETED = 4,
+    ZE_MENTRIX_TRAINING_DATA_ERASED = 5,
+    ZE_MENTRIX_TRAINING_REJECTED = 6,
+    ZE_MENTRIX_TRAINING_RESET = 7,
+    ZE_MENTRIX_NEUTRAL_SAMPLING_COMPLETED = 8,
+    ZE_MENTRIX_SIGNATURE_UPDATED = 9
+} ZE_MentrixEvent_t;
+
+typedef enum ZE_FaciorEvent_enum {
+    ZE_FACIOR_NO_EVENT = 0,
+    ZE_FACIOR_TRAINING_STARTED = 1,
+    ZE_FACIOR_TRAINING_SUCCEEDED = 2,
+    ZE_FACIOR_TRAINING_FAILED = 3,
+    ZE_FACIOR_TRAINING_COMPLETED = 4,
+    ZE_FACIOR_TRAINING_DATA_ERASED = 5,
+    ZE_FACIOR_TRAINING_REJECTED = 6,
+    ZE_FACIOR_TRAINING_RESET = 7
+} ZE_FaciorEvent_t;
+
+#endif /* ZUV_ENGINE_MODEL_ENGINEEVENTTYPES_H */

@@ -1,0 +1,76 @@
+#include "engine/model/HardenedArchives.h"
+
+#include <boost/archive/archive_exception.hpp>
+// The archive library ships its templates for its own archive classes only;
+// derived archives instantiate them here.
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_binary_iarchive.ipp>
+#include <boost/archive/impl/basic_binary_iprimitive.ipp>
+#include <boost/archive/impl/basic_text_iarchive.ipp>
+#include <boost/archive/impl/text_iarchive_impl.ipp>
+
+namespace Zuvion {
+
+namespace {
+
+void checkLength(std::size_t length, std::size_t remaining, const char* what) {
+    if (length > remaining)
+        throw ArchiveFormatError(std::string("archive ") + what + " length " + std::to_string(length) +
+                                 " exceeds the " + std::to_string(remaining) + " bytes left in the input");
+}
+
+} // namespace
+
+ZuvBinaryIArchive::ZuvBinaryIArchive(ByteSpanBuf& input) : Base(input, 0), m_input(input) {
+    init(0);
+}
+
+void ZuvBinaryIArchive::load(std::string& text) {
+    std::size_t length = 0;
+    load(length);
+    checkLength(length, m_input.remaining(), "string");
+    text.resize(length);
+    if (length > 0)
+        load_binary(&text[0], length);
+}
+
+void ZuvBinaryIArchive::load_override(boost::serialization::collection_size_type& count) {
+    Base::load_override(count);
+    // Every element takes at least one byte.
+    checkLength(static_cast<std::size_t>(count), m_input.remaining(), "collection");
+}
+
+ZuvTextIArchive::ZuvTextIArchive(std::istream& input, ByteSpanBuf& buffer) : Base(input, 0), m_input(buffer) {
+    init();
+}
+
+void ZuvTextIArchive::load(std::string& text) {
+    std::size_t length = 0;
+    load(length);
+    is.get(); // the blank between the length and the characters
+    checkLength(length, m_input.remaining(), "string");
+    text.resize(length);
+    if (length > 0 && !is.read(&text[0], static_cast<std::streamsize>(length)))
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+}
+
+void ZuvTextIArchive::load_override(boost::serialization::collection_size_type& count) {
+    Base::load_override(count);
+    // Every element takes at least one character.
+    checkLength(static_cast<std::size_t>(count), m_input.remaining(), "collection");
+}
+
+} // namespace Zuvion
+
+namespace boost {
+namespace archive {
+template class basic_binary_iprimitive<Zuvion::ZuvBinaryIArchive, char, std::char_traits<char>>;
+template class basic_binary_iarchive<Zuvion::ZuvBinaryIArchive>;
+template class binary_iarchive_impl<Zuvion::ZuvBinaryIArchive, char, std::char_traits<char>>;
+template class detail::archive_serializer_map<Zuvion::ZuvBinaryIArchive>;
+template class basic_text_iarchive<Zuvion::ZuvTextIArchive>;
+template class text_iarchive_impl<Zuvion::ZuvTextIArchive>;
+template class detail::archive_serializer_map<Zuvion::ZuvTextIArchive>;
+} // namespace archive
+} // namespace boost

@@ -1,0 +1,59 @@
+#pragma once
+// A user's settings, training data and trained models: values under
+// parameter keys, plus a set of keys that the engine refuses to change.
+
+#include "foundation/ZuvVariant.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Zuvion {
+
+class ZuvProfile {
+public:
+    virtual ~ZuvProfile() = default;
+    // The value under key, owned by the profile, or null when absent.
+    virtual ZuvVariant* get(const std::string& key) = 0;
+    // The profile takes ownership of value, replacing any earlier one.
+    virtual void set(const std::string& key, ZuvVariant* value) = 0;
+    // Every key in ascending byte order; out is cleared first.
+    virtual void listKeys(std::vector<std::string>& out) const = 0;
+    virtual void lockKey(const std::string& key) = 0;
+    virtual void unlockKey(const std::string& key) = 0;
+    virtual bool has(const std::string& key) const = 0;
+    virtual bool isLocked(const std::string& key) const = 0;
+};
+
+class HashTableProfile : public ZuvProfile {
+public:
+    HashTableProfile() = default;
+    // Copies own new values; locks are copied too.
+    HashTableProfile(const HashTableProfile& other);
+    HashTableProfile& operator=(const HashTableProfile& other);
+    ~HashTableProfile() override;
+
+    ZuvVariant* get(const std::string& key) override;
+    // A null value is refused with std::invalid_argument; the profile is unchanged.
+    void set(const std::string& key, ZuvVariant* value) override;
+    void listKeys(std::vector<std::string>& out) const override;
+    // Locks need not name a key that holds a value.
+    void lockKey(const std::string& key) override;
+    void unlockKey(const std::string& key) override;
+    bool has(const std::string& key) const override;
+    bool isLocked(const std::string& key) const override;
+
+    void swap(HashTableProfile& other) noexcept;
+
+private:
+    // The archive layouts read and write the fields.
+    friend struct ArchiveAccess;
+
+    void clear() noexcept;
+
+    std::map<std::string, ZuvVariant*> parameters; // owned values, never null
+    std::set<std::string> lockedKeys;              // not persisted
+};
+
+} // namespace Zuvion

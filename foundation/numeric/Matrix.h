@@ -1,0 +1,312 @@
+#pragma once
+// Dense row-major matrices that own their elements: the one numeric container
+// of the system. Sample blocks, features, models and index tables are all
+// Matrix<double>, Matrix<int> or Matrix<unsigned int>. The empty matrix is the
+// 1 x 1 matrix holding 0 and stands for "nothing" or "no result".
+//
+// Element access is unchecked (asserted in debug builds) because it sits in
+// every inner loop. Shape-changing operations build the new array first and
+// exchange it in, so an operation that throws leaves its matrix unchanged.
+//
+// The core (construction, copy, access) is defined here for all three element
+// types; the arithmetic, reshaping and byte-stream operations are compiled
+// once in the library for the element types that have them.
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <iosfwd>
+#include <limits>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zuvion {
+
+enum MatrixErrorKind : int {
+    MATRIX_SIZE_ERROR = 1,       // shapes that do not fit, a zero dimension
+    MATRIX_MEMORY_ERROR = 2,     // allocation failed
+    MATRIX_BOUND_ERROR = 3,      // index ranges in the wrong order
+    MATRIX_PARAMETERS_ERROR = 4, // invalid arguments, a bad byte stream, an unknown method
+};
+
+class MatrixError : public std::exception {
+public:
+    MatrixError(int kind, const std::string& message);
+
+    // The kind text, " : " and the message.
+    const char* what() const noexcept override { return m_text.c_str(); }
+    int kind() const { return m_kind; }
+    const std::string& message() const { return m_message; }
+
+    // "Matrix Size Error" ... "Matrix Unknown Error".
+    static const char* kindText(int kind);
+
+private:
+    int m_kind;
+    std::string m_message;
+    std::string m_text;
+};
+
+namespace detail {
+// Element count of a rows x cols array of elementSize-byte elements; throws
+// kind 1 for a zero dimension and kind 2 when the byte size exceeds 32 bits.
+std::uint32_t checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize);
+} // namespace detail
+
+template <typename T> class Matrix {
+public:
+    // The empty matrix: 1 x 1 holding 0.
+    Matrix() : m_rows(1), m_cols(1) { allocate(); }
+
+    // rows x cols zero-filled; the first count elements (row-major) come from
+    // source when count > 0 and source is not null.
+    Matrix(unsigned int rows, unsigned int cols, const T* source = nullptr, unsigned int count = 0);
+
+    // Matrix<double> only: rows * cols numbers read from white-space separated
+    // text; elements after the last readable number stay 0.
+    Matrix(unsigned int rows, unsigned int cols, const std::string& text);
+
+    // Matrix<double> and Matrix<unsigned int> only: reads one byte stream that
+    // begins at *offset (0 when offset is null) and, on success, stores in
+    // *offset where the next one begins. Every failure is kind 4.
+    explicit Matrix(const std::vector<char>& bytes, int* offset = nullptr);
+
+    Matrix(const Matrix& other) : m_rows(other.m_rows), m_cols(other.m_cols) {
+        allocate();
+        std::memcpy(m_elements, other.m_elements, sizeof(T) * size());
+    }
+
+    virtual ~Matrix() { delete[] m_elements; }
+
+    // Copies first, then exchanges, so a failed copy leaves this unchanged.
+    Matrix& operator=(const Matrix& other) {
+        if (this != &other) {
+            Matrix copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+
+    void swap(Matrix& other) noexcept {
+        std::swap(m_elements, other.m_elements);
+        std::swap(m_rows, other.m_rows);
+        std::swap(m_cols, other.m_cols);
+    }
+
+    // Gets an array for the current shape when none is held, then zero-fills it.
+    void allocate() {
+        const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
+        if (m_elements == nullptr) {
+            try {
+                m_elements = new T[count];
+            } catch (const std::bad_alloc&) {
+                throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+            }
+        }
+        std::fill(m_elements, m_elements + count, T(0));
+    }
+
+    T& operator()(unsigned int row, unsigned int col) {
+        assert(row < m_rows && col < m_cols);
+        return m_elements[std::size_t(row) * m_cols + col];
+    }
+    const T& operator()(unsigned int row, unsigned int col) const {
+        assert(row < m_rows && col < m_cols);
+        return m_elements[std::size_t(row) * m_cols + col];
+    }
+    T& operator[](unsigned int index) {
+        assert(index < size());
+        return m_elements[index];
+    }
+    const T& operator[](unsigned int index) const {
+        assert(index < size());
+        return m_elements[index];
+    }
+
+    unsigned int rows() const { return m_rows; }
+    unsigned int cols() const { return m_cols; }
+    // Always fits: allocation refuses byte sizes beyond 32 bits.
+    unsigned int size() const { return m_rows * m_cols; }
+    bool isEmpty() const { return m_rows == 1 && m_cols == 1 && m_elements[0] == T(0); }
+
+    // Matrix<double> and Matrix<unsigned int> only: appends the byte stream.
+    void toByteStream(std::vector<char>& bytes) const;
+
+    // ---- Matrix<double> arithmetic and reductions ----
+    Matrix& operator+=(const Matrix& b);
+    Matrix& operator-=(const Matrix& b);
+    Matrix& operator%=(const Matrix& b); // element-wise product
+    Matrix& operator/=(const Matrix& b); // zeros of this stay 0
+    Matrix& max(const Matrix& b);
+    Matrix& min(const Matrix& b);
+    Matrix& operator*=(const Matrix& b); // matrix product
+    Matrix& operator+=(double x);
+    Matrix& operator-=(double x);
+    Matrix& operator*=(double x);
+    Matrix& operator/=(double x); // zeros stay 0, also for x == 0
+    Matrix& min(double x);
+    Matrix& pow(unsigned int n);
+    Matrix& abs();
+    Matrix& sqrt();
+    Matrix& log();
+    Matrix& exp();
+
+    // d == 1 works down the columns, d == 2 along the rows; a row or column
+    // vector is reduced as a whole whatever d is.
+    Matrix& mean(int d);
+    Matrix& sum(int d);
+    Matrix& cumSum(int d);
+    Matrix& cumProd(int d);
+
+    Matrix& maxPerRow();
+    Matrix& minPerRow(std::vector<int>* index = nullptr);
+    Matrix& minPerColumn(std::vector<int>* index = nullptr);
+    double minElement() const;
+    double dot(const Matrix& b) const;
+
+    // ---- Reshaping and index operations (Matrix<double>; transpose and the
+    //      method-less concatByColumns for Matrix<unsigned int> too) ----
+    Matrix& transpose();
+    Matrix& subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1);
+    Matrix& keepRows(unsigned int first, unsigned int last);
+    Matrix& keepColumns(unsigned int first, unsigned int last);
+    // method 1 puts b first, method 2 this first; an empty this becomes b.
+    Matrix& concatByColumns(const Matrix& b, int method);
+    Matrix& concatByColumns(const Matrix& b); // method 2
+    Matrix& concatByRows(const Matrix& b, int method);
+    Matrix& select(const std::vector<unsigned int>& rowList, const std::vector<unsigned int>& colList);
+    Matrix& pick(unsigned int nRows, unsigned int nCols, const int* rowIdx, const int* colIdx);
+    Matrix& replace(const std::vector<unsigned int>& rowList, const std::vector<unsigned int>& colList,
+                    const Matrix& src);
+    Matrix& replace(const std::vector<unsigned int>& list, const Matrix& src);
+    Matrix& unique();
+    Matrix& flipud();
+
+    // Matrix<unsigned int> only.
+    void toVector(std::vector<unsigned int>& out) const;
+
+private:
+    T* m_elements = nullptr;
+    unsigned int m_rows;
+    unsigned int m_cols;
+};
+
+template <typename T>
+Matrix<T>::Matrix(unsigned int rows, unsigned int cols, const T* source, unsigned int count)
+    : m_rows(rows), m_cols(cols) {
+    const std::uint32_t n = detail::checkedElementCount(rows, cols, sizeof(T));
+    if (count > n)
+        throw MatrixError(MATRIX_PARAMETERS_ERROR, "more source elements than the matrix holds");
+    allocate();
+    if (count > 0 && source != nullptr)
+        std::memcpy(m_elements, source, sizeof(T) * count);
+}
+
+template <typename T> void swap(Matrix<T>& a, Matrix<T>& b) noexcept {
+    a.swap(b);
+}
+
+// The same layout and allocation rules for 4-byte elements, without any
+// operation besides construction, copying and destruction.
+class PlainIntMatrix {
+public:
+    PlainIntMatrix(unsigned int rows = 1, unsigned int cols = 1);
+    PlainIntMatrix(const PlainIntMatrix& other);
+    PlainIntMatrix& operator=(const PlainIntMatrix& other);
+    virtual ~PlainIntMatrix();
+
+private:
+    int* m_elements = nullptr;
+    unsigned int m_rows;
+    unsigned int m_cols;
+};
+
+// ---- Free functions of Matrix<double>: construction ----
+Matrix<double> emptyMatrix();
+Matrix<double> zeros(unsigned int rows, unsigned int cols);
+Matrix<double> ones(unsigned int rows, unsigned int cols);
+
+// ---- Arithmetic: each copies its first argument and applies the member ----
+Matrix<double> operator+(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> operator-(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> operator%(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> operator/(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> operator*(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> max(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> min(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> operator+(const Matrix<double>& a, double x);
+Matrix<double> operator-(const Matrix<double>& a, double x);
+Matrix<double> operator*(const Matrix<double>& a, double x);
+Matrix<double> operator*(double x, const Matrix<double>& a);
+Matrix<double> operator/(const Matrix<double>& a, double x);
+Matrix<double> operator-(double x, const Matrix<double>& a);
+Matrix<double> operator/(double x, const Matrix<double>& a); // x / a, zeros of a included
+Matrix<double> min(const Matrix<double>& a, double x);
+Matrix<double> pow(const Matrix<double>& a, unsigned int n);
+Matrix<double> abs(const Matrix<double>& a);
+Matrix<double> sqrt(const Matrix<double>& a);
+Matrix<double> exp(const Matrix<double>& a);
+Matrix<double> mean(const Matrix<double>& a, int d);
+Matrix<double> sum(const Matrix<double>& a, int d);
+Matrix<double> cumSum(const Matrix<double>& a, int d);
+Matrix<double> cumProd(const Matrix<double>& a, int d);
+Matrix<double> maxPerRow(const Matrix<double>& a);
+Matrix<double> minPerRow(const Matrix<double>& a, std::vector<int>* index = nullptr);
+Matrix<double> minPerColumn(const Matrix<double>& a, std::vector<int>* index = nullptr);
+
+// Whole-matrix comparisons: false for different shapes.
+bool operator>(const Matrix<double>& a, const Matrix<double>& b);
+bool operator<(const Matrix<double>& a, const Matrix<double>& b);
+bool allLessOrEqual(const Matrix<double>& a, double x);
+
+// Plain arrays of n >= 1 doubles.
+double arrayMean(const double* values, unsigned int n);
+double arrayVariance(const double* values, unsigned int n); // divides by n - 1
+double arrayStd(const double* values, unsigned int n);
+double arrayMedian(const double* values, unsigned int n);
+
+// The smallest power of two >= n; 0 for n <= 0. Throws kind 4 when that power
+// does not fit in an int.
+int nextPow2(int n);
+inline bool inRange(int v, int lo, int hi) {
+    return lo <= v && v <= hi;
+}
+
+// Each row's values separated by ", ", every row ended by std::endl.
+std::ostream& operator<<(std::ostream& out, const Matrix<double>& a);
+
+// ---- Reshaping and index operations ----
+Matrix<double> transpose(const Matrix<double>& a);
+Matrix<double> subMatrix(const Matrix<double>& a, unsigned int r0, unsigned int r1, unsigned int c0,
+                         unsigned int c1);
+Matrix<double> concatByColumns(const Matrix<double>& a, const Matrix<double>& b);
+Matrix<double> select(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
+                      const std::vector<unsigned int>& colList);
+Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
+                       const std::vector<unsigned int>& colList, const Matrix<double>& src);
+Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& list,
+                       const Matrix<double>& src);
+Matrix<double> flipud(const Matrix<double>& a);
+Matrix<double> repmat(const Matrix<double>& a, unsigned int m, unsigned int n);
+// method 'c' puts the matrices side by side, 'r' one below the other.
+Matrix<double> combineMatrix(const std::vector<Matrix<double>>& list, char method);
+// out keeps the rows of src named by the first rowIndex.rows() elements of rowIndex.
+void pickRows(const Matrix<double>& src, Matrix<double>& out, const Matrix<int>& rowIndex);
+// Rows (i, j) of every cell of an a x b grid, or rows (m, n, q, r) of every
+// rectangle of two or more cells.
+void enumerateCellPairs(unsigned int a, unsigned int b, Matrix<int>& out, bool cellsOnly);
+
+// ---- Matrix<unsigned int> ----
+Matrix<unsigned int> operator*(const Matrix<unsigned int>& a, unsigned int k); // modulo 2^32
+Matrix<unsigned int> onesUInt(unsigned int n);
+Matrix<unsigned int> eyeUInt(unsigned int n);
+Matrix<unsigned int> eyeUInt(unsigned int rows, unsigned int cols);
+// Truncates toward zero through a 64-bit integer and keeps the low 32 bits
+// (-1 gives 4294967295); NaN gives 0 and values beyond 64 bits saturate first.
+void toUIntMatrix(Matrix<unsigned int>& out, const Matrix<double>& in);
+
+} // namespace Zuvion

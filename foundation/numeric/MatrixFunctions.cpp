@@ -1,0 +1,372 @@
+// Free functions over matrices and plain arrays: the copying forms of the
+// member operations, comparisons, stacking, index tables and printing.
+#include "foundation/numeric/Matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+namespace Zuvion {
+
+Matrix<double> emptyMatrix() {
+    return Matrix<double>();
+}
+
+Matrix<double> zeros(unsigned int rows, unsigned int cols) {
+    return Matrix<double>(rows, cols);
+}
+
+Matrix<double> ones(unsigned int rows, unsigned int cols) {
+    Matrix<double> m(rows, cols);
+    for (unsigned int i = 0; i < m.size(); ++i)
+        m[i] = 1.0;
+    return m;
+}
+
+// ---------------------------------------------------------------- copying forms
+
+Matrix<double> operator+(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a) += b;
+}
+Matrix<double> operator-(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a) -= b;
+}
+Matrix<double> operator%(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a) %= b;
+}
+Matrix<double> operator/(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a) /= b;
+}
+Matrix<double> operator*(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a) *= b;
+}
+Matrix<double> max(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a).max(b);
+}
+Matrix<double> min(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a).min(b);
+}
+Matrix<double> operator+(const Matrix<double>& a, double x) {
+    return Matrix<double>(a) += x;
+}
+Matrix<double> operator-(const Matrix<double>& a, double x) {
+    return Matrix<double>(a) -= x;
+}
+Matrix<double> operator*(const Matrix<double>& a, double x) {
+    return Matrix<double>(a) *= x;
+}
+Matrix<double> operator*(double x, const Matrix<double>& a) {
+    return Matrix<double>(a) *= x;
+}
+Matrix<double> operator/(const Matrix<double>& a, double x) {
+    return Matrix<double>(a) /= x;
+}
+
+Matrix<double> operator-(double x, const Matrix<double>& a) {
+    Matrix<double> result(a);
+    result *= -1.0;
+    result += x;
+    return result;
+}
+
+Matrix<double> operator/(double x, const Matrix<double>& a) {
+    Matrix<double> result(a);
+    for (unsigned int i = 0; i < result.size(); ++i)
+        result[i] = x / result[i];
+    return result;
+}
+
+Matrix<double> min(const Matrix<double>& a, double x) {
+    return Matrix<double>(a).min(x);
+}
+Matrix<double> pow(const Matrix<double>& a, unsigned int n) {
+    return Matrix<double>(a).pow(n);
+}
+Matrix<double> abs(const Matrix<double>& a) {
+    return Matrix<double>(a).abs();
+}
+Matrix<double> sqrt(const Matrix<double>& a) {
+    return Matrix<double>(a).sqrt();
+}
+Matrix<double> exp(const Matrix<double>& a) {
+    return Matrix<double>(a).exp();
+}
+Matrix<double> mean(const Matrix<double>& a, int d) {
+    return Matrix<double>(a).mean(d);
+}
+Matrix<double> sum(const Matrix<double>& a, int d) {
+    return Matrix<double>(a).sum(d);
+}
+Matrix<double> cumSum(const Matrix<double>& a, int d) {
+    return Matrix<double>(a).cumSum(d);
+}
+Matrix<double> cumProd(const Matrix<double>& a, int d) {
+    return Matrix<double>(a).cumProd(d);
+}
+Matrix<double> maxPerRow(const Matrix<double>& a) {
+    return Matrix<double>(a).maxPerRow();
+}
+Matrix<double> minPerRow(const Matrix<double>& a, std::vector<int>* index) {
+    return Matrix<double>(a).minPerRow(index);
+}
+Matrix<double> minPerColumn(const Matrix<double>& a, std::vector<int>* index) {
+    return Matrix<double>(a).minPerColumn(index);
+}
+
+Matrix<double> transpose(const Matrix<double>& a) {
+    return Matrix<double>(a).transpose();
+}
+Matrix<double> subMatrix(const Matrix<double>& a, unsigned int r0, unsigned int r1, unsigned int c0,
+                         unsigned int c1) {
+    return Matrix<double>(a).subMatrix(r0, r1, c0, c1);
+}
+Matrix<double> concatByColumns(const Matrix<double>& a, const Matrix<double>& b) {
+    return Matrix<double>(a).concatByColumns(b, 2);
+}
+Matrix<double> select(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
+                      const std::vector<unsigned int>& colList) {
+    return Matrix<double>(a).select(rowList, colList);
+}
+Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
+                       const std::vector<unsigned int>& colList, const Matrix<double>& src) {
+    return Matrix<double>(a).replace(rowList, colList, src);
+}
+Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& list,
+                       const Matrix<double>& src) {
+    return Matrix<double>(a).replace(list, src);
+}
+Matrix<double> flipud(const Matrix<double>& a) {
+    return Matrix<double>(a).flipud();
+}
+
+// ---------------------------------------------------------------- comparisons
+
+bool operator>(const Matrix<double>& a, const Matrix<double>& b) {
+    if (a.rows() != b.rows() || a.cols() != b.cols())
+        return false;
+    for (unsigned int i = 0; i < a.size(); ++i)
+        if (b[i] >= a[i])
+            return false;
+    return true;
+}
+
+bool operator<(const Matrix<double>& a, const Matrix<double>& b) {
+    if (a.rows() != b.rows() || a.cols() != b.cols())
+        return false;
+    for (unsigned int i = 0; i < a.size(); ++i)
+        if (b[i] <= a[i])
+            return false;
+    return true;
+}
+
+bool allLessOrEqual(const Matrix<double>& a, double x) {
+    for (unsigned int i = 0; i < a.size(); ++i)
+        if (a[i] > x)
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- plain arrays
+
+double arrayMean(const double* values, unsigned int n) {
+    double total = 0.0;
+    for (unsigned int i = 0; i < n; ++i)
+        total += values[i];
+    return total / n;
+}
+
+double arrayVariance(const double* values, unsigned int n) {
+    const double mean = arrayMean(values, n);
+    double total = 0.0;
+    for (unsigned int i = 0; i < n; ++i)
+        total += (values[i] - mean) * (values[i] - mean);
+    return total / (double(n) - 1.0);
+}
+
+double arrayStd(const double* values, unsigned int n) {
+    return std::sqrt(arrayVariance(values, n));
+}
+
+double arrayMedian(const double* values, unsigned int n) {
+    std::vector<double> sorted(values, values + n);
+    std::sort(sorted.begin(), sorted.end());
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+}
+
+int nextPow2(int n) {
+    // Exact integer search: the logarithm quotient rounds up at 2^29.
+    if (n <= 0)
+        return 0;
+    if (n > (1 << 30))
+        throw MatrixError(MATRIX_PARAMETERS_ERROR,
+                          "nextPow2(): no power of two above " + std::to_string(n) + " fits in an int");
+    int power = 1;
+    while (power < n)
+        power <<= 1;
+    return power;
+}
+
+// ---------------------------------------------------------------- stacking and index tables
+
+Matrix<double> repmat(const Matrix<double>& a, unsigned int m, unsigned int n) {
+    const std::uint64_t rows = std::uint64_t(a.rows()) * m, cols = std::uint64_t(a.cols()) * n;
+    if (rows > std::numeric_limits<unsigned int>::max() || cols > std::numeric_limits<unsigned int>::max())
+        throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+    Matrix<double> result(static_cast<unsigned int>(rows), static_cast<unsigned int>(cols));
+    for (unsigned int r = 0; r < result.rows(); ++r)
+        for (unsigned int c = 0; c < result.cols(); ++c)
+            result(r, c) = a(r % a.rows(), c % a.cols());
+    return result;
+}
+
+Matrix<double> combineMatrix(const std::vector<Matrix<double>>& list, char method) {
+    if (list.empty())
+        return Matrix<double>();
+    if (method != 'c' && method != 'r')
+        throw MatrixError(MATRIX_PARAMETERS_ERROR,
+                          "combineMatrix(): combine method should be either 'r' (row) or 'c' (column)");
+    const bool byColumns = method == 'c';
+    std::uint64_t total = 0;
+    for (const Matrix<double>& m : list) {
+        if (byColumns && m.rows() != list[0].rows())
+            throw MatrixError(MATRIX_SIZE_ERROR,
+                              "combineMatrix(): matrices do not have common number of rows");
+        if (!byColumns && m.cols() != list[0].cols())
+            throw MatrixError(MATRIX_SIZE_ERROR,
+                              "combineMatrix(): matrices do not have common number of columns");
+        total += byColumns ? m.cols() : m.rows();
+    }
+    if (total > std::numeric_limits<unsigned int>::max())
+        throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+    const unsigned int rows = byColumns ? list[0].rows() : static_cast<unsigned int>(total);
+    const unsigned int cols = byColumns ? static_cast<unsigned int>(total) : list[0].cols();
+    Matrix<double> result(rows, cols);
+    unsigned int at = 0;
+    for (const Matrix<double>& m : list) {
+        for (unsigned int r = 0; r < m.rows(); ++r)
+            std::memcpy(byColumns ? &result(r, at) : &result(at + r, 0), &m(r, 0), sizeof(double) * m.cols());
+        at += byColumns ? m.cols() : m.rows();
+    }
+    return result;
+}
+
+void pickRows(const Matrix<double>& src, Matrix<double>& out, const Matrix<int>& rowIndex) {
+    if (src.isEmpty()) {
+        out = Matrix<double>();
+        return;
+    }
+    Matrix<double> result(rowIndex.rows(), src.cols());
+    for (unsigned int i = 0; i < rowIndex.rows(); ++i) {
+        assert(rowIndex[i] >= 0);
+        std::memcpy(&result(i, 0), &src(static_cast<unsigned int>(rowIndex[i]), 0),
+                    sizeof(double) * src.cols());
+    }
+    out.swap(result);
+}
+
+void enumerateCellPairs(unsigned int a, unsigned int b, Matrix<int>& out, bool cellsOnly) {
+    if (a == 0 || b == 0) {
+        out = Matrix<int>();
+        return;
+    }
+    const std::uint64_t cells = std::uint64_t(a) * b;
+    if (cellsOnly) {
+        if (cells > std::numeric_limits<unsigned int>::max())
+            throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+        Matrix<int> result(static_cast<unsigned int>(cells), 2);
+        unsigned int k = 0;
+        for (unsigned int i = 0; i < a; ++i)
+            for (unsigned int j = 0; j < b; ++j, ++k) {
+                result(k, 0) = int(i);
+                result(k, 1) = int(j);
+            }
+        out.swap(result);
+        return;
+    }
+    // Rectangles of the grid minus the single cells; a 1 x 1 grid has none,
+    // which leaves the empty matrix.
+    const std::uint64_t rectangles =
+        (std::uint64_t(a) * (a + 1) / 2) * (std::uint64_t(b) * (b + 1) / 2) - cells;
+    if (rectangles == 0) {
+        out = Matrix<int>();
+        return;
+    }
+    if (rectangles > std::numeric_limits<unsigned int>::max())
+        throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+    Matrix<int> result(static_cast<unsigned int>(rectangles), 4);
+    unsigned int k = 0;
+    for (unsigned int q = 0; q < a; ++q)
+        for (unsigned int r = 0; r < b; ++r)
+            for (unsigned int m = 0; m <= q; ++m)
+                for (unsigned int n = 0; n <= r; ++n) {
+                    if (m == q && n == r)
+                        continue;
+                    result(k, 0) = int(m);
+                    result(k, 1) = int(n);
+                    result(k, 2) = int(q);
+                    result(k, 3) = int(r);
+                    ++k;
+                }
+    out.swap(result);
+}
+
+// ---------------------------------------------------------------- Matrix<unsigned int>
+
+Matrix<unsigned int> operator*(const Matrix<unsigned int>& a, unsigned int k) {
+    Matrix<unsigned int> result(a);
+    for (unsigned int i = 0; i < result.size(); ++i)
+        result[i] *= k;
+    return result;
+}
+
+Matrix<unsigned int> onesUInt(unsigned int n) {
+    Matrix<unsigned int> result(1, n);
+    for (unsigned int i = 0; i < n; ++i)
+        result[i] = 1;
+    return result;
+}
+
+Matrix<unsigned int> eyeUInt(unsigned int n) {
+    return eyeUInt(n, n);
+}
+
+Matrix<unsigned int> eyeUInt(unsigned int rows, unsigned int cols) {
+    Matrix<unsigned int> result(rows, cols);
+    for (unsigned int i = 0; i < rows && i < cols; ++i)
+        result(i, i) = 1;
+    return result;
+}
+
+void toUIntMatrix(Matrix<unsigned int>& out, const Matrix<double>& in) {
+    Matrix<unsigned int> result(in.rows(), in.cols());
+    for (unsigned int i = 0; i < in.size(); ++i) {
+        const double x = in[i];
+        std::int64_t wide;
+        if (std::isnan(x))
+            wide = 0;
+        else if (x >= 9223372036854775808.0)
+            wide = std::numeric_limits<std::int64_t>::max();
+        else if (x < -9223372036854775808.0)
+            wide = std::numeric_limits<std::int64_t>::min();
+        else
+            wide = static_cast<std::int64_t>(x);
+        result[i] = static_cast<unsigned int>(static_cast<std::uint64_t>(wide));
+    }
+    out.swap(result);
+}
+
+// ---------------------------------------------------------------- printing
+
+std::ostream& operator<<(std::ostream& out, const Matrix<double>& a) {
+    for (unsigned int r = 0; r < a.rows(); ++r) {
+        for (unsigned int c = 0; c < a.cols(); ++c) {
+            if (c > 0)
+                out << ", ";
+            out << a(r, c);
+        }
+        out << std::endl;
+    }
+    return out;
+}
+
+} // namespace Zuvion
