@@ -1,13 +1,15 @@
-// Arbitrary bytes through the frame reader over an in-memory stream. The first
-// byte picks how many bytes each read delivers (0: all there are), so that
-// headers and bodies arrive split at every place. The frames read must be
-// exactly those that a plain walk over the same bytes finds.
+// Arbitrary bytes through the frame reader over an in-memory stream, frames
+// and the event packages in them. The first byte picks how many bytes each
+// read delivers (0: all there are), so that headers and bodies arrive split at
+// every place. The events read must be exactly those that a plain walk over
+// the same bytes finds.
 #include "engine/remote/MemoryStream.h"
 #include "engine/remote/SerializedObjectConnection.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,40 +23,48 @@ constexpr std::size_t MAX_BODY = 64 * 1024;
 
 struct Reader {
     std::shared_ptr<Connection> connection;
-    std::vector<std::string> bodies;
+    std::vector<int> kinds; // of each package read; 0 for one without an event
     std::error_code last;
 
     void next() {
-        connection->asyncReadFrame([this](const std::error_code& error) {
+        connection->asyncRead([this](const std::error_code& error, std::unique_ptr<Zuvion::ZuvEvent> event) {
             if (error) {
                 last = error;
                 return;
             }
-            const auto& body = connection->frameBody();
-            bodies.emplace_back(body.begin(), body.end());
+            kinds.push_back(event ? event->kind() : 0);
             next();
         });
     }
 };
 
-// What a reader must find: whole frames in order, then the reason it stopped.
-std::vector<std::string> expectedBodies(const std::string& bytes, bool& endsInBadHeader) {
-    std::vector<std::string> bodies;
+// What a reader must find: the events of whole frames in order, then the
+// reason it stopped (a header or a body it refused, or the end of the bytes).
+std::vector<int> expectedKinds(const std::string& bytes, bool& endsInRefusal) {
+    std::vector<int> kinds;
     std::size_t pos = 0;
-    endsInBadHeader = false;
+    endsInRefusal = false;
     while (bytes.size() - pos >= Zuvion::FRAME_HEADER_LENGTH) {
         std::uint32_t length = 0;
         if (!Zuvion::parseFrameHeader(bytes.data() + pos, MAX_BODY, length)) {
-            endsInBadHeader = true;
+            endsInRefusal = true;
             break;
         }
         pos += Zuvion::FRAME_HEADER_LENGTH;
         if (bytes.size() - pos < length)
             break;
-        bodies.push_back(bytes.substr(pos, length));
+        Zuvion::ZuvEventPackage package;
+        try {
+            Zuvion::packageFromText(bytes.data() + pos, length, package);
+        } catch (const std::exception&) {
+            endsInRefusal = true;
+            break;
+        }
+        std::unique_ptr<Zuvion::ZuvEvent> event(package.event);
+        kinds.push_back(event ? event->kind() : 0);
         pos += length;
     }
-    return bodies;
+    return kinds;
 }
 
 } // namespace
@@ -71,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.next();
     io.run();
 
-    bool endsInBadHeader = false;
-    if (reader.bodies != expectedBodies(bytes, endsInBadHeader))
+    bool endsInRefusal = false;
+    if (reader.kinds != expectedKinds(bytes, endsInRefusal))
         std::abort();
     const std::error_code expectedEnd =
-        endsInBadHeader ? Zuvion::invalidFrameError() : std::error_code(asio::error::eof);
+        endsInRefusal ? Zuvion::invalidFrameError() : std::error_code(asio::error::eof);
     if (reader.last != expectedEnd)
         std::abort();
     return 0;

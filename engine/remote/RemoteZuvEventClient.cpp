@@ -20,15 +20,15 @@ RemoteZuvEventClient::~RemoteZuvEventClient() {
     m_io.stop();
     wait();
     ZuvMutexLocker locker(&lock);
-    m_frameReceived = nullptr;
+    m_eventReceived = nullptr;
     m_errorOccurred = nullptr;
     m_connection->close();
     m_connected = false;
 }
 
-void RemoteZuvEventClient::setFrameReceivedCallback(FrameReceivedCallback callback) {
+void RemoteZuvEventClient::setEventReceivedCallback(EventReceivedCallback callback) {
     ZuvMutexLocker locker(&lock);
-    m_frameReceived = std::move(callback);
+    m_eventReceived = std::move(callback);
 }
 
 void RemoteZuvEventClient::setErrorCallback(ErrorCallback callback) {
@@ -59,12 +59,13 @@ bool RemoteZuvEventClient::connect(const std::string& host, const std::string& p
     return true;
 }
 
-void RemoteZuvEventClient::sendFrame(std::string body) {
+void RemoteZuvEventClient::send(const ZuvEvent* event) {
     ZuvMutexLocker locker(&lock);
-    if (!m_connected)
+    if (!event || !m_connected)
         return;
-    m_connection->asyncWriteFrame(std::move(body),
-                                  [this](const std::error_code& error) { handleWrite(error); });
+    // The package only reads the event, which is archived during the call.
+    m_connection->asyncWrite(ZuvEventPackage(const_cast<ZuvEvent*>(event)),
+                             [this](const std::error_code& error) { handleWrite(error); });
 }
 
 void RemoteZuvEventClient::disconnect() {
@@ -102,26 +103,30 @@ void RemoteZuvEventClient::run() {
 }
 
 void RemoteZuvEventClient::startRead() {
-    m_connection->asyncReadFrame([this](const std::error_code& error) { handleRead(error); });
+    m_connection->asyncRead([this](const std::error_code& error, std::unique_ptr<ZuvEvent> event) {
+        handleRead(error, std::move(event));
+    });
 }
 
-void RemoteZuvEventClient::handleRead(const std::error_code& error) {
+void RemoteZuvEventClient::handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event) {
     if (error) {
         // The read chain ends here; the owner decides whether to reconnect.
         reportError(error.message());
         return;
     }
-    FrameReceivedCallback received;
-    {
-        ZuvMutexLocker locker(&lock);
-        received = m_frameReceived;
-    }
-    const std::vector<char>& body = m_connection->frameBody();
-    try {
-        if (received)
-            received(std::string(body.begin(), body.end()));
-    } catch (const std::exception& e) {
-        logException(e, "RemoteZuvEventClient::handleRead");
+    // Servers send replies and engine events; packages of any other kind are skipped.
+    if (event && (event->kind() == REPLY_EVENT || event->kind() == ENGINE_EVENT)) {
+        EventReceivedCallback received;
+        {
+            ZuvMutexLocker locker(&lock);
+            received = m_eventReceived;
+        }
+        try {
+            if (received)
+                received(event.release());
+        } catch (const std::exception& e) {
+            logException(e, "RemoteZuvEventClient::handleRead");
+        }
     }
     startRead();
 }

@@ -34,7 +34,7 @@ RemoteZuvEventServer::~RemoteZuvEventServer() {
     {
         ZuvMutexLocker locker(&lock);
         m_clientAccepted = nullptr;
-        m_frameReceived = nullptr;
+        m_eventReceived = nullptr;
         m_errorOccurred = nullptr;
         m_connection.reset();
     }
@@ -46,9 +46,9 @@ void RemoteZuvEventServer::setClientAcceptedCallback(ClientAcceptedCallback call
     m_clientAccepted = std::move(callback);
 }
 
-void RemoteZuvEventServer::setFrameReceivedCallback(FrameReceivedCallback callback) {
+void RemoteZuvEventServer::setEventReceivedCallback(EventReceivedCallback callback) {
     ZuvMutexLocker locker(&lock);
-    m_frameReceived = std::move(callback);
+    m_eventReceived = std::move(callback);
 }
 
 void RemoteZuvEventServer::setErrorCallback(ErrorCallback callback) {
@@ -56,12 +56,14 @@ void RemoteZuvEventServer::setErrorCallback(ErrorCallback callback) {
     m_errorOccurred = std::move(callback);
 }
 
-int RemoteZuvEventServer::sendFrame(std::string body) {
+int RemoteZuvEventServer::send(const ZuvEvent* event) {
     ZuvMutexLocker locker(&lock);
-    if (m_connection && m_connection->socket().is_open()) {
+    if (event && m_connection && m_connection->socket().is_open()) {
+        // The package only reads the event, which is archived during the call.
+        const ZuvEventPackage package(const_cast<ZuvEvent*>(event));
         // Weak: the handler waits in the connection's own queue.
         std::weak_ptr<SerializedObjectConnection> connection = m_connection;
-        m_connection->asyncWriteFrame(std::move(body), [this, connection](const std::error_code& error) {
+        m_connection->asyncWrite(package, [this, connection](const std::error_code& error) {
             handleWrite(error, connection.lock());
         });
     }
@@ -107,14 +109,19 @@ void RemoteZuvEventServer::listen() {
 }
 
 void RemoteZuvEventServer::startAccept() {
+    const std::error_code error = listenAndAccept();
+    if (error)
+        reportError(error.message());
+}
+
+std::error_code RemoteZuvEventServer::listenAndAccept() {
     if (!m_acceptor.is_open()) {
         try {
             listen();
         } catch (const std::system_error& e) {
             closeAcceptor();
             listenLater();
-            reportError(e.code().message());
-            return;
+            return e.code();
         }
         m_backOff = FIRST_BACK_OFF;
     }
@@ -125,6 +132,7 @@ void RemoteZuvEventServer::startAccept() {
         });
         ++m_pendingAccepts;
     }
+    return {};
 }
 
 void RemoteZuvEventServer::handleAccept(const std::error_code& error, const ConnectionPtr& connection) {
@@ -159,31 +167,38 @@ void RemoteZuvEventServer::handleAccept(const std::error_code& error, const Conn
 }
 
 void RemoteZuvEventServer::startRead(const ConnectionPtr& connection) {
-    connection->asyncReadFrame(
-        [this, connection](const std::error_code& error) { handleRead(error, connection); });
+    connection->asyncRead([this, connection](const std::error_code& error, std::unique_ptr<ZuvEvent> event) {
+        handleRead(error, std::move(event), connection);
+    });
 }
 
-void RemoteZuvEventServer::handleRead(const std::error_code& error, const ConnectionPtr& connection) {
+void RemoteZuvEventServer::handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
+                                      const ConnectionPtr& connection) {
     // A connection that has been replaced or dropped is past caring about.
     if (!isCurrent(connection))
         return;
     if (error) {
-        // Listen first, so that the owner hearing of the loss can already reconnect.
-        startAccept();
+        // Listen first, so that the owner hearing of the loss can already
+        // reconnect; the loss is reported before a failure to listen.
+        const std::error_code listenError = listenAndAccept();
         reportError(error.message());
+        if (listenError)
+            reportError(listenError.message());
         return;
     }
-    FrameReceivedCallback received;
-    {
-        ZuvMutexLocker locker(&lock);
-        received = m_frameReceived;
-    }
-    const std::vector<char>& body = connection->frameBody();
-    try {
-        if (received)
-            received(std::string(body.begin(), body.end()));
-    } catch (const std::exception& e) {
-        logException(e, "RemoteZuvEventServer::handleRead");
+    // Clients send requests; packages of any other kind are skipped.
+    if (event && event->kind() == REQUEST_EVENT) {
+        EventReceivedCallback received;
+        {
+            ZuvMutexLocker locker(&lock);
+            received = m_eventReceived;
+        }
+        try {
+            if (received)
+                received(event.release());
+        } catch (const std::exception& e) {
+            logException(e, "RemoteZuvEventServer::handleRead");
+        }
     }
     startRead(connection);
 }
@@ -191,8 +206,10 @@ void RemoteZuvEventServer::handleRead(const std::error_code& error, const Connec
 void RemoteZuvEventServer::handleWrite(const std::error_code& error, const ConnectionPtr& connection) {
     if (!isCurrent(connection))
         return;
-    startAccept();
+    const std::error_code listenError = listenAndAccept();
     reportError(error.message());
+    if (listenError)
+        reportError(listenError.message());
 }
 
 void RemoteZuvEventServer::closeAcceptor() {

@@ -1,8 +1,11 @@
 #pragma once
-// Serves one client at a time over TCP: hands what the client sends to the
-// owner and sends the owner's frames to the client. Its thread runs the I/O
-// context; every socket operation and every callback runs on that thread.
+// Lets another program follow and drive an engine over TCP, one client at a
+// time: hands the client's requests to the owner and sends the owner's replies
+// and engine events to the client. Its thread runs the I/O context; every
+// socket operation and every callback runs on that thread, so an owner that
+// works on another thread passes the events over itself.
 
+#include "engine/model/ZuvEvent.h"
 #include "engine/remote/SerializedObjectConnection.h"
 #include "foundation/ZuvThread.h"
 
@@ -21,7 +24,8 @@ namespace Zuvion {
 class RemoteZuvEventServer : public ZuvThread {
 public:
     using ClientAcceptedCallback = std::function<void()>;
-    using FrameReceivedCallback = std::function<void(std::string)>;
+    // The callee owns the event.
+    using EventReceivedCallback = std::function<void(ZuvEvent*)>;
     using ErrorCallback = std::function<void(const std::string&)>;
 
     // The protocol has no login, so the server listens on the loopback
@@ -35,11 +39,12 @@ public:
     ~RemoteZuvEventServer() override;
 
     void setClientAcceptedCallback(ClientAcceptedCallback callback);
-    void setFrameReceivedCallback(FrameReceivedCallback callback);
+    void setEventReceivedCallback(EventReceivedCallback callback);
     void setErrorCallback(ErrorCallback callback);
 
-    // Sends to the current client; without one, sends nothing. Returns 0.
-    int sendFrame(std::string body);
+    // Sends the event (a reply or an engine event) to the current client;
+    // without one, sends nothing. The caller keeps the event. Returns 0.
+    int send(const ZuvEvent* event);
     // Stops the service for good and closes the client's connection.
     void disconnectClient();
 
@@ -54,9 +59,13 @@ private:
 
     void listen();
     void startAccept();
+    // Listens when the acceptor is closed and starts an accept when none is
+    // pending; a failure to listen schedules another try and is returned.
+    std::error_code listenAndAccept();
     void handleAccept(const std::error_code& error, const ConnectionPtr& connection);
     void startRead(const ConnectionPtr& connection);
-    void handleRead(const std::error_code& error, const ConnectionPtr& connection);
+    void handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
+                    const ConnectionPtr& connection);
     void handleWrite(const std::error_code& error, const ConnectionPtr& connection);
     void closeAcceptor();
     void listenLater();
@@ -71,7 +80,7 @@ private:
     std::chrono::milliseconds m_backOff;
     ConnectionPtr m_connection;              // guarded by lock
     ClientAcceptedCallback m_clientAccepted; // the three callbacks: guarded by lock
-    FrameReceivedCallback m_frameReceived;
+    EventReceivedCallback m_eventReceived;
     ErrorCallback m_errorOccurred;
     int m_pendingAccepts = 0;
 };

@@ -1,10 +1,15 @@
 #pragma once
-// One stream of the remote-event protocol, carrying frames in both directions.
-// Outgoing frames queue up and leave whole, one at a time, in call order from
-// any thread; incoming frames are read header first, then body. All I/O runs
-// on the thread of the I/O context that the stream belongs to.
+// One stream of the remote-event protocol, carrying event packages in both
+// directions, each as the text archive in the body of one frame. Outgoing
+// frames queue up and leave whole, one at a time, in call order from any
+// thread; incoming frames are read header first, then body. All I/O runs on
+// the thread of the I/O context that the stream belongs to.
 
+#include "engine/model/Archives.h"
+#include "engine/model/ZuvEvent.h"
+#include "engine/model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
+#include "foundation/Log.h"
 #include "foundation/ZuvThread.h"
 
 #include <asio/buffer.hpp>
@@ -19,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -37,6 +43,9 @@ class BasicSerializedObjectConnection
     : public std::enable_shared_from_this<BasicSerializedObjectConnection<Stream>> {
 public:
     using Handler = std::function<void(const std::error_code&)>;
+    // The error, or the received event (null for a package of another kind
+    // than a request, a reply or an engine event).
+    using EventHandler = std::function<void(const std::error_code&, std::unique_ptr<ZuvEvent>)>;
 
     explicit BasicSerializedObjectConnection(asio::io_context& io, std::size_t maxBodyLength = MAX_FRAME_BODY)
         : m_socket(io), m_maxBody(maxBodyLength) {}
@@ -50,6 +59,48 @@ public:
         m_socket.close(ignored);
     }
     std::size_t maxBodyLength() const { return m_maxBody; }
+
+    // Queues the package's text archive as one frame; the package and its
+    // event are not needed after the call. A package that cannot be archived
+    // is logged and reported like a body too long to frame.
+    void asyncWrite(const ZuvEventPackage& package, Handler onFailure) {
+        std::string body;
+        try {
+            body = packageToText(package);
+        } catch (const std::exception& e) {
+            logException(e, "SerializedObjectConnection::asyncWrite");
+            asio::post(m_socket.get_executor(), [onFailure = std::move(onFailure)] {
+                if (onFailure)
+                    onFailure(invalidFrameError());
+            });
+            return;
+        }
+        asyncWriteFrame(std::move(body), std::move(onFailure));
+    }
+
+    // Reads the next frame and loads its package; `handler` is called once.
+    // A body that is not a package is logged and ends in the invalid-argument
+    // error, like a bad header.
+    void asyncRead(EventHandler handler) {
+        asyncReadFrame(
+            [self = this->shared_from_this(), handler = std::move(handler)](const std::error_code& error) {
+                if (error) {
+                    handler(error, nullptr);
+                    return;
+                }
+                // A fresh package each time: an unknown kind never hands on an
+                // event of an earlier frame.
+                ZuvEventPackage package;
+                try {
+                    packageFromText(self->m_body.data(), self->m_body.size(), package);
+                } catch (const std::exception& e) {
+                    logException(e, "SerializedObjectConnection::handle_read_data");
+                    handler(invalidFrameError(), nullptr);
+                    return;
+                }
+                handler(error, std::unique_ptr<ZuvEvent>(package.event));
+            });
+    }
 
     // Queues one frame with this body. `onFailure` hears only of a write that
     // failed, or of a body too long to frame (then nothing is sent); a frame

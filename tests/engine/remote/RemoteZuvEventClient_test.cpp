@@ -7,12 +7,13 @@
 #include <asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace Zuvion;
-using ZuvTest::Inbox;
+using namespace ZuvTest;
 
 namespace {
 
@@ -29,13 +30,17 @@ unsigned short deadPort() {
 struct Link {
     Link() : server(0) {
         server.setClientAcceptedCallback([this] { serverInbox.add("accepted"); });
-        server.setFrameReceivedCallback([this](std::string body) { serverInbox.add("frame:" + body); });
+        server.setEventReceivedCallback([this](ZuvEvent* event) { record(serverInbox, event); });
         server.setErrorCallback([this](const std::string& message) { serverInbox.add("error:" + message); });
         server.start();
-        client.setFrameReceivedCallback([this](std::string body) { clientInbox.add("frame:" + body); });
+        client.setEventReceivedCallback([this](ZuvEvent* event) { record(clientInbox, event); });
         client.setErrorCallback([this](const std::string& message) { clientInbox.add("error:" + message); });
     }
     std::string port() const { return std::to_string(server.port()); }
+    void connect() {
+        ASSERT_TRUE(client.connect("127.0.0.1", port()));
+        serverInbox.waitFor(1);
+    }
 
     Inbox serverInbox;
     Inbox clientInbox;
@@ -47,7 +52,7 @@ struct Link {
 
 TEST(RemoteZuvEventClient, SendWhileNotConnectedSendsNothing) {
     RemoteZuvEventClient client;
-    client.sendFrame("into the void");
+    client.send(parameterRequest("into the void", 1).get());
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(client.isRunning());
 }
@@ -72,27 +77,64 @@ TEST(RemoteZuvEventClient, FailedConnectLeavesTheClientUsable) {
     EXPECT_EQ(link.serverInbox.waitFor(1)[0], "accepted");
 }
 
-TEST(RemoteZuvEventClient, FramesTravelBothWaysInOrder) {
+TEST(RemoteZuvEventClient, RequestsGoOutAndRepliesAndEngineEventsComeBackInOrder) {
     Link link;
-    ASSERT_TRUE(link.client.connect("127.0.0.1", link.port()));
-    link.serverInbox.waitFor(1);
-    link.client.sendFrame("request 1");
-    link.client.sendFrame("request 2");
+    link.connect();
+    link.client.send(parameterRequest("mentrix-trainingControl", 1, 3).get());
+    link.client.send(parameterRequest("mentrix-trainingAction", 2, 3).get());
     EXPECT_EQ(link.serverInbox.waitFor(3),
-              (std::vector<std::string>{"accepted", "frame:request 1", "frame:request 2"}));
-    link.server.sendFrame("reply 1");
-    link.server.sendFrame(std::string(100000, 'e'));
-    EXPECT_EQ(link.clientInbox.waitFor(2),
-              (std::vector<std::string>{"frame:reply 1", "frame:" + std::string(100000, 'e')}));
+              (std::vector<std::string>{"accepted", "event:request 3 mentrix-trainingControl 3 1.000000",
+                                        "event:request 3 mentrix-trainingAction 3 2.000000"}));
+    ReplyEvent reply(SET_PARAMETER, 0);
+    link.server.send(&reply);
+    ZuvState state{};
+    std::memset(&state, 0x5a, sizeof state);
+    ZuvEngineEvent update;
+    update.setStateUpdated(3, &state);
+    link.server.send(&update);
+    link.server.send(errorEvent(std::string(100000, 'e')).get());
+    EXPECT_EQ(link.clientInbox.waitFor(3),
+              (std::vector<std::string>{"event:reply 3 0 ", "event:engine 64 user 3",
+                                        "event:engine 1 user 0 " + std::string(100000, 'e')}));
+}
+
+TEST(RemoteZuvEventClient, DeliversTheStateRecordOfAnUpdate) {
+    Link link;
+    ZuvEngineEvent* received = nullptr;
+    Inbox arrived;
+    link.client.setEventReceivedCallback([&](ZuvEvent* event) {
+        received = static_cast<ZuvEngineEvent*>(event);
+        arrived.add("event");
+    });
+    link.connect();
+    ZuvState state{};
+    for (std::size_t i = 0; i < sizeof state; ++i)
+        reinterpret_cast<unsigned char*>(&state)[i] = static_cast<unsigned char>(i * 7);
+    ZuvEngineEvent update;
+    update.setStateUpdated(11, &state);
+    link.server.send(&update);
+    arrived.waitFor(1);
+    std::unique_ptr<ZuvEngineEvent> owner(received);
+    ASSERT_NE(received->getZuvState(), nullptr);
+    EXPECT_EQ(std::memcmp(received->getZuvState(), &state, sizeof state), 0);
+    EXPECT_EQ(received->getUserId(), 11u);
+}
+
+TEST(RemoteZuvEventClient, HandsOnlyRepliesAndEngineEventsToTheOwner) {
+    Link link;
+    link.connect();
+    link.server.send(parameterRequest("not for clients", 1).get());
+    link.server.send(userAdded(8).get());
+    EXPECT_EQ(link.clientInbox.waitFor(1), (std::vector<std::string>{"event:engine 16 user 8"}));
 }
 
 TEST(RemoteZuvEventClient, ServerClosingIsReportedOnceAndEndsTheEvents) {
     Link link;
-    ASSERT_TRUE(link.client.connect("127.0.0.1", link.port()));
-    link.serverInbox.waitFor(1);
-    link.server.sendFrame("last words");
+    link.connect();
+    link.server.send(userAdded(1).get());
     link.server.disconnectClient();
-    EXPECT_EQ(link.clientInbox.waitFor(2), (std::vector<std::string>{"frame:last words", END_OF_STREAM}));
+    EXPECT_EQ(link.clientInbox.waitFor(2),
+              (std::vector<std::string>{"event:engine 16 user 1", END_OF_STREAM}));
     // The read chain has ended, so the thread runs out of work.
     link.client.wait();
     EXPECT_EQ(link.clientInbox.entries().size(), 2u);
@@ -101,14 +143,15 @@ TEST(RemoteZuvEventClient, ServerClosingIsReportedOnceAndEndsTheEvents) {
     EXPECT_FALSE(link.client.isConnected());
 }
 
-TEST(RemoteZuvEventClient, DisconnectClosesTheConnectionAndTheObjectIsNotReused) {
+TEST(RemoteZuvEventClient, DisconnectSendsWhatWasQueuedThenCloses) {
     Link link;
-    ASSERT_TRUE(link.client.connect("127.0.0.1", link.port()));
-    link.serverInbox.waitFor(1);
+    link.connect();
+    link.client.send(parameterRequest("last", 1).get());
     link.client.disconnect();
     EXPECT_FALSE(link.client.isConnected());
     EXPECT_FALSE(link.client.isRunning());
-    EXPECT_EQ(link.serverInbox.waitFor(2)[1], END_OF_STREAM);
+    EXPECT_EQ(link.serverInbox.waitFor(3),
+              (std::vector<std::string>{"accepted", "event:request 3 last 0 1.000000", END_OF_STREAM}));
     // The thread has run; a connect that could not read would be a lie.
     EXPECT_FALSE(link.client.connect("127.0.0.1", link.port()));
     EXPECT_FALSE(link.client.isConnected());
@@ -117,8 +160,7 @@ TEST(RemoteZuvEventClient, DisconnectClosesTheConnectionAndTheObjectIsNotReused)
 
 TEST(RemoteZuvEventClient, ConnectWhileConnectedDisconnectsFirst) {
     Link link;
-    ASSERT_TRUE(link.client.connect("127.0.0.1", link.port()));
-    link.serverInbox.waitFor(1);
+    link.connect();
     EXPECT_FALSE(link.client.connect("127.0.0.1", link.port()));
     EXPECT_FALSE(link.client.isConnected());
     EXPECT_EQ(link.serverInbox.waitFor(2)[1], END_OF_STREAM);

@@ -4,15 +4,14 @@
 #include <asio/error.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 using namespace Zuvion;
-using ZuvTest::frame;
-using ZuvTest::Inbox;
-using ZuvTest::RawPeer;
+using namespace ZuvTest;
 
 namespace {
 
@@ -23,7 +22,7 @@ const std::string INVALID = "error:" + std::make_error_code(std::errc::invalid_a
 struct ServedPort {
     ServedPort() : server(std::make_unique<RemoteZuvEventServer>(0)) {
         server->setClientAcceptedCallback([this] { inbox.add("accepted"); });
-        server->setFrameReceivedCallback([this](std::string body) { inbox.add("frame:" + body); });
+        server->setEventReceivedCallback([this](ZuvEvent* event) { record(inbox, event); });
         server->setErrorCallback([this](const std::string& message) { inbox.add("error:" + message); });
         server->start();
     }
@@ -49,35 +48,69 @@ TEST(RemoteZuvEventServer, PortThatCannotBeBoundFailsTheConstructor) {
 
 TEST(RemoteZuvEventServer, SendWithoutAClientSendsNothing) {
     ServedPort served;
-    EXPECT_EQ(served.server->sendFrame("before anyone came"), 0);
+    EXPECT_EQ(served.server->send(userAdded(1).get()), 0);
     RawPeer peer(served.port());
     served.inbox.waitFor(1);
-    EXPECT_EQ(served.server->sendFrame("welcome"), 0);
-    EXPECT_EQ(peer.readFrame(), "welcome");
+    EXPECT_EQ(served.server->send(userAdded(2).get()), 0);
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 16 user 2");
 }
 
-TEST(RemoteZuvEventServer, SendsFramesInOrderWithTheirHeaders) {
+TEST(RemoteZuvEventServer, SendsEachEventAsOneFrameInCallOrder) {
     ServedPort served;
     RawPeer peer(served.port());
     served.inbox.waitFor(1);
-    const std::string body(255, 'b');
-    served.server->sendFrame(body);
-    served.server->sendFrame("second");
-    EXPECT_EQ(peer.readExactly(8 + 255 + 8 + 6), "      ff" + body + "       6second");
+    served.server->send(userAdded(0).get());
+    ReplyEvent reply(GET_PARAMETER, 0x302);
+    reply.setText("locked");
+    served.server->send(&reply);
+    served.server->send(errorEvent(std::string(5000, 'e')).get());
+    const std::string userAddedText = "22 serialization::archive 18 0 0 7 0 1 0 0 7 16 0 0 0";
+    EXPECT_EQ(peer.readExactly(8 + userAddedText.size()), "      35" + userAddedText);
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "reply 4 770 locked");
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 1 user 0 " + std::string(5000, 'e'));
 }
 
 TEST(RemoteZuvEventServer, ClientThatSendsAndLeavesIsReportedAndTheNextOneIsServed) {
     ServedPort served;
     {
         RawPeer peer(served.port());
-        peer.write(frame("request one") + frame("request two"));
+        peer.write(packageFrame(*parameterRequest("mentrix-activationThreshold", 3)) +
+                   packageFrame(*parameterRequest("he-slider_flag", 1, 2)));
     }
-    EXPECT_EQ(served.inbox.waitFor(4), (std::vector<std::string>{"accepted", "frame:request one",
-                                                                 "frame:request two", END_OF_STREAM}));
+    EXPECT_EQ(served.inbox.waitFor(4),
+              (std::vector<std::string>{"accepted", "event:request 3 mentrix-activationThreshold 0 3.000000",
+                                        "event:request 3 he-slider_flag 2 1.000000", END_OF_STREAM}));
     RawPeer next(served.port());
-    next.write(frame("again"));
+    next.write(packageFrame(*parameterRequest("again", 0)));
     EXPECT_EQ(served.inbox.waitFor(6)[4], "accepted");
-    EXPECT_EQ(served.inbox.waitFor(6)[5], "frame:again");
+    EXPECT_EQ(served.inbox.waitFor(6)[5], "event:request 3 again 0 0.000000");
+}
+
+TEST(RemoteZuvEventServer, HandsOnlyRequestsToTheOwner) {
+    ServedPort served;
+    RawPeer peer(served.port());
+    ZuvEventPackage quit;
+    quit.kind = QUIT_EVENT;
+    ReplyEvent reply(USER_COUNT, 0);
+    peer.write(frame(packageToText(quit)) + packageFrame(reply) + packageFrame(*userAdded(4)) +
+               packageFrame(*parameterRequest("wanted", 1)));
+    EXPECT_EQ(served.inbox.waitFor(2),
+              (std::vector<std::string>{"accepted", "event:request 3 wanted 0 1.000000"}));
+}
+
+TEST(RemoteZuvEventServer, AnswersFromInsideTheCallback) {
+    RemoteZuvEventServer server(0);
+    server.setEventReceivedCallback([&server](ZuvEvent* event) {
+        std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(event));
+        std::unique_ptr<ReplyEvent> reply(request->makeReply(0));
+        server.send(reply.get());
+    });
+    server.start();
+    RawPeer peer(server.port());
+    RequestEvent request;
+    request.makeUserCount();
+    peer.write(packageFrame(request));
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "reply 5 0 ");
 }
 
 TEST(RemoteZuvEventServer, OneClientAtATime) {
@@ -91,15 +124,18 @@ TEST(RemoteZuvEventServer, OneClientAtATime) {
     EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted");
 }
 
-TEST(RemoteZuvEventServer, BadHeaderEndsTheReadingAndTheServerListensAgain) {
-    for (const std::string header : {"        ", "not hex!", "ffffffff"}) {
+TEST(RemoteZuvEventServer, BadFrameEndsTheReadingAndTheServerListensAgain) {
+    const std::string bad[] = {"        ", "not hex!", "ffffffff",
+                               frame("22 serialization::archive 18 garbage"), frame("")};
+    for (const std::string& frameBytes : bad) {
         ServedPort served;
         RawPeer peer(served.port());
-        peer.write(frame("fine") + header);
-        EXPECT_EQ(served.inbox.waitFor(3), (std::vector<std::string>{"accepted", "frame:fine", INVALID}))
-            << header;
+        peer.write(packageFrame(*parameterRequest("fine", 1)) + frameBytes);
+        EXPECT_EQ(served.inbox.waitFor(3),
+                  (std::vector<std::string>{"accepted", "event:request 3 fine 0 1.000000", INVALID}))
+            << frameBytes;
         RawPeer next(served.port());
-        EXPECT_EQ(served.inbox.waitFor(4)[3], "accepted") << header;
+        EXPECT_EQ(served.inbox.waitFor(4)[3], "accepted") << frameBytes;
     }
 }
 
@@ -110,25 +146,53 @@ TEST(RemoteZuvEventServer, StaleWriteFailureDoesNotDisturbTheNextClient) {
     RawPeer first(served.port());
     served.inbox.waitFor(1);
     // Far more than the socket buffers hold, and the peer never reads it.
-    served.server->sendFrame(std::string(32 * 1024 * 1024, 'x'));
+    served.server->send(errorEvent(std::string(32 * 1024 * 1024, 'x')).get());
     first.write("garbage!");
     EXPECT_EQ(served.inbox.waitFor(2)[1], INVALID);
 
     RawPeer second(served.port());
-    second.write(frame("hello"));
-    EXPECT_EQ(served.inbox.waitFor(4)[3], "frame:hello");
+    second.write(packageFrame(*parameterRequest("hello", 1)));
+    EXPECT_EQ(served.inbox.waitFor(4)[3], "event:request 3 hello 0 1.000000");
     EXPECT_EQ(served.inbox.entries().size(), 4u) << served.inbox.entries().back();
     EXPECT_FALSE(RawPeer::canConnect(served.port()));
-    served.server->sendFrame("still yours");
-    EXPECT_EQ(second.readFrame(), "still yours");
+    served.server->send(userAdded(9).get());
+    EXPECT_EQ(describe(eventOf(second.readFrame()).get()), "engine 16 user 9");
 }
 
-TEST(RemoteZuvEventServer, DisconnectClientClosesTheConnectionAndStopsTheThread) {
+// While a client is connected the port is closed, and another program may
+// take it; the server reports that and keeps trying until the port is free.
+TEST(RemoteZuvEventServer, PortTakenWhileConnectedIsReportedAndRetried) {
+    ServedPort served;
+    const unsigned short port = served.port();
+    auto first = std::make_unique<RawPeer>(port);
+    served.inbox.waitFor(1);
+    auto squatter = std::make_unique<RemoteZuvEventServer>(port);
+    first.reset();
+    const auto heard = served.inbox.waitFor(3);
+    EXPECT_EQ(heard[1], END_OF_STREAM);
+    EXPECT_EQ(heard[2], "error:" + std::error_code(asio::error::address_in_use).message());
+    squatter.reset();
+    // The server listens again after its back-off; nothing tells a peer when.
+    bool connected = false;
+    for (int attempt = 0; attempt < 200 && !connected; ++attempt) {
+        connected = RawPeer::canConnect(port);
+        if (!connected)
+            ZuvThread::sleep(50);
+    }
+    EXPECT_TRUE(connected);
+    served.inbox.waitUntil([](const std::vector<std::string>& entries) {
+        return std::count(entries.begin(), entries.end(), "accepted") == 2;
+    });
+}
+
+TEST(RemoteZuvEventServer, DisconnectClientSendsWhatWasQueuedThenCloses) {
     ServedPort served;
     RawPeer peer(served.port());
     served.inbox.waitFor(1);
+    served.server->send(userAdded(5).get());
     served.server->disconnectClient();
     EXPECT_FALSE(served.server->isRunning());
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 16 user 5");
     EXPECT_EQ(peer.readUntilClosed(), asio::error::eof);
-    EXPECT_EQ(served.server->sendFrame("nobody"), 0);
+    EXPECT_EQ(served.server->send(userAdded(6).get()), 0);
 }

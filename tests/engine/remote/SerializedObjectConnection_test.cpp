@@ -1,10 +1,15 @@
 #include "RemoteTestSupport.h"
 #include "engine/remote/MemoryStream.h"
 #include "engine/remote/SerializedObjectConnection.h"
+#include "foundation/Log.h"
+#include "support/TempDir.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,7 +17,7 @@
 #include <vector>
 
 using namespace Zuvion;
-using ZuvTest::frame;
+using namespace ZuvTest;
 
 namespace {
 
@@ -202,4 +207,95 @@ TEST(SerializedObjectConnection, ClosingEndsAPendingReadWithItsError) {
     io.run();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, asio::error::operation_aborted);
+}
+
+TEST(SerializedObjectConnection, WritesAPackageAsTheTextArchiveOfItsEvent) {
+    asio::io_context io;
+    auto connection = std::make_shared<MemoryConnection>(io);
+    auto event = userAdded(0);
+    connection->asyncWrite(ZuvEventPackage(event.get()), nullptr);
+    event.reset(); // archived during the call
+    io.run();
+    EXPECT_EQ(connection->socket().written(),
+              "      35" + std::string("22 serialization::archive 18 0 0 7 0 1 0 0 7 16 0 0 0"));
+}
+
+TEST(SerializedObjectConnection, PackageThatCannotBeArchivedIsRefusedAndNothingIsSent) {
+    asio::io_context io;
+    auto connection = std::make_shared<MemoryConnection>(io);
+    ZuvEventPackage empty; // a request package without its request
+    empty.kind = REQUEST_EVENT;
+    std::optional<std::error_code> reported;
+    connection->asyncWrite(empty, [&](const std::error_code& e) { reported = e; });
+    io.run();
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_EQ(*reported, asio::error::invalid_argument);
+    EXPECT_TRUE(connection->socket().written().empty());
+}
+
+TEST(SerializedObjectConnection, ReadsEventsAndSkipsOtherKindsWithoutAStaleEvent) {
+    ZuvState state{};
+    std::memset(&state, 0x3c, sizeof state);
+    ZuvEngineEvent update;
+    update.setStateUpdated(4, &state);
+    ZuvEventPackage quit;
+    quit.kind = QUIT_EVENT;
+    asio::io_context io;
+    auto connection = std::make_shared<MemoryConnection>(io);
+    connection->socket().feed(packageFrame(update) + frame(packageToText(quit)) +
+                              packageFrame(*parameterRequest("after", 2)));
+    connection->socket().closeInput();
+    std::vector<std::unique_ptr<ZuvEvent>> events;
+    std::error_code last;
+    std::function<void()> next = [&] {
+        connection->asyncRead([&](const std::error_code& error, std::unique_ptr<ZuvEvent> event) {
+            last = error;
+            if (error)
+                return;
+            events.push_back(std::move(event));
+            next();
+        });
+    };
+    next();
+    io.run();
+    EXPECT_EQ(last, asio::error::eof);
+    ASSERT_EQ(events.size(), 3u);
+    auto* received = dynamic_cast<ZuvEngineEvent*>(events[0].get());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->getType(), 64);
+    ASSERT_NE(received->getZuvState(), nullptr);
+    EXPECT_EQ(std::memcmp(received->getZuvState(), &state, sizeof state), 0);
+    EXPECT_EQ(events[1], nullptr);
+    EXPECT_EQ(describe(events[2].get()), "request 3 after 0 2.000000");
+}
+
+TEST(SerializedObjectConnection, BodyThatIsNotAPackageIsLoggedAndEndsInInvalidArgument) {
+    ZuvTest::TempDir dir;
+    const std::string logFile = (dir.path() / "log.txt").string();
+    logSetFileName(logFile.c_str());
+    logSetLevel(LOG_ERROR);
+    for (const std::string body : {"", "22 serialization::archive 18 0 0 5", "hello"}) {
+        asio::io_context io;
+        auto connection = std::make_shared<MemoryConnection>(io);
+        connection->socket().feed(frame(body));
+        std::optional<std::error_code> result;
+        bool gotEvent = false;
+        connection->asyncRead([&](const std::error_code& e, std::unique_ptr<ZuvEvent> event) {
+            result = e;
+            gotEvent = event != nullptr;
+        });
+        io.run();
+        ASSERT_TRUE(result.has_value()) << body;
+        EXPECT_EQ(*result, asio::error::invalid_argument) << body;
+        EXPECT_FALSE(gotEvent);
+    }
+    logClose();
+    logSetLevel(LOG_NONE);
+    std::ifstream in(logFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("SerializedObjectConnection::handle_read_data - C++ exception: ");
+         at != std::string::npos; at = text.find("SerializedObjectConnection::handle_read_data", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << text;
 }
