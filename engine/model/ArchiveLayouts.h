@@ -25,7 +25,6 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,11 +186,123 @@ struct ArchiveAccess {
     }
 };
 
-// The library's map form of a profile's values (count, item version, then
-// key and pointer per entry), read entry by entry so that every value has one
-// owner from the moment it exists, and crafted entries are refused: a null
-// value, a key that comes twice, or a back-reference that would give one value
-// two owners. On failure the map is left empty. Found by argument-dependent
+// How the values of one profile were read so far: the library writes a
+// value pointer as its class id, the class's tracking and version with the
+// first one, an object id when tracked, then the value unless the object id
+// refers back to one already read.
+struct ValuePointers {
+    bool seen = false;
+    int classId = 0;
+    bool tracking = false;
+    unsigned int version = 0;
+    std::size_t objects = 0; // values read so far, numbered from 0
+};
+
+// One entry of a profile's value map as it is read: the key, then the value
+// pointer. Loaded in place of the library's (key, pointer) pair, whose class
+// information it shares, so that value pointers never reach the library's
+// pointer loader: that loader trusts the class ids it reads, allocates before
+// loading and frees nothing when a load fails.
+struct ProfileEntryReader {
+    std::string key;
+    ZuvVariant* value = nullptr; // owned by the reader until taken
+    ValuePointers* pointers = nullptr;
+
+    ProfileEntryReader() = default;
+    ProfileEntryReader(const ProfileEntryReader&) = delete;
+    ProfileEntryReader& operator=(const ProfileEntryReader&) = delete;
+    ~ProfileEntryReader() { delete value; }
+};
+
+// int type, then by type: a double, a 32-bit integer, a float, the matrix
+// byte stream as a byte vector, or the text.
+template <class Archive> void loadValue(Archive& ar, ZuvVariant& v) {
+    int type = 0;
+    ar >> type;
+    switch (static_cast<ZuvVariant::Type>(type)) {
+    case ZuvVariant::Type::Double: {
+        double d = 0.0;
+        ar >> d;
+        v = ZuvVariant(d);
+        return;
+    }
+    case ZuvVariant::Type::Int: {
+        int i = 0;
+        ar >> i;
+        v = ZuvVariant(i);
+        return;
+    }
+    case ZuvVariant::Type::Float: {
+        float f = 0.0f;
+        ar >> f;
+        v = ZuvVariant(f);
+        return;
+    }
+    case ZuvVariant::Type::Matrix: {
+        std::vector<char> bytes;
+        ar >> bytes;
+        std::unique_ptr<Matrix<double>> matrix;
+        try {
+            matrix.reset(new Matrix<double>(bytes));
+        } catch (const MatrixError& e) {
+            throw ArchiveFormatError(std::string("profile matrix value: ") + e.what());
+        }
+        // Exchanged into place rather than copied: training matrices are large.
+        v = ZuvVariant(Matrix<double>());
+        v.toMatrix()->swap(*matrix);
+        return;
+    }
+    case ZuvVariant::Type::String: {
+        std::string text;
+        ar >> text;
+        v = ZuvVariant(std::string());
+        v.toString()->swap(text);
+        return;
+    }
+    }
+    throw ArchiveFormatError("profile value of unknown type " + std::to_string(type));
+}
+
+template <class Archive>
+void loadValuePointer(Archive& ar, ValuePointers& pointers, ProfileEntryReader& entry) {
+    boost::archive::class_id_type classId;
+    ar >> classId;
+    if (classId == boost::archive::class_id_type(-1))
+        throw ArchiveFormatError("profile entry \"" + entry.key + "\" has no value");
+    if (!pointers.seen) {
+        boost::archive::tracking_type tracking;
+        boost::archive::version_type version;
+        ar >> tracking >> version;
+        pointers.seen = true;
+        pointers.classId = static_cast<int>(classId);
+        pointers.tracking = tracking;
+        pointers.version = static_cast<unsigned int>(version);
+    } else if (static_cast<int>(classId) != pointers.classId) {
+        throw ArchiveFormatError("profile entry \"" + entry.key + "\" names another class");
+    }
+    if (pointers.tracking) {
+        boost::archive::object_id_type objectId;
+        ar >> objectId;
+        if (static_cast<std::size_t>(objectId) < pointers.objects)
+            throw ArchiveFormatError("profile entry \"" + entry.key + "\" shares the value of another entry");
+        if (static_cast<std::size_t>(objectId) != pointers.objects)
+            throw ArchiveFormatError("profile entry \"" + entry.key + "\" has an object id out of order");
+    }
+    std::unique_ptr<ZuvVariant> value(new ZuvVariant);
+    loadValue(ar, *value);
+    ++pointers.objects;
+    entry.value = value.release();
+}
+
+template <class Archive> void serialize(Archive& ar, ProfileEntryReader& entry, const unsigned int) {
+    ar >> boost::serialization::make_nvp("first", entry.key);
+    loadValuePointer(ar, *entry.pointers, entry);
+}
+
+// The library's map form of a profile's values: count, item version, then
+// key and value pointer per entry. Crafted entries are refused: a null value,
+// a key that comes twice, or a back-reference that would give one value two
+// owners. On failure the map is left empty. Found by argument-dependent
 // lookup, and chosen over the library's general map loader as the more
 // specialised one.
 template <class Archive>
@@ -205,19 +316,17 @@ void load(Archive& ar, std::map<std::string, ZuvVariant*>& parameters, const uns
         ar >> BOOST_SERIALIZATION_NVP(count);
         if (boost::serialization::library_version_type(3) < ar.get_library_version())
             ar >> BOOST_SERIALIZATION_NVP(itemVersion);
-        std::set<const ZuvVariant*> owned;
+        ValuePointers pointers;
         for (std::size_t i = 0; i < count; ++i) {
-            std::pair<const std::string, ZuvVariant*> item(std::string(), nullptr);
-            ar >> boost::serialization::make_nvp("item", item);
-            if (!item.second)
-                throw ArchiveFormatError("profile entry \"" + item.first + "\" has no value");
-            if (owned.count(item.second))
-                throw ArchiveFormatError("profile entry \"" + item.first + "\" shares the value of another entry");
-            std::unique_ptr<ZuvVariant> value(item.second);
-            if (parameters.count(item.first))
-                throw ArchiveFormatError("profile key \"" + item.first + "\" appears twice");
-            parameters.emplace(item.first, value.get());
-            owned.insert(value.release());
+            ProfileEntryReader entry;
+            entry.pointers = &pointers;
+            ar >> boost::serialization::make_nvp("item", entry);
+            if (!entry.value)
+                throw ArchiveFormatError("profile entry \"" + entry.key + "\" was not read");
+            if (parameters.count(entry.key))
+                throw ArchiveFormatError("profile key \"" + entry.key + "\" appears twice");
+            parameters.emplace(entry.key, entry.value);
+            entry.value = nullptr;
         }
     } catch (...) {
         for (auto& entry : parameters)
@@ -354,51 +463,7 @@ template <class Archive> void save(Archive& ar, const Zuvion::ZuvVariant& v, uns
 }
 
 template <class Archive> void load(Archive& ar, Zuvion::ZuvVariant& v, unsigned int) {
-    using Zuvion::ZuvVariant;
-    int type = 0;
-    ar >> type;
-    switch (static_cast<ZuvVariant::Type>(type)) {
-    case ZuvVariant::Type::Double: {
-        double d = 0.0;
-        ar >> d;
-        v = ZuvVariant(d);
-        return;
-    }
-    case ZuvVariant::Type::Int: {
-        int i = 0;
-        ar >> i;
-        v = ZuvVariant(i);
-        return;
-    }
-    case ZuvVariant::Type::Float: {
-        float f = 0.0f;
-        ar >> f;
-        v = ZuvVariant(f);
-        return;
-    }
-    case ZuvVariant::Type::Matrix: {
-        std::vector<char> bytes;
-        ar >> bytes;
-        std::unique_ptr<Zuvion::Matrix<double>> matrix;
-        try {
-            matrix.reset(new Zuvion::Matrix<double>(bytes));
-        } catch (const Zuvion::MatrixError& e) {
-            throw Zuvion::ArchiveFormatError(std::string("profile matrix value: ") + e.what());
-        }
-        // Exchanged into place rather than copied: training matrices are large.
-        v = ZuvVariant(Zuvion::Matrix<double>());
-        v.toMatrix()->swap(*matrix);
-        return;
-    }
-    case ZuvVariant::Type::String: {
-        std::string text;
-        ar >> text;
-        v = ZuvVariant(std::string());
-        v.toString()->swap(text);
-        return;
-    }
-    }
-    throw Zuvion::ArchiveFormatError("profile value of unknown type " + std::to_string(type));
+    Zuvion::loadValue(ar, v);
 }
 
 template <class Archive> void save(Archive& ar, const Zuvion::ExternalProfileManager& s, unsigned int) {

@@ -1,6 +1,10 @@
 #include "engine/model/HardenedArchives.h"
 
 #include <boost/archive/archive_exception.hpp>
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
 // The archive library ships its templates for its own archive classes only;
 // derived archives instantiate them here.
 #include <boost/archive/impl/archive_serializer_map.ipp>
@@ -12,6 +16,22 @@
 namespace Zuvion {
 
 namespace {
+
+void throwStreamError() {
+    boost::serialization::throw_exception(
+        boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+}
+
+// One blank-separated token as a whole number in the C locale's form.
+template <class T> void readReal(std::istream& in, T& value) {
+    std::string token;
+    if (!(in >> token))
+        throwStreamError();
+    const char* end = token.data() + token.size();
+    const std::from_chars_result result = std::from_chars(token.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        throwStreamError();
+}
 
 void checkLength(std::size_t length, std::size_t remaining, const char* what) {
     if (length > remaining)
@@ -40,6 +60,12 @@ void ZuvBinaryIArchive::load_override(boost::serialization::collection_size_type
     checkLength(static_cast<std::size_t>(count), m_input.remaining(), "collection");
 }
 
+void ZuvBinaryIArchive::load_override(boost::archive::tracking_type& tracking) {
+    std::int8_t value = 0;
+    load(value);
+    tracking = boost::archive::tracking_type(value != 0);
+}
+
 ZuvTextIArchive::ZuvTextIArchive(std::istream& input, ByteSpanBuf& buffer) : Base(input, 0), m_input(buffer) {
     init();
 }
@@ -51,8 +77,15 @@ void ZuvTextIArchive::load(std::string& text) {
     checkLength(length, m_input.remaining(), "string");
     text.resize(length);
     if (length > 0 && !is.read(&text[0], static_cast<std::streamsize>(length)))
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+        throwStreamError();
+}
+
+void ZuvTextIArchive::load(float& value) {
+    readReal(is, value);
+}
+
+void ZuvTextIArchive::load(double& value) {
+    readReal(is, value);
 }
 
 void ZuvTextIArchive::load_override(boost::serialization::collection_size_type& count) {

@@ -54,6 +54,8 @@ protected:
     void load(std::string& text);
     template <class T> void load_override(T& t) { Base::load_override(t); }
     void load_override(boost::serialization::collection_size_type& count);
+    // One byte whatever its value; the stock reader would take it as a bool.
+    void load_override(boost::archive::tracking_type& tracking);
 
 private:
     ByteSpanBuf& m_input;
@@ -72,6 +74,10 @@ public:
 protected:
     using Base::load;
     void load(std::string& text);
+    // The writer prints a value that is not a number, or an infinite one, as
+    // "nan" or "inf", which the stock reader refuses; these read it back.
+    void load(float& value);
+    void load(double& value);
     template <class T> void load_override(T& t) { Base::load_override(t); }
     void load_override(boost::serialization::collection_size_type& count);
 
@@ -85,6 +91,8 @@ public:
     TextInput(const char* data, std::size_t size)
         : m_buffer(data, size), m_stream(&m_buffer), m_archive(m_stream, m_buffer) {}
     explicit TextInput(const std::string& text) : TextInput(text.data(), text.size()) {}
+    // The bytes must outlive the input.
+    explicit TextInput(std::string&&) = delete;
     ZuvTextIArchive& archive() { return m_archive; }
     std::size_t remaining() const { return m_buffer.remaining(); }
 
@@ -98,6 +106,7 @@ class BinaryInput {
 public:
     BinaryInput(const char* data, std::size_t size) : m_buffer(data, size), m_archive(m_buffer) {}
     explicit BinaryInput(const std::string& bytes) : BinaryInput(bytes.data(), bytes.size()) {}
+    explicit BinaryInput(std::string&&) = delete;
     ZuvBinaryIArchive& archive() { return m_archive; }
     std::size_t remaining() const { return m_buffer.remaining(); }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
 
 namespace Zuvion {
 
@@ -16,6 +17,16 @@ namespace {
 
 const char TAG_CHARACTER = '@';
 const char* const COMMENT_WORD = "##";
+
+// A number beyond the float range becomes an infinity of its sign; a plain
+// conversion of such a double is undefined.
+float toFloat(double value) {
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < std::numeric_limits<float>::lowest())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 std::string toLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -291,7 +302,7 @@ bool ZuvConfigParser::parseParameterTags(const std::vector<std::string>& words, 
             const std::string& tag = words[i];
             if (tag.empty() || tag[0] != TAG_CHARACTER)
                 break;
-            settings[tag.substr(1)] = ZuvVariant(static_cast<float>(parseTo<double>(words[i + 1])));
+            settings[tag.substr(1)] = ZuvVariant(toFloat(parseTo<double>(words[i + 1])));
         }
         // Equal counts mean every pair was taken and no name came twice.
         if (pairs * 2 == words.size() && settings.size() == pairs)

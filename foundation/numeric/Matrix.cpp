@@ -117,6 +117,50 @@ template <typename T, typename Op> void runningOp(Matrix<T>& a, int d, const cha
     }
 }
 
+// Rows of a product c = a * b, with a holding p columns and b n columns. Each
+// element sums its products in increasing j from 0, exactly as the plain
+// triple loop does; blocks of 2 x 4 elements are kept in registers so that
+// every element of b that is loaded serves eight of them.
+template <typename T> void productTwoRows(const T* a, const T* b, T* c, unsigned int p, unsigned int n) {
+    const T* a2 = a + p;
+    T* c2 = c + n;
+    unsigned int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        T s0 = 0, s1 = 0, s2 = 0, s3 = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+        const T* bj = b + k;
+        for (unsigned int j = 0; j < p; ++j, bj += n) {
+            const T x = a[j], y = a2[j];
+            s0 += x * bj[0];
+            s1 += x * bj[1];
+            s2 += x * bj[2];
+            s3 += x * bj[3];
+            t0 += y * bj[0];
+            t1 += y * bj[1];
+            t2 += y * bj[2];
+            t3 += y * bj[3];
+        }
+        c[k] = s0, c[k + 1] = s1, c[k + 2] = s2, c[k + 3] = s3;
+        c2[k] = t0, c2[k + 1] = t1, c2[k + 2] = t2, c2[k + 3] = t3;
+    }
+    for (; k < n; ++k) {
+        T s = 0, t = 0;
+        for (unsigned int j = 0; j < p; ++j) {
+            s += a[j] * b[std::size_t(j) * n + k];
+            t += a2[j] * b[std::size_t(j) * n + k];
+        }
+        c[k] = s, c2[k] = t;
+    }
+}
+
+template <typename T> void productOneRow(const T* a, const T* b, T* c, unsigned int p, unsigned int n) {
+    for (unsigned int k = 0; k < n; ++k) {
+        T s = 0;
+        for (unsigned int j = 0; j < p; ++j)
+            s += a[j] * b[std::size_t(j) * n + k];
+        c[k] = s;
+    }
+}
+
 unsigned int listLength(std::size_t length) {
     if (length > std::numeric_limits<unsigned int>::max())
         throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
@@ -181,18 +225,12 @@ template <typename T> Matrix<T>& Matrix<T>::operator*=(const Matrix& b) {
         throw MatrixError(MATRIX_SIZE_ERROR,
                           shapeError("size different in (*) operation ", m_rows, m_cols, b.m_rows, b.m_cols));
     Matrix result(m_rows, b.m_cols);
-    // Row by row so that the inner loop runs over contiguous memory; each
-    // element still sums its products in increasing j from 0.
-    const unsigned int n = b.m_cols;
-    for (unsigned int i = 0; i < m_rows; ++i) {
-        T* out = result.m_elements + std::size_t(i) * n;
-        for (unsigned int j = 0; j < m_cols; ++j) {
-            const T aij = m_elements[std::size_t(i) * m_cols + j];
-            const T* row = b.m_elements + std::size_t(j) * n;
-            for (unsigned int k = 0; k < n; ++k)
-                out[k] += aij * row[k];
-        }
-    }
+    const unsigned int rows = m_rows;
+    unsigned int i = 0;
+    for (; i + 2 <= rows; i += 2)
+        productTwoRows(&(*this)(i, 0), b.m_elements, &result(i, 0), m_cols, b.m_cols);
+    if (i < rows)
+        productOneRow(&(*this)(i, 0), b.m_elements, &result(i, 0), m_cols, b.m_cols);
     swap(result);
     return *this;
 }

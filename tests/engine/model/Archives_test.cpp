@@ -1,14 +1,19 @@
 #include "engine/model/Archives.h"
 
+#include "engine/model/ArchiveLayouts.h"
+
 #include "ArchiveTestUtil.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/model/ZuvProfile.h"
 
+#include <boost/archive/text_oarchive.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace Zuvion;
@@ -113,6 +118,24 @@ TEST(EventPackage, RequestsAndRepliesRoundTrip) {
     EXPECT_EQ(x, -7);
     EXPECT_EQ(y, 2147483647);
     EXPECT_EQ(backReply->getOptimization(), optimization);
+}
+
+TEST(EventPackage, FloatsThatAreNotNumbersOrInfiniteRoundTrip) {
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -0.0f,
+                            3.4028235e38f};
+    for (const float value : values) {
+        ReplyEvent reply(GET_PARAMETER, 0);
+        reply.setFloat(value);
+        auto back = roundTripAs<ReplyEvent>(reply);
+        ASSERT_TRUE(back);
+        const float got = back->getFloat();
+        EXPECT_EQ(std::memcmp(&got, &value, sizeof value), 0) << value;
+    }
+    expectRefused(HEADER + "0 0 6 0 0 0 0 6 4 0  1.5x 0 0 0 0 0 0 0 0", "a float with trailing letters");
 }
 
 TEST(EventPackage, SetProfileRequestCarriesParametersWithoutLocks) {
@@ -341,6 +364,12 @@ TEST(ProfileBytes, CraftedEntriesAreRefused) {
     twice[t.keyB + 8] = 'a';
     expectRefusedProfile(twice, "profile key \"a\" appears twice");
 
+    // A class id other than a's: the library's own pointer loader would index
+    // its class table with it.
+    std::string otherClass = t.bytes;
+    otherClass.replace(t.classB, 2, "\xfb\xff");
+    expectRefusedProfile(otherClass, "profile entry \"b\" names another class");
+
     // The null-pointer tag in place of b's value.
     std::string null = t.bytes.substr(0, t.classB) + "\xff\xff";
     expectRefusedProfile(null, "profile entry \"b\" has no value");
@@ -364,4 +393,26 @@ TEST(ProfileBytes, LengthsBeyondTheInputAreRefusedBeforeAllocating) {
     expectRefusedProfile(otherLong, "size of long");
     expectRefusedProfile("", "profile bytes: ");
     expectRefusedProfile(t.bytes.substr(0, t.bytes.size() - 1), "profile bytes: ");
+}
+
+TEST(ProfileStoreArchive, AnIndividualStoreThroughABasePointerIsNamedByItsExportKey) {
+    IndividualProfileManager individual("folder");
+    individual.setProfileBytes("a", "x", 1);
+    const ExternalProfileManager* base = &individual;
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << base;
+    }
+    EXPECT_NE(out.str().find(" 24 IndividualProfileManager "), std::string::npos) << out.str();
+
+    const std::string text = out.str();
+    TextInput input(text);
+    ExternalProfileManager* loaded = nullptr;
+    input.archive() >> loaded;
+    std::unique_ptr<ExternalProfileManager> owner(loaded);
+    auto* typed = dynamic_cast<IndividualProfileManager*>(loaded);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->getDirectory(), "folder");
+    EXPECT_TRUE(typed->hasProfile("a"));
 }

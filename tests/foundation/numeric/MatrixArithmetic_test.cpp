@@ -71,21 +71,37 @@ TEST(MatrixArithmetic, ElementWiseOperationsAgainstAPlainLoop) {
 }
 
 TEST(MatrixArithmetic, ProductAgainstATripleLoop) {
-    const Matrix<double> a = mat(3, 4, {1.0, -2.0, 0.5, 3.0, 0.0, 1.0, 2.0, -1.0, 4.0, 0.25, -3.0, 2.0});
-    const Matrix<double> b = mat(4, 2, {2.0, 1.0, -1.0, 0.0, 3.0, 5.0, 0.5, -2.0});
-    std::vector<double> expected;
-    for (unsigned int i = 0; i < 3; ++i)
-        for (unsigned int k = 0; k < 2; ++k) {
-            double s = 0.0;
-            for (unsigned int j = 0; j < 4; ++j)
-                s += a(i, j) * b(j, k);
-            expected.push_back(s);
-        }
-    EXPECT_TRUE(isMatrix(a * b, 3, 2, expected));
-    Matrix<double> m(a);
-    m *= b;
-    EXPECT_TRUE(isMatrix(m, 3, 2, expected));
+    // Shapes that cover full and partial register blocks of the kernel; the
+    // sums run in the same order, so the results are bit for bit equal.
+    const unsigned int shapes[][3] = {{3, 4, 2}, {1, 5, 4}, {2, 3, 5}, {5, 7, 9}, {4, 1, 8}, {14, 256, 14}};
+    unsigned int seed = 1;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double(int(seed >> 16) % 2001 - 1000) / 64.0;
+    };
+    for (const auto& shape : shapes) {
+        Matrix<double> a(shape[0], shape[1]), b(shape[1], shape[2]);
+        for (unsigned int i = 0; i < a.size(); ++i)
+            a[i] = next();
+        for (unsigned int i = 0; i < b.size(); ++i)
+            b[i] = next();
+        std::vector<double> expected;
+        for (unsigned int i = 0; i < shape[0]; ++i)
+            for (unsigned int k = 0; k < shape[2]; ++k) {
+                double s = 0.0;
+                for (unsigned int j = 0; j < shape[1]; ++j)
+                    s += a(i, j) * b(j, k);
+                expected.push_back(s);
+            }
+        EXPECT_TRUE(isMatrix(a * b, shape[0], shape[2], expected))
+            << shape[0] << "x" << shape[1] << "x" << shape[2];
+        Matrix<double> m(a);
+        m *= b;
+        EXPECT_TRUE(isMatrix(m, shape[0], shape[2], expected));
+    }
 
+    const Matrix<double> a = mat(3, 4, {1.0, -2.0, 0.5, 3.0, 0.0, 1.0, 2.0, -1.0, 4.0, 0.25, -3.0, 2.0});
+    Matrix<double> m = ones(3, 2);
     Matrix<double> sq = mat(2, 2, {1.0, 2.0, 3.0, 4.0});
     sq *= sq;
     EXPECT_TRUE(isMatrix(sq, 2, 2, {7.0, 10.0, 15.0, 22.0}));
@@ -94,7 +110,8 @@ TEST(MatrixArithmetic, ProductAgainstATripleLoop) {
     const MatrixError e = matrixError([&] { m = a * a; });
     EXPECT_EQ(e.kind(), MATRIX_SIZE_ERROR);
     EXPECT_EQ(e.message(), "size different in (*) operation (3,4) # (3,4)");
-    EXPECT_TRUE(isMatrix(m, 3, 2, expected));
+    EXPECT_EQ(matrixError([&] { m *= a; }).message(), "size different in (*) operation (3,2) # (3,4)");
+    EXPECT_TRUE(isMatrix(m, 3, 2, std::vector<double>(6, 1.0)));
 }
 
 TEST(MatrixArithmetic, ScalarOperations) {
