@@ -48,8 +48,9 @@ public:
     // Stops the service for good and closes the client's connection.
     void disconnectClient();
 
-    // The port the server listens on.
+    // Where the server listens.
     unsigned short port() const { return m_endpoint.port(); }
+    std::string address() const { return m_endpoint.address().to_string(); }
 
 protected:
     void run() override;

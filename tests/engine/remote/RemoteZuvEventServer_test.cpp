@@ -34,10 +34,14 @@ struct ServedPort {
 
 } // namespace
 
-TEST(RemoteZuvEventServer, ListensOnAnEphemeralLoopbackPort) {
+TEST(RemoteZuvEventServer, ListensOnLoopbackUnlessTheOwnerNamesAnAddress) {
     RemoteZuvEventServer server(0);
+    EXPECT_EQ(server.address(), "127.0.0.1");
     EXPECT_NE(server.port(), 0);
     EXPECT_TRUE(RawPeer::canConnect(server.port()));
+    RemoteZuvEventServer wide(0, "0.0.0.0");
+    EXPECT_EQ(wide.address(), "0.0.0.0");
+    EXPECT_TRUE(RawPeer::canConnect(wide.port()));
 }
 
 TEST(RemoteZuvEventServer, PortThatCannotBeBoundFailsTheConstructor) {
