@@ -1,0 +1,248 @@
+#include "engine/remote/RemoteZuvEventServer.h"
+
+#include "foundation/Log.h"
+
+#include <asio/ip/address.hpp>
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace Zuvion {
+
+namespace {
+
+// After a failed accept or listen the server waits, doubling the pause up to
+// the ceiling, so that a port held by another program is not hammered.
+constexpr std::chrono::milliseconds FIRST_BACK_OFF{100};
+constexpr std::chrono::milliseconds LAST_BACK_OFF{2000};
+
+} // namespace
+
+RemoteZuvEventServer::RemoteZuvEventServer(unsigned short port, const std::string& address)
+    : ZuvThread("RemoteZuvEventServer thread", false, false), m_acceptor(m_io),
+      m_endpoint(asio::ip::make_address(address), port), m_retryTimer(m_io), m_backOff(FIRST_BACK_OFF) {
+    listen();
+    // Listening again after a client leaves must use the same port.
+    m_endpoint = m_acceptor.local_endpoint();
+}
+
+RemoteZuvEventServer::~RemoteZuvEventServer() {
+    disconnectClient();
+    wait();
+    {
+        ZuvMutexLocker locker(&lock);
+        m_clientAccepted = nullptr;
+        m_eventReceived = nullptr;
+        m_errorOccurred = nullptr;
+        m_connection.reset();
+    }
+    closeAcceptor();
+}
+
+void RemoteZuvEventServer::setClientAcceptedCallback(ClientAcceptedCallback callback) {
+    ZuvMutexLocker locker(&lock);
+    m_clientAccepted = std::move(callback);
+}
+
+void RemoteZuvEventServer::setEventReceivedCallback(EventReceivedCallback callback) {
+    ZuvMutexLocker locker(&lock);
+    m_eventReceived = std::move(callback);
+}
+
+void RemoteZuvEventServer::setErrorCallback(ErrorCallback callback) {
+    ZuvMutexLocker locker(&lock);
+    m_errorOccurred = std::move(callback);
+}
+
+int RemoteZuvEventServer::send(const ZuvEvent* event) {
+    ZuvMutexLocker locker(&lock);
+    if (event && m_connection && m_connection->socket().is_open()) {
+        // The package only reads the event, which is archived during the call.
+        const ZuvEventPackage package(const_cast<ZuvEvent*>(event));
+        // Weak: the handler waits in the connection's own queue.
+        std::weak_ptr<SerializedObjectConnection> connection = m_connection;
+        m_connection->asyncWrite(package, [this, connection](const std::error_code& error) {
+            handleWrite(error, connection.lock());
+        });
+    }
+    return 0;
+}
+
+void RemoteZuvEventServer::disconnectClient() {
+    // The stop queues up behind the writes already handed over, so that what
+    // the owner sent just before (a last user-removed event) still goes out.
+    if (currentThread() != this) {
+        asio::post(m_io, [this] { m_io.stop(); });
+        // The socket belongs to the I/O thread until that thread has ended;
+        // a thread that is not running returns at once.
+        wait();
+    }
+    m_io.stop();
+    ZuvMutexLocker locker(&lock);
+    if (m_connection) {
+        m_connection->close();
+        m_connection.reset();
+    }
+}
+
+void RemoteZuvEventServer::run() {
+    startAccept();
+    for (;;) {
+        try {
+            m_io.run();
+            return;
+        } catch (const std::exception& e) {
+            // Handlers catch what they can; the service keeps running regardless.
+            logException(e, "RemoteZuvEventServer::run");
+        }
+    }
+}
+
+void RemoteZuvEventServer::listen() {
+    m_acceptor.open(m_endpoint.protocol());
+    m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    m_acceptor.bind(m_endpoint);
+    m_acceptor.listen();
+    m_pendingAccepts = 0;
+}
+
+void RemoteZuvEventServer::startAccept() {
+    const std::error_code error = listenAndAccept();
+    if (error)
+        reportError(error.message());
+}
+
+std::error_code RemoteZuvEventServer::listenAndAccept() {
+    if (!m_acceptor.is_open()) {
+        try {
+            listen();
+        } catch (const std::system_error& e) {
+            closeAcceptor();
+            listenLater();
+            return e.code();
+        }
+        m_backOff = FIRST_BACK_OFF;
+    }
+    if (m_pendingAccepts < 1) {
+        auto connection = std::make_shared<SerializedObjectConnection>(m_io);
+        m_acceptor.async_accept(connection->socket(), [this, connection](const std::error_code& error) {
+            handleAccept(error, connection);
+        });
+        ++m_pendingAccepts;
+    }
+    return {};
+}
+
+void RemoteZuvEventServer::handleAccept(const std::error_code& error, const ConnectionPtr& connection) {
+    m_pendingAccepts = 0;
+    if (error) {
+        // Close and listen again after a pause, so that one failed accept does
+        // not leave the port dead.
+        closeAcceptor();
+        listenLater();
+        reportError(error.message());
+        return;
+    }
+    ClientAcceptedCallback accepted;
+    {
+        ZuvMutexLocker locker(&lock);
+        if (m_connection)
+            m_connection->close();
+        m_connection = connection;
+        std::error_code ignored;
+        connection->socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+        accepted = m_clientAccepted;
+    }
+    // One client at a time: nothing listens while it is connected.
+    closeAcceptor();
+    startRead(connection);
+    try {
+        if (accepted)
+            accepted();
+    } catch (const std::exception& e) {
+        logException(e, "RemoteZuvEventServer::handleAccept");
+    }
+}
+
+void RemoteZuvEventServer::startRead(const ConnectionPtr& connection) {
+    connection->asyncRead([this, connection](const std::error_code& error, std::unique_ptr<ZuvEvent> event) {
+        handleRead(error, std::move(event), connection);
+    });
+}
+
+void RemoteZuvEventServer::handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
+                                      const ConnectionPtr& connection) {
+    // A connection that has been replaced or dropped is past caring about.
+    if (!isCurrent(connection))
+        return;
+    if (error) {
+        // Listen first, so that the owner hearing of the loss can already
+        // reconnect; the loss is reported before a failure to listen.
+        const std::error_code listenError = listenAndAccept();
+        reportError(error.message());
+        if (listenError)
+            reportError(listenError.message());
+        return;
+    }
+    // Clients send requests; packages of any other kind are skipped.
+    if (event && event->kind() == REQUEST_EVENT) {
+        EventReceivedCallback received;
+        {
+            ZuvMutexLocker locker(&lock);
+            received = m_eventReceived;
+        }
+        try {
+            if (received)
+                received(event.release());
+        } catch (const std::exception& e) {
+            logException(e, "RemoteZuvEventServer::handleRead");
+        }
+    }
+    startRead(connection);
+}
+
+void RemoteZuvEventServer::handleWrite(const std::error_code& error, const ConnectionPtr& connection) {
+    if (!isCurrent(connection))
+        return;
+    const std::error_code listenError = listenAndAccept();
+    reportError(error.message());
+    if (listenError)
+        reportError(listenError.message());
+}
+
+void RemoteZuvEventServer::closeAcceptor() {
+    std::error_code ignored;
+    m_acceptor.close(ignored);
+}
+
+void RemoteZuvEventServer::listenLater() {
+    m_retryTimer.expires_after(m_backOff);
+    m_backOff = std::min(m_backOff * 2, LAST_BACK_OFF);
+    m_retryTimer.async_wait([this](const std::error_code& error) {
+        if (!error)
+            startAccept();
+    });
+}
+
+bool RemoteZuvEventServer::isCurrent(const ConnectionPtr& connection) {
+    ZuvMutexLocker locker(&lock);
+    return connection && connection == m_connection;
+}
+
+void RemoteZuvEventServer::reportError(const std::string& message) {
+    ErrorCallback errorOccurred;
+    {
+        ZuvMutexLocker locker(&lock);
+        errorOccurred = m_errorOccurred;
+    }
+    try {
+        if (errorOccurred)
+            errorOccurred(message);
+    } catch (const std::exception& e) {
+        logException(e, "RemoteZuvEventServer::reportError");
+    }
+}
+
+} // namespace Zuvion

@@ -1,0 +1,89 @@
+#pragma once
+// Lets another program follow and drive an engine over TCP, one client at a
+// time: hands the client's requests to the owner and sends the owner's replies
+// and engine events to the client. Its thread runs the I/O context; every
+// socket operation and every callback runs on that thread, so an owner that
+// works on another thread passes the events over itself.
+
+#include "engine/model/ZuvEvent.h"
+#include "engine/remote/SerializedObjectConnection.h"
+#include "foundation/ZuvThread.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace Zuvion {
+
+class RemoteZuvEventServer : public ZuvThread {
+public:
+    using ClientAcceptedCallback = std::function<void()>;
+    // The callee owns the event.
+    using EventReceivedCallback = std::function<void(ZuvEvent*)>;
+    using ErrorCallback = std::function<void(const std::string&)>;
+
+    // The protocol has no login, so the server listens on the loopback
+    // address unless its owner names another one.
+    static constexpr const char* DEFAULT_ADDRESS = "127.0.0.1";
+
+    // Binds and listens at once (port 0 picks a free port, see port()), so that
+    // a port that cannot be bound fails here with std::system_error. The
+    // thread is not started: install the callbacks, then start().
+    explicit RemoteZuvEventServer(unsigned short port, const std::string& address = DEFAULT_ADDRESS);
+    ~RemoteZuvEventServer() override;
+
+    void setClientAcceptedCallback(ClientAcceptedCallback callback);
+    void setEventReceivedCallback(EventReceivedCallback callback);
+    void setErrorCallback(ErrorCallback callback);
+
+    // Sends the event (a reply or an engine event) to the current client;
+    // without one, sends nothing. The caller keeps the event. Returns 0.
+    int send(const ZuvEvent* event);
+    // Stops the service for good and closes the client's connection.
+    void disconnectClient();
+
+    // Where the server listens.
+    unsigned short port() const { return m_endpoint.port(); }
+    std::string address() const { return m_endpoint.address().to_string(); }
+
+protected:
+    void run() override;
+
+private:
+    using ConnectionPtr = std::shared_ptr<SerializedObjectConnection>;
+
+    void listen();
+    void startAccept();
+    // Listens when the acceptor is closed and starts an accept when none is
+    // pending; a failure to listen schedules another try and is returned.
+    std::error_code listenAndAccept();
+    void handleAccept(const std::error_code& error, const ConnectionPtr& connection);
+    void startRead(const ConnectionPtr& connection);
+    void handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
+                    const ConnectionPtr& connection);
+    void handleWrite(const std::error_code& error, const ConnectionPtr& connection);
+    void closeAcceptor();
+    void listenLater();
+    bool isCurrent(const ConnectionPtr& connection);
+    void reportError(const std::string& message);
+
+    ZuvMutex lock;
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::ip::tcp::endpoint m_endpoint;
+    asio::steady_timer m_retryTimer;
+    std::chrono::milliseconds m_backOff;
+    ConnectionPtr m_connection;              // guarded by lock
+    ClientAcceptedCallback m_clientAccepted; // the three callbacks: guarded by lock
+    EventReceivedCallback m_eventReceived;
+    ErrorCallback m_errorOccurred;
+    int m_pendingAccepts = 0;
+};
+
+} // namespace Zuvion

@@ -1,0 +1,202 @@
+#include "RemoteTestSupport.h"
+#include "engine/remote/RemoteZuvEventServer.h"
+
+#include <asio/error.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+using namespace Zuvion;
+using namespace ZuvTest;
+
+namespace {
+
+const std::string END_OF_STREAM = "error:" + std::error_code(asio::error::eof).message();
+const std::string INVALID = "error:" + std::make_error_code(std::errc::invalid_argument).message();
+
+// A started server on a free loopback port whose callbacks fill an inbox.
+struct ServedPort {
+    ServedPort() : server(std::make_unique<RemoteZuvEventServer>(0)) {
+        server->setClientAcceptedCallback([this] { inbox.add("accepted"); });
+        server->setEventReceivedCallback([this](ZuvEvent* event) { record(inbox, event); });
+        server->setErrorCallback([this](const std::string& message) { inbox.add("error:" + message); });
+        server->start();
+    }
+    unsigned short port() const { return server->port(); }
+
+    Inbox inbox;
+    std::unique_ptr<RemoteZuvEventServer> server;
+};
+
+} // namespace
+
+TEST(RemoteZuvEventServer, ListensOnLoopbackUnlessTheOwnerNamesAnAddress) {
+    RemoteZuvEventServer server(0);
+    EXPECT_EQ(server.address(), "127.0.0.1");
+    EXPECT_NE(server.port(), 0);
+    EXPECT_TRUE(RawPeer::canConnect(server.port()));
+    RemoteZuvEventServer wide(0, "0.0.0.0");
+    EXPECT_EQ(wide.address(), "0.0.0.0");
+    EXPECT_TRUE(RawPeer::canConnect(wide.port()));
+}
+
+TEST(RemoteZuvEventServer, PortThatCannotBeBoundFailsTheConstructor) {
+    RemoteZuvEventServer first(0);
+    EXPECT_THROW(RemoteZuvEventServer(first.port()), std::system_error);
+    EXPECT_THROW(RemoteZuvEventServer(0, "not an address"), std::system_error);
+}
+
+TEST(RemoteZuvEventServer, SendWithoutAClientSendsNothing) {
+    ServedPort served;
+    EXPECT_EQ(served.server->send(userAdded(1).get()), 0);
+    RawPeer peer(served.port());
+    served.inbox.waitFor(1);
+    EXPECT_EQ(served.server->send(userAdded(2).get()), 0);
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 16 user 2");
+}
+
+TEST(RemoteZuvEventServer, SendsEachEventAsOneFrameInCallOrder) {
+    ServedPort served;
+    RawPeer peer(served.port());
+    served.inbox.waitFor(1);
+    served.server->send(userAdded(0).get());
+    ReplyEvent reply(GET_PARAMETER, 0x302);
+    reply.setText("locked");
+    served.server->send(&reply);
+    served.server->send(errorEvent(std::string(5000, 'e')).get());
+    const std::string userAddedText = "22 serialization::archive 18 0 0 7 0 1 0 0 7 16 0 0 0";
+    EXPECT_EQ(peer.readExactly(8 + userAddedText.size()), "      35" + userAddedText);
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "reply 4 770 locked");
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 1 user 0 " + std::string(5000, 'e'));
+}
+
+TEST(RemoteZuvEventServer, ClientThatSendsAndLeavesIsReportedAndTheNextOneIsServed) {
+    ServedPort served;
+    {
+        RawPeer peer(served.port());
+        peer.write(packageFrame(*parameterRequest("mentrix-activationThreshold", 3)) +
+                   packageFrame(*parameterRequest("he-slider_flag", 1, 2)));
+    }
+    EXPECT_EQ(served.inbox.waitFor(4),
+              (std::vector<std::string>{"accepted", "event:request 3 mentrix-activationThreshold 0 3.000000",
+                                        "event:request 3 he-slider_flag 2 1.000000", END_OF_STREAM}));
+    RawPeer next(served.port());
+    next.write(packageFrame(*parameterRequest("again", 0)));
+    EXPECT_EQ(served.inbox.waitFor(6)[4], "accepted");
+    EXPECT_EQ(served.inbox.waitFor(6)[5], "event:request 3 again 0 0.000000");
+}
+
+TEST(RemoteZuvEventServer, HandsOnlyRequestsToTheOwner) {
+    ServedPort served;
+    RawPeer peer(served.port());
+    ZuvEventPackage quit;
+    quit.kind = QUIT_EVENT;
+    ReplyEvent reply(USER_COUNT, 0);
+    peer.write(frame(packageToText(quit)) + packageFrame(reply) + packageFrame(*userAdded(4)) +
+               packageFrame(*parameterRequest("wanted", 1)));
+    EXPECT_EQ(served.inbox.waitFor(2),
+              (std::vector<std::string>{"accepted", "event:request 3 wanted 0 1.000000"}));
+}
+
+TEST(RemoteZuvEventServer, AnswersFromInsideTheCallback) {
+    RemoteZuvEventServer server(0);
+    server.setEventReceivedCallback([&server](ZuvEvent* event) {
+        std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(event));
+        std::unique_ptr<ReplyEvent> reply(request->makeReply(0));
+        server.send(reply.get());
+    });
+    server.start();
+    RawPeer peer(server.port());
+    RequestEvent request;
+    request.makeUserCount();
+    peer.write(packageFrame(request));
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "reply 5 0 ");
+}
+
+TEST(RemoteZuvEventServer, OneClientAtATime) {
+    ServedPort served;
+    auto first = std::make_unique<RawPeer>(served.port());
+    served.inbox.waitFor(1);
+    EXPECT_FALSE(RawPeer::canConnect(served.port()));
+    first.reset();
+    served.inbox.waitFor(2);
+    RawPeer second(served.port());
+    EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted");
+}
+
+TEST(RemoteZuvEventServer, BadFrameEndsTheReadingAndTheServerListensAgain) {
+    const std::string bad[] = {"        ", "not hex!", "ffffffff",
+                               frame("22 serialization::archive 18 garbage"), frame("")};
+    for (const std::string& frameBytes : bad) {
+        ServedPort served;
+        RawPeer peer(served.port());
+        peer.write(packageFrame(*parameterRequest("fine", 1)) + frameBytes);
+        EXPECT_EQ(served.inbox.waitFor(3),
+                  (std::vector<std::string>{"accepted", "event:request 3 fine 0 1.000000", INVALID}))
+            << frameBytes;
+        RawPeer next(served.port());
+        EXPECT_EQ(served.inbox.waitFor(4)[3], "accepted") << frameBytes;
+    }
+}
+
+// The replaced client's unfinished write fails after the new client came; that
+// stale failure must neither reach the owner nor open the port again.
+TEST(RemoteZuvEventServer, StaleWriteFailureDoesNotDisturbTheNextClient) {
+    ServedPort served;
+    RawPeer first(served.port());
+    served.inbox.waitFor(1);
+    // Far more than the socket buffers hold, and the peer never reads it.
+    served.server->send(errorEvent(std::string(32 * 1024 * 1024, 'x')).get());
+    first.write("garbage!");
+    EXPECT_EQ(served.inbox.waitFor(2)[1], INVALID);
+
+    RawPeer second(served.port());
+    second.write(packageFrame(*parameterRequest("hello", 1)));
+    EXPECT_EQ(served.inbox.waitFor(4)[3], "event:request 3 hello 0 1.000000");
+    EXPECT_EQ(served.inbox.entries().size(), 4u) << served.inbox.entries().back();
+    EXPECT_FALSE(RawPeer::canConnect(served.port()));
+    served.server->send(userAdded(9).get());
+    EXPECT_EQ(describe(eventOf(second.readFrame()).get()), "engine 16 user 9");
+}
+
+// While a client is connected the port is closed, and another program may
+// take it; the server reports that and keeps trying until the port is free.
+TEST(RemoteZuvEventServer, PortTakenWhileConnectedIsReportedAndRetried) {
+    ServedPort served;
+    const unsigned short port = served.port();
+    auto first = std::make_unique<RawPeer>(port);
+    served.inbox.waitFor(1);
+    auto squatter = std::make_unique<RemoteZuvEventServer>(port);
+    first.reset();
+    const auto heard = served.inbox.waitFor(3);
+    EXPECT_EQ(heard[1], END_OF_STREAM);
+    EXPECT_EQ(heard[2], "error:" + std::error_code(asio::error::address_in_use).message());
+    squatter.reset();
+    // The server listens again after its back-off; nothing tells a peer when.
+    bool connected = false;
+    for (int attempt = 0; attempt < 200 && !connected; ++attempt) {
+        connected = RawPeer::canConnect(port);
+        if (!connected)
+            ZuvThread::sleep(50);
+    }
+    EXPECT_TRUE(connected);
+    served.inbox.waitUntil([](const std::vector<std::string>& entries) {
+        return std::count(entries.begin(), entries.end(), "accepted") == 2;
+    });
+}
+
+TEST(RemoteZuvEventServer, DisconnectClientSendsWhatWasQueuedThenCloses) {
+    ServedPort served;
+    RawPeer peer(served.port());
+    served.inbox.waitFor(1);
+    served.server->send(userAdded(5).get());
+    served.server->disconnectClient();
+    EXPECT_FALSE(served.server->isRunning());
+    EXPECT_EQ(describe(eventOf(peer.readFrame()).get()), "engine 16 user 5");
+    EXPECT_EQ(peer.readUntilClosed(), asio::error::eof);
+    EXPECT_EQ(served.server->send(userAdded(6).get()), 0);
+}
