@@ -47,8 +47,8 @@ void setRates(benchmark::State& state, int64_t items) {
 // now and then so that interpolation does its work.
 void BM_ReceiverPackets(benchmark::State& state) {
     const auto layouts = StreamKeyLayouts::parse(LAYOUTS);
-    Synthetic::Spec spec = Synthetic::demoSpec(10, 3);
-    const Synthetic::Recording recording = Synthetic::generate(spec);
+    Synthetic::Plan plan = Synthetic::demoPlan(10, 3);
+    const Synthetic::Recording recording = Synthetic::generate(plan);
     const std::vector<uint8_t> stream =
         Synthetic::encryptStream(Synthetic::encodePackets(recording), *layouts, L"BENCH0001", 1);
     const size_t perRead = static_cast<size_t>(state.range(0)) * PACKET_SIZE;
@@ -80,7 +80,7 @@ void BM_DataFilePlayback(benchmark::State& state) {
         return;
     }
     const std::string path = std::string(folder) + "/recording.csv";
-    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoSpec()), path);
+    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan()), path);
 
     int64_t rows = 0;
     for (auto _ : state) {

@@ -151,12 +151,12 @@ std::string formatNumber(double value) {
 
 } // namespace
 
-Recording generate(const Spec& spec) {
+Recording generate(const Plan& plan) {
     Recording recording;
-    recording.spec = spec;
-    const auto count = static_cast<size_t>(std::max(0.0, std::round(spec.seconds * SAMPLE_RATE)));
+    recording.plan = plan;
+    const auto count = static_cast<size_t>(std::max(0.0, std::round(plan.seconds * SAMPLE_RATE)));
     recording.samples.resize(count);
-    Noise noise(spec.seed);
+    Noise noise(plan.seed);
 
     double phase[ELECTRODE_COUNT][BAND_COUNT][3];
     for (auto& electrode : phase)
@@ -169,7 +169,7 @@ Recording generate(const Spec& spec) {
         Sample& sample = recording.samples[i];
         const double t = static_cast<double>(i) / SAMPLE_RATE;
         sample.counter = static_cast<int>(i % 129);
-        sample.battery = std::clamp(spec.battery, 0, 127);
+        sample.battery = std::clamp(plan.battery, 0, 127);
         sample.values[UNUSED_SLOT] = ZERO_MICROVOLT_COUNT;
 
         double gyroX = GYRO_REST_X + 0.3 * noise.gaussian();
@@ -178,8 +178,8 @@ Recording generate(const Spec& spec) {
 
         for (int e = 0; e < ELECTRODE_COUNT; ++e) {
             const int electrode = ELECTRODES[static_cast<size_t>(e)];
-            const auto own = spec.channelBands.find(electrode);
-            const BandAmplitudes& bands = own != spec.channelBands.end() ? own->second : spec.bands;
+            const auto own = plan.channelBands.find(electrode);
+            const BandAmplitudes& bands = own != plan.channelBands.end() ? own->second : plan.bands;
             const double amplitude[BAND_COUNT] = {bands.delta, bands.theta, bands.alpha, bands.beta,
                                                   bands.gamma};
             double uv = 0.0;
@@ -187,14 +187,14 @@ Recording generate(const Spec& spec) {
                 for (int c = 0; c < 3; ++c)
                     uv += amplitude[b] / std::sqrt(3.0) *
                           std::sin(2.0 * PI * BAND_FREQUENCIES[b][c] * t + phase[e][b][c]);
-            uv += spec.noiseMicrovolts * noise.gaussian();
-            uv += spec.mainsMicrovolts * std::sin(2.0 * PI * spec.mainsHz * t);
+            uv += plan.noiseMicrovolts * noise.gaussian();
+            uv += plan.mainsMicrovolts * std::sin(2.0 * PI * plan.mainsHz * t);
             // A first difference of white noise: muscle activity lives in the high band.
             const double white = noise.gaussian();
             const double muscle = (white - previousMuscle[e]) / std::sqrt(2.0);
             previousMuscle[e] = white;
 
-            for (const Event& ev : spec.events) {
+            for (const Event& ev : plan.events) {
                 const double a = amplitudeOf(ev);
                 switch (ev.kind) {
                 case EventKind::Blink:
@@ -213,7 +213,7 @@ Recording generate(const Spec& spec) {
                 }
             }
             // A lifted electrode drifts off and picks up noise instead of the rhythms.
-            for (const Event& ev : spec.events) {
+            for (const Event& ev : plan.events) {
                 if (ev.kind == EventKind::ContactLoss && (ev.channel < 0 || ev.channel == electrode) &&
                     t >= ev.start && t < ev.start + ev.duration) {
                     contactLost[e] = true;
@@ -225,7 +225,7 @@ Recording generate(const Spec& spec) {
                 clampCount(ZERO_MICROVOLT_COUNT + uv / MICROVOLTS_PER_COUNT, 16383);
         }
 
-        for (const Event& ev : spec.events) {
+        for (const Event& ev : plan.events) {
             if (ev.kind == EventKind::GyroMotion && t >= ev.start && t < ev.start + ev.duration) {
                 const double u = (t - ev.start) / ev.duration;
                 gyroX += amplitudeOf(ev) * std::sin(PI * u);
@@ -251,28 +251,28 @@ Recording generate(const Spec& spec) {
     return recording;
 }
 
-Spec demoSpec(double seconds, uint64_t seed) {
-    Spec spec;
-    spec.seed = seed;
-    spec.seconds = seconds;
-    spec.mainsMicrovolts = 3;
-    spec.channelBands[O1] = {8, 5, 25, 4, 1.5}; // eyes-closed-like alpha at the back
-    spec.channelBands[O2] = {8, 5, 24, 4, 1.5};
-    spec.channelBands[P7] = {8, 5, 15, 4, 1.5};
-    spec.channelBands[P8] = {8, 5, 15, 4, 1.5};
+Plan demoPlan(double seconds, uint64_t seed) {
+    Plan plan;
+    plan.seed = seed;
+    plan.seconds = seconds;
+    plan.mainsMicrovolts = 3;
+    plan.channelBands[O1] = {8, 5, 25, 4, 1.5}; // eyes-closed-like alpha at the back
+    plan.channelBands[O2] = {8, 5, 24, 4, 1.5};
+    plan.channelBands[P7] = {8, 5, 15, 4, 1.5};
+    plan.channelBands[P8] = {8, 5, 15, 4, 1.5};
     const double scale = seconds / 60.0;
     auto at = [scale](double s) { return s * scale; };
     for (double s : {3.0, 8.5, 14.0, 19.2, 27.5, 33.0, 41.0, 52.0, 57.5})
-        spec.events.push_back({EventKind::Blink, at(s), 0.3, 0, -1});
-    spec.events.push_back({EventKind::LookLeft, at(21.0), 1.2, 0, -1});
-    spec.events.push_back({EventKind::LookRight, at(24.0), 1.2, 0, -1});
-    spec.events.push_back({EventKind::MuscleBurst, at(35.0), 2.0, 0, -1});
-    spec.events.push_back({EventKind::ContactLoss, at(44.0), 3.0, 0, T7});
-    spec.events.push_back({EventKind::GyroMotion, at(49.0), 1.5, 0, -1});
+        plan.events.push_back({EventKind::Blink, at(s), 0.3, 0, -1});
+    plan.events.push_back({EventKind::LookLeft, at(21.0), 1.2, 0, -1});
+    plan.events.push_back({EventKind::LookRight, at(24.0), 1.2, 0, -1});
+    plan.events.push_back({EventKind::MuscleBurst, at(35.0), 2.0, 0, -1});
+    plan.events.push_back({EventKind::ContactLoss, at(44.0), 3.0, 0, T7});
+    plan.events.push_back({EventKind::GyroMotion, at(49.0), 1.5, 0, -1});
     for (double s : {6.0, 17.3, 30.0, 38.4})
-        spec.events.push_back({EventKind::LostPackets, at(s), 1.0 / SAMPLE_RATE, 0, -1});
-    spec.events.push_back({EventKind::LostPackets, at(46.0), 5.0 / SAMPLE_RATE, 0, -1});
-    return spec;
+        plan.events.push_back({EventKind::LostPackets, at(s), 1.0 / SAMPLE_RATE, 0, -1});
+    plan.events.push_back({EventKind::LostPackets, at(46.0), 5.0 / SAMPLE_RATE, 0, -1});
+    return plan;
 }
 
 std::string dataFileText(const Recording& recording) {
@@ -297,20 +297,20 @@ std::string dataFileText(const Recording& recording) {
 }
 
 std::string truthText(const Recording& recording) {
-    const Spec& spec = recording.spec;
+    const Plan& plan = recording.plan;
     std::ostringstream out;
     out.imbue(std::locale::classic());
     const auto lost = std::count_if(recording.samples.begin(), recording.samples.end(),
                                     [](const Sample& s) { return s.lost; });
     out << "# What the synthetic generator put into the recording beside this file.\n"
         << "# Times in seconds from the first sample, amplitudes in microvolts (gyro units for motion).\n"
-        << "seed:" << spec.seed << "\nseconds:" << formatNumber(spec.seconds)
+        << "seed:" << plan.seed << "\nseconds:" << formatNumber(plan.seconds)
         << "\nsamples:" << recording.samples.size() << "\nlostSamples:" << lost
-        << "\nnoise:" << formatNumber(spec.noiseMicrovolts) << "\nmains:" << formatNumber(spec.mainsHz)
-        << " Hz," << formatNumber(spec.mainsMicrovolts) << "\nbattery:" << spec.battery << '\n';
+        << "\nnoise:" << formatNumber(plan.noiseMicrovolts) << "\nmains:" << formatNumber(plan.mainsHz)
+        << " Hz," << formatNumber(plan.mainsMicrovolts) << "\nbattery:" << plan.battery << '\n';
     for (const int electrode : ELECTRODES) {
-        const auto own = spec.channelBands.find(electrode);
-        const BandAmplitudes& b = own != spec.channelBands.end() ? own->second : spec.bands;
+        const auto own = plan.channelBands.find(electrode);
+        const BandAmplitudes& b = own != plan.channelBands.end() ? own->second : plan.bands;
         static const char* const NAMES[] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
                                             "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
         const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
@@ -318,7 +318,7 @@ std::string truthText(const Recording& recording) {
             << ",theta:" << formatNumber(b.theta) << ",alpha:" << formatNumber(b.alpha)
             << ",beta:" << formatNumber(b.beta) << ",gamma:" << formatNumber(b.gamma) << '\n';
     }
-    for (const Event& e : spec.events) {
+    for (const Event& e : plan.events) {
         out << "event:" << kindName(e.kind) << ",start:" << formatNumber(e.start)
             << ",duration:" << formatNumber(e.duration) << ",amplitude:" << formatNumber(amplitudeOf(e));
         if (e.kind == EventKind::ContactLoss)

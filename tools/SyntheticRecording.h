@@ -51,7 +51,7 @@ struct Event {
     int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
 };
 
-struct Spec {
+struct Plan {
     uint64_t seed = 1;
     double seconds = 10;
     BandAmplitudes bands{8, 5, 10, 4, 1.5}; // every electrode without its own entry
@@ -73,14 +73,14 @@ struct Sample {
 };
 
 struct Recording {
-    Spec spec;
+    Plan plan;
     std::vector<Sample> samples; // one per sample period, lost ones included
 };
 
-Recording generate(const Spec& spec);
+Recording generate(const Plan& plan);
 
 // A minute (or the given length) of varied content: the bundled demo.
-Spec demoSpec(double seconds = 60, uint64_t seed = 20240601);
+Plan demoPlan(double seconds = 60, uint64_t seed = 20240601);
 
 // Microvolts of an electrode's packet value, as the headset's streams scale it.
 inline double microvolts(int count) {

@@ -71,19 +71,19 @@ const char* const FIXTURE_LAYOUTS =
 } // namespace
 
 TEST(SyntheticRecording, BandAmplitudesMeasureAsChosen) {
-    Spec spec;
-    spec.seconds = 8; // 1024 samples: every band frequency falls on a bin
-    spec.noiseMicrovolts = 0;
-    spec.mainsMicrovolts = 4;
-    spec.mainsHz = 50;
-    spec.bands = {6, 0, 10, 3, 0};
-    spec.channelBands[O1] = {0, 5, 20, 0, 2};
-    const Recording r = generate(spec);
+    Plan plan;
+    plan.seconds = 8; // 1024 samples: every band frequency falls on a bin
+    plan.noiseMicrovolts = 0;
+    plan.mainsMicrovolts = 4;
+    plan.mainsHz = 50;
+    plan.bands = {6, 0, 10, 3, 0};
+    plan.channelBands[O1] = {0, 5, 20, 0, 2};
+    const Recording r = generate(plan);
     ASSERT_EQ(r.samples.size(), 1024u);
 
     for (const int electrode : {AF3, O1, T8}) {
         const std::vector<double> x = trace(r, electrode);
-        const BandAmplitudes& b = electrode == O1 ? spec.channelBands[O1] : spec.bands;
+        const BandAmplitudes& b = electrode == O1 ? plan.channelBands[O1] : plan.bands;
         const double chosen[BAND_COUNT] = {b.delta, b.theta, b.alpha, b.beta, b.gamma};
         for (int band = 0; band < BAND_COUNT; ++band) {
             double power = 0;
@@ -98,15 +98,15 @@ TEST(SyntheticRecording, BandAmplitudesMeasureAsChosen) {
 }
 
 TEST(SyntheticRecording, EventsShowWhereTheTruthSaysTheyAre) {
-    Spec spec;
-    spec.seconds = 12;
-    spec.events = {{EventKind::Blink, 1.0, 0.3},
+    Plan plan;
+    plan.seconds = 12;
+    plan.events = {{EventKind::Blink, 1.0, 0.3},
                    {EventKind::LookLeft, 3.0, 1.0},
                    {EventKind::LookRight, 5.0, 1.0},
                    {EventKind::MuscleBurst, 7.0, 1.5},
                    {EventKind::ContactLoss, 9.0, 2.0, 0, T7},
                    {EventKind::GyroMotion, 10.0, 1.0}};
-    const Recording r = generate(spec);
+    const Recording r = generate(plan);
 
     // A blink lifts the frontal electrodes far above their rest, the back not at all.
     const double blinkAF3 = mean(trace(r, AF3, 1.05, 1.25)) - mean(trace(r, AF3, 0, 1));
@@ -141,19 +141,19 @@ TEST(SyntheticRecording, EventsShowWhereTheTruthSaysTheyAre) {
 }
 
 TEST(SyntheticRecording, SameSeedSameRecording) {
-    Spec spec = demoSpec(4, 11);
-    EXPECT_EQ(dataFileText(generate(spec)), dataFileText(generate(spec)));
-    Spec other = spec;
+    Plan plan = demoPlan(4, 11);
+    EXPECT_EQ(dataFileText(generate(plan)), dataFileText(generate(plan)));
+    Plan other = plan;
     other.seed = 12;
-    EXPECT_NE(dataFileText(generate(spec)), dataFileText(generate(other)));
+    EXPECT_NE(dataFileText(generate(plan)), dataFileText(generate(other)));
 }
 
 TEST(SyntheticRecording, PacketStreamDecodesToTheSamples) {
-    Spec spec;
-    spec.seconds = 3;
-    spec.battery = 77;
-    spec.events = {{EventKind::LostPackets, 1.0, 2.0 / SAMPLE_RATE}};
-    const Recording r = generate(spec);
+    Plan plan;
+    plan.seconds = 3;
+    plan.battery = 77;
+    plan.events = {{EventKind::LostPackets, 1.0, 2.0 / SAMPLE_RATE}};
+    const Recording r = generate(plan);
     const std::vector<uint8_t> bytes = encodePackets(r);
     ASSERT_EQ(bytes.size(), (r.samples.size() - 2) * PACKET_SIZE);
 
@@ -179,7 +179,7 @@ TEST(SyntheticRecording, PacketStreamDecodesToTheSamples) {
 
 TEST(SyntheticRecording, EncryptedStreamDecryptsWithTheSameLayouts) {
     const auto layouts = StreamKeyLayouts::parse(FIXTURE_LAYOUTS);
-    const Recording r = generate(demoSpec(1, 5));
+    const Recording r = generate(demoPlan(1, 5));
     const std::vector<uint8_t> plain = encodePackets(r);
     for (const int flag : {0, 1}) {
         const std::vector<uint8_t> sent = encryptStream(plain, *layouts, L"UD2024ABCD", flag);
@@ -202,10 +202,10 @@ TEST(SyntheticRecording, EncryptedStreamDecryptsWithTheSameLayouts) {
 
 TEST(SyntheticRecording, DataFilePlaysBackAsTheReceiverWouldDeliverIt) {
     ZuvTest::TempDir dir;
-    Spec spec;
-    spec.seconds = 2;
-    spec.events = {{EventKind::LostPackets, 0.5, 3.0 / SAMPLE_RATE}};
-    const Recording r = generate(spec);
+    Plan plan;
+    plan.seconds = 2;
+    plan.events = {{EventKind::LostPackets, 0.5, 3.0 / SAMPLE_RATE}};
+    const Recording r = generate(plan);
     const std::string path = dir.file("synthetic.csv");
     writeRecording(r, path);
     EXPECT_NE(ZuvTest::readFile(path + ".truth").find("lostSamples:3"), std::string::npos);
@@ -237,7 +237,7 @@ TEST(SyntheticRecording, DataFilePlaysBackAsTheReceiverWouldDeliverIt) {
 
 TEST(SyntheticRecording, BundledDemoIsTheGeneratorsOutput) {
     const std::string path = std::string(ZUV_SOURCE_DIR) + "/Resources/demo_recording.csv";
-    const Recording demo = generate(demoSpec());
+    const Recording demo = generate(demoPlan());
     EXPECT_EQ(demo.samples.size(), 60u * SAMPLE_RATE);
     EXPECT_TRUE(ZuvTest::readFile(path) == dataFileText(demo)) << "regenerate with zuv_synth --out " << path;
     EXPECT_EQ(ZuvTest::readFile(path + ".truth"), truthText(demo));

@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Synthetic::Spec spec = Synthetic::demoSpec(seconds, seed);
+        Synthetic::Plan plan = Synthetic::demoPlan(seconds, seed);
         if (plain)
-            spec.events.clear();
-        const Synthetic::Recording recording = Synthetic::generate(spec);
+            plan.events.clear();
+        const Synthetic::Recording recording = Synthetic::generate(plan);
         Synthetic::writeRecording(recording, out);
         if (!packets.empty()) {
             std::vector<uint8_t> bytes = Synthetic::encodePackets(recording);
