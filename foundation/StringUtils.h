@@ -52,12 +52,24 @@ void splitTo(std::vector<T>& list, const std::string& separators, const std::str
 
 void splitString(const std::string& text, std::vector<std::string>& list, const std::string& separators);
 
-inline void splitToDoubles(std::vector<double>& list, const std::string& separators, const std::string& text) {
+inline void splitToDoubles(std::vector<double>& list, const std::string& separators,
+                           const std::string& text) {
     detail::splitTo(list, separators, text);
 }
 
 inline void splitToFloats(std::vector<float>& list, const std::string& separators, const std::string& text) {
     detail::splitTo(list, separators, text);
+}
+
+// 0..15 for a hexadecimal digit of either case, -1 for anything else.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 // The value at the start of the text; what follows it is ignored.

@@ -1,11 +1,9 @@
 #include "input/HidReceiverIds.h"
 
 #include "foundation/Log.h"
-#include "input/KeyLayouts.h"
+#include "foundation/StringUtils.h"
+#include "input/ReceiverSettings.h"
 
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -14,8 +12,6 @@ namespace Zuvion {
 namespace {
 
 constexpr const char* KEY = "RECEIVER_IDS";
-// Far above any real settings file; keeps a wrong path from being read whole.
-constexpr std::size_t MAX_SETTINGS_BYTES = 64 * 1024;
 
 // One to four hexadecimal digits (lsusb prints four), with or without 0x.
 bool parseHex16(std::string text, uint16_t& value) {
@@ -25,11 +21,10 @@ bool parseHex16(std::string text, uint16_t& value) {
         return false;
     unsigned result = 0;
     for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
             return false;
-        result = result * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c))
-                                            ? c - '0'
-                                            : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        result = result * 16 + unsigned(digit);
     }
     value = uint16_t(result);
     return true;
@@ -86,13 +81,12 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
 
 HidReceiverIds loadReceiverIds(const std::string& path) {
     HidReceiverIds ids;
-    std::error_code error;
-    if (!path.empty() && std::filesystem::is_regular_file(path, error) &&
-        std::filesystem::file_size(path, error) <= MAX_SETTINGS_BYTES && !error) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        ids = parseReceiverIds(text.str(), path);
+    if (!path.empty()) {
+        try {
+            ids = parseReceiverIds(readReceiverSettingsFile(path), path);
+        } catch (const ReceiverSettingsError& e) {
+            logMessage(LOG_INFO, "HID receivers: receiver settings not used (%s)", e.what());
+        }
     }
     if (ids.empty())
         logMessage(

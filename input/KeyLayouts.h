@@ -3,10 +3,8 @@
 // serial number. They must match the receivers, so they are a setting, not
 // code: the receiver settings file holds them, and nothing logs its content.
 //
-// The file is named by the environment variable ZUVION_RECEIVER_SETTINGS, or
-// else is "receiver.cfg" in the user's configuration folder
-// ($XDG_CONFIG_HOME/zuvion, by default ~/.config/zuvion). It is refused when
-// anyone but its owner may write it. One setting a line, "#" starts a comment:
+// The file is the receiver settings file (input/ReceiverSettings.h). One
+// setting a line, "#" starts a comment:
 //
 //   KEY_LAYOUT_1 <16 entries>   used while bits 8-11 of the headset version are zero
 //   KEY_LAYOUT_0 <16 entries>   used otherwise
@@ -15,6 +13,7 @@
 // number's last four characters; each appears exactly twice) or a constant
 // byte written 0x00..0xFF. Other keys belong to other receiver settings.
 
+#include "input/ReceiverSettings.h"
 #include "input/StreamKey.h"
 
 #include <array>
@@ -25,13 +24,10 @@
 
 namespace Zuvion {
 
-class KeyLayoutError : public std::runtime_error {
+class KeyLayoutError : public ReceiverSettingsError {
 public:
-    using std::runtime_error::runtime_error;
+    using ReceiverSettingsError::ReceiverSettingsError;
 };
-
-inline constexpr const char* RECEIVER_SETTINGS_ENV = "ZUVION_RECEIVER_SETTINGS";
-inline constexpr const char* RECEIVER_SETTINGS_FILE = "receiver.cfg";
 
 class StreamKeyLayouts {
 public:
@@ -40,7 +36,7 @@ public:
 
     // Throws KeyLayoutError naming the line and key, never a value.
     static std::shared_ptr<const StreamKeyLayouts> parse(const std::string& text);
-    // Also refuses a file that others may write, or that is not a regular file.
+    // Also throws ReceiverSettingsError for a file that readReceiverSettingsFile refuses.
     static std::shared_ptr<const StreamKeyLayouts> loadFile(const std::string& path);
 
     ~StreamKeyLayouts();
@@ -61,10 +57,6 @@ private:
     using Layout = std::array<Entry, STREAM_KEY_SIZE>;
     std::array<Layout, 2> m_layouts{}; // [flag != 0]
 };
-
-// The settings file that the environment or the configuration folder names;
-// empty when neither is known.
-std::string receiverSettingsPath();
 
 // Loads the layouts from the file at path and logs only whether they were
 // loaded or why they are not configured; null when they are not.

@@ -1,24 +1,12 @@
 #include "engine/remote/FrameFormat.h"
 
+#include "foundation/StringUtils.h"
+
 #include <asio/error.hpp>
 
 #include <cstdio>
 
 namespace Zuvion {
-
-namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 bool formatFrameHeader(std::size_t length, std::size_t maxBody, std::string& header) {
     if (length > maxBody || length > 0xffffffffu)

@@ -1,6 +1,10 @@
 #include "HidTestReceivers.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Zuvion;
 
@@ -245,4 +249,14 @@ TEST(HidReceiverIds, PairsComeFromTheSettingsTextAndBadOnesAreSkipped) {
     EXPECT_FALSE(ids.matches(0x0001, 0x0002));
     EXPECT_FALSE(ids.matches(0xABCD, 0x1234));
     EXPECT_TRUE(loadReceiverIds("/nonexistent/receiver.cfg").empty());
+}
+
+TEST(HidReceiverIds, TheSettingsFileIsReadOnlyWhenOnlyItsOwnerMayWriteIt) {
+    ZuvTest::TempDir dir;
+    const std::string path = dir.file("receiver.cfg");
+    ZuvTest::writeFile(path, "RECEIVER_IDS 1234:abcd\n");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    EXPECT_TRUE(loadReceiverIds(path).matches(0x1234, 0xABCD));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_TRUE(loadReceiverIds(path).empty());
 }

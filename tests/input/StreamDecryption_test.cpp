@@ -135,10 +135,10 @@ TEST(KeyLayouts, SettingsFileThatOthersMayWriteIsRefused) {
 
     for (mode_t mode : {0620, 0602, 0666}) {
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
-        EXPECT_THROW(StreamKeyLayouts::loadFile(path), KeyLayoutError) << std::oct << mode;
+        EXPECT_THROW(StreamKeyLayouts::loadFile(path), ReceiverSettingsError) << std::oct << mode;
         EXPECT_EQ(loadConfiguredKeyLayouts(path), nullptr);
     }
-    EXPECT_THROW(StreamKeyLayouts::loadFile(dir.path().string()), KeyLayoutError);
+    EXPECT_THROW(StreamKeyLayouts::loadFile(dir.path().string()), ReceiverSettingsError);
     EXPECT_EQ(loadConfiguredKeyLayouts(dir.file("missing.cfg")), nullptr);
     EXPECT_EQ(loadConfiguredKeyLayouts(""), nullptr);
 }
