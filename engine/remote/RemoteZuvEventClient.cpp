@@ -1,6 +1,6 @@
 #include "engine/remote/RemoteZuvEventClient.h"
 
-#include "foundation/Log.h"
+#include "engine/remote/OwnerCallback.h"
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
@@ -92,14 +92,7 @@ bool RemoteZuvEventClient::isConnected() {
 
 void RemoteZuvEventClient::run() {
     startRead();
-    for (;;) {
-        try {
-            m_io.run();
-            return;
-        } catch (const std::exception& e) {
-            logException(e, "RemoteZuvEventClient::run");
-        }
-    }
+    runUntilStopped(m_io, "RemoteZuvEventClient::run");
 }
 
 void RemoteZuvEventClient::startRead() {
@@ -116,17 +109,9 @@ void RemoteZuvEventClient::handleRead(const std::error_code& error, std::unique_
     }
     // Servers send replies and engine events; packages of any other kind are skipped.
     if (event && (event->kind() == REPLY_EVENT || event->kind() == ENGINE_EVENT)) {
-        EventReceivedCallback received;
-        {
-            ZuvMutexLocker locker(&lock);
-            received = m_eventReceived;
-        }
-        try {
-            if (received)
-                received(event.release());
-        } catch (const std::exception& e) {
-            logException(e, "RemoteZuvEventClient::handleRead");
-        }
+        const EventReceivedCallback received = copyUnderLock(lock, m_eventReceived);
+        if (received)
+            callOwner(received, "RemoteZuvEventClient::handleRead", event.release());
     }
     startRead();
 }
@@ -136,17 +121,7 @@ void RemoteZuvEventClient::handleWrite(const std::error_code& error) {
 }
 
 void RemoteZuvEventClient::reportError(const std::string& message) {
-    ErrorCallback errorOccurred;
-    {
-        ZuvMutexLocker locker(&lock);
-        errorOccurred = m_errorOccurred;
-    }
-    try {
-        if (errorOccurred)
-            errorOccurred(message);
-    } catch (const std::exception& e) {
-        logException(e, "RemoteZuvEventClient::reportError");
-    }
+    callOwner(copyUnderLock(lock, m_errorOccurred), "RemoteZuvEventClient::reportError", message);
 }
 
 } // namespace Zuvion

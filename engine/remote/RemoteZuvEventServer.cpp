@@ -1,6 +1,6 @@
 #include "engine/remote/RemoteZuvEventServer.h"
 
-#include "foundation/Log.h"
+#include "engine/remote/OwnerCallback.h"
 
 #include <asio/ip/address.hpp>
 #include <asio/post.hpp>
@@ -89,15 +89,7 @@ void RemoteZuvEventServer::disconnectClient() {
 
 void RemoteZuvEventServer::run() {
     startAccept();
-    for (;;) {
-        try {
-            m_io.run();
-            return;
-        } catch (const std::exception& e) {
-            // Handlers catch what they can; the service keeps running regardless.
-            logException(e, "RemoteZuvEventServer::run");
-        }
-    }
+    runUntilStopped(m_io, "RemoteZuvEventServer::run");
 }
 
 void RemoteZuvEventServer::listen() {
@@ -158,12 +150,7 @@ void RemoteZuvEventServer::handleAccept(const std::error_code& error, const Conn
     // One client at a time: nothing listens while it is connected.
     closeAcceptor();
     startRead(connection);
-    try {
-        if (accepted)
-            accepted();
-    } catch (const std::exception& e) {
-        logException(e, "RemoteZuvEventServer::handleAccept");
-    }
+    callOwner(accepted, "RemoteZuvEventServer::handleAccept");
 }
 
 void RemoteZuvEventServer::startRead(const ConnectionPtr& connection) {
@@ -188,17 +175,9 @@ void RemoteZuvEventServer::handleRead(const std::error_code& error, std::unique_
     }
     // Clients send requests; packages of any other kind are skipped.
     if (event && event->kind() == REQUEST_EVENT) {
-        EventReceivedCallback received;
-        {
-            ZuvMutexLocker locker(&lock);
-            received = m_eventReceived;
-        }
-        try {
-            if (received)
-                received(event.release());
-        } catch (const std::exception& e) {
-            logException(e, "RemoteZuvEventServer::handleRead");
-        }
+        const EventReceivedCallback received = copyUnderLock(lock, m_eventReceived);
+        if (received)
+            callOwner(received, "RemoteZuvEventServer::handleRead", event.release());
     }
     startRead(connection);
 }
@@ -232,17 +211,7 @@ bool RemoteZuvEventServer::isCurrent(const ConnectionPtr& connection) {
 }
 
 void RemoteZuvEventServer::reportError(const std::string& message) {
-    ErrorCallback errorOccurred;
-    {
-        ZuvMutexLocker locker(&lock);
-        errorOccurred = m_errorOccurred;
-    }
-    try {
-        if (errorOccurred)
-            errorOccurred(message);
-    } catch (const std::exception& e) {
-        logException(e, "RemoteZuvEventServer::reportError");
-    }
+    callOwner(copyUnderLock(lock, m_errorOccurred), "RemoteZuvEventServer::reportError", message);
 }
 
 } // namespace Zuvion
