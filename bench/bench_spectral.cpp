@@ -4,7 +4,7 @@
 #include "foundation/numeric/BandTransforms.h"
 #include "foundation/numeric/FilterTxf.h"
 #include "foundation/numeric/RealFFT.h"
-#include "foundation/numeric/SpectralTransforms.h"
+#include "foundation/numeric/FrequencyTransforms.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -1,4 +1,4 @@
-#include "foundation/numeric/SpectralTransforms.h"
+#include "foundation/numeric/FrequencyTransforms.h"
 
 #include "foundation/numeric/RealFFT.h"
 
