@@ -220,9 +220,10 @@ public:
         for (size_t e = 0; e < ELECTRODE_COUNT; ++e)
             for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
                 if (plan.bandNoiseMicrovolts[b] != 0) {
-                    const uint64_t seed = (plan.seed + 1) * 0x9E3779B97F4A7C15ULL + e * MENTRIX_BAND_COUNT + b;
-                    m_noise[e][b] = std::make_unique<BandNoise>(MENTRIX_BANDS[b][0], MENTRIX_BANDS[b][1], seed,
-                                                                m_fft);
+                    const uint64_t seed =
+                        (plan.seed + 1) * 0x9E3779B97F4A7C15ULL + e * MENTRIX_BAND_COUNT + b;
+                    m_noise[e][b] =
+                        std::make_unique<BandNoise>(MENTRIX_BANDS[b][0], MENTRIX_BANDS[b][1], seed, m_fft);
                     m_hasNoise = true;
                 }
     }
@@ -264,7 +265,7 @@ private:
 
     const Plan& m_plan;
     RealFFT m_fft;
-    std::vector<SegmentOffsets> m_offsets; // per segment, decibels per electrode and band
+    std::vector<SegmentOffsets> m_offsets;             // per segment, decibels per electrode and band
     std::array<BandFactors, ELECTRODE_COUNT> m_gain{}; // amplitude factors of the current sample
     std::unique_ptr<BandNoise> m_noise[ELECTRODE_COUNT][MENTRIX_BAND_COUNT];
     bool m_hasNoise = false;

@@ -13,8 +13,8 @@ MentrixBandFeatureExtractor::MentrixBandFeatureExtractor(int samplingRate, const
 Matrix<double> MentrixBandFeatureExtractor::apply(const Matrix<double>& window) {
     const unsigned int length = window.cols();
     if (length < 2)
-        throw MatrixError(MATRIX_SIZE_ERROR, "a band feature window needs at least two samples, not " +
-                                                 std::to_string(length));
+        throw MatrixError(MATRIX_SIZE_ERROR,
+                          "a band feature window needs at least two samples, not " + std::to_string(length));
     if (length != m_scaledLength) {
         const std::vector<double> ones(length, 1.0);
         std::vector<double> w(length);

@@ -46,8 +46,10 @@ bool usableScores(const Matrix<double>& scores) {
     if (scores.isEmpty())
         return false;
     if (scores.cols() != 1 || !isFiniteMatrix(scores)) {
-        logMessage(LOG_DEBUG, "MentrixScoringManagerG2 : ignoring a %u x %u score matrix that is not one "
-                              "finite column", scores.rows(), scores.cols());
+        logMessage(LOG_DEBUG,
+                   "MentrixScoringManagerG2 : ignoring a %u x %u score matrix that is not one "
+                   "finite column",
+                   scores.rows(), scores.cols());
         return false;
     }
     return true;
@@ -193,9 +195,9 @@ void MentrixScoringManagerG2::writeRatings(const std::vector<int>& actions, ZuvP
     for (size_t i = 0; i < rated; ++i)
         slots[i] = actions[i];
 
-    m_overallSkill = calcCurrentLevelSkill(static_cast<int>(rated), slots[0], slots[1], slots[2], slots[3],
-                                           &m_actionSkills[0], &m_actionSkills[1], &m_actionSkills[2],
-                                           &m_actionSkills[3]);
+    m_overallSkill =
+        calcCurrentLevelSkill(static_cast<int>(rated), slots[0], slots[1], slots[2], slots[3],
+                              &m_actionSkills[0], &m_actionSkills[1], &m_actionSkills[2], &m_actionSkills[3]);
     ZS_MentrixSetCurrentLevelRating(state, static_cast<float>(m_overallSkill));
     ZS_MentrixSetActionSkills(state, static_cast<int>(m_actionSkills[0]), static_cast<int>(m_actionSkills[1]),
                               static_cast<int>(m_actionSkills[2]), static_cast<int>(m_actionSkills[3]));
@@ -276,8 +278,8 @@ void MentrixScoringManagerG2::writeAction(ZuvStateHandle state, int action, doub
     m_previousAction = action;
     m_previousPower = power;
     if (action != MTX_NEUTRAL)
-        logMessage(LOG_DEBUG, "%s%d%s%f", "MentrixScoringManagerG2 : action type = ", action, ", power = ",
-                   power);
+        logMessage(LOG_DEBUG, "%s%d%s%f", "MentrixScoringManagerG2 : action type = ", action,
+                   ", power = ", power);
 }
 
 void MentrixScoringManagerG2::updateActionSKillHistory(int code) {
@@ -288,7 +290,8 @@ void MentrixScoringManagerG2::updateActionSKillHistory(int code) {
         }
         const int column = columnOf(code);
         if (column < 0) {
-            logMessage(LOG_ERROR, "%s%d", "MentrixScoringManagerG2 : update action type out of range: ", code);
+            logMessage(LOG_ERROR, "%s%d",
+                       "MentrixScoringManagerG2 : update action type out of range: ", code);
             return;
         }
         const auto c = static_cast<unsigned int>(column);
@@ -338,7 +341,8 @@ double MentrixScoringManagerG2::calcCurrentLevelSkill(int level, int a1, int a2,
         for (unsigned int i = 0; i < RATED_ACTIONS; ++i) {
             const int column = columnOf(codes[i]);
             if (column < 0) {
-                logMessage(LOG_ERROR, "MentrixScoringManager::calcCurrentLevelSkill() : action type out of range: ");
+                logMessage(LOG_ERROR,
+                           "MentrixScoringManager::calcCurrentLevelSkill() : action type out of range: ");
                 return 0;
             }
             const auto c = static_cast<unsigned int>(column);

@@ -127,7 +127,6 @@ private:
     // The unknown level last reported, so that the message is not repeated on
     // every epoch while the level stays the same.
     std::optional<int> m_reportedUnknownLevel;
-
 };
 
 } // namespace Zuvion
