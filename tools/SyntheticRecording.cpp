@@ -23,6 +23,13 @@ const std::array<int, ELECTRODE_COUNT> ELECTRODES = {F3, FC5, AF3, F7, T7,  P7, 
 const std::array<int, ELECTRODE_COUNT> PACKET_SLOT = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
 const double BAND_FREQUENCIES[BAND_COUNT][3] = {
     {1.5, 2, 3}, {5, 6, 7}, {9, 10, 11}, {15, 20, 25}, {32, 38, 44}};
+size_t packetSlotOf(int electrode) {
+    const auto e = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode);
+    if (e == ELECTRODES.end())
+        throw std::invalid_argument("the headset carries no electrode " + std::to_string(electrode));
+    return static_cast<size_t>(PACKET_SLOT[static_cast<size_t>(e - ELECTRODES.begin())]);
+}
+
 const double MENTRIX_BANDS[MENTRIX_BAND_COUNT][2] = {{4, 7},   {8, 12},  {13, 17}, {18, 22},
                                                      {23, 26}, {27, 30}, {31, 57}};
 

@@ -29,6 +29,9 @@ inline constexpr int ELECTRODE_COUNT = 14;
 // gives each one's position among the packet's 16 values.
 extern const std::array<int, ELECTRODE_COUNT> ELECTRODES;
 extern const std::array<int, ELECTRODE_COUNT> PACKET_SLOT;
+// The position of an electrode (ChannelType) among the packet's values; a
+// std::invalid_argument for a channel the headset does not carry.
+size_t packetSlotOf(int electrode);
 inline constexpr int SQUARE_WAVE_SLOT = 7;
 inline constexpr int UNUSED_SLOT = 8;
 

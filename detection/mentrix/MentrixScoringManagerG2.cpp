@@ -144,13 +144,13 @@ void MentrixScoringManagerG2::update(const Matrix<double>& scores, bool valid, b
 
 void MentrixScoringManagerG2::handleEventMemory(int trainingAction, ZuvProfile& profile) {
     switch (m_eventMemory) {
-    case MTX_EVENT_TRAINING_STARTED:
+    case ZE_MENTRIX_TRAINING_STARTED:
         break;
-    case MTX_EVENT_TRAINING_SUCCEEDED:
+    case ZE_MENTRIX_TRAINING_SUCCEEDED:
         m_previousAction = MTX_NEUTRAL;
         m_previousPower = 0;
         break;
-    case MTX_EVENT_TRAINING_COMPLETED:
+    case ZE_MENTRIX_TRAINING_COMPLETED:
         logMessage(LOG_DEBUG, "%s [%d]\n", "MentrixScoringManagerG2 : updating action skill for type",
                    trainingAction);
         logMessage(LOG_DEBUG, "%s = %f\n", "MentrixScoringManagerG2 : trueForceTime", m_trueForce);
@@ -164,19 +164,19 @@ void MentrixScoringManagerG2::handleEventMemory(int trainingAction, ZuvProfile& 
         saveSkillHistory(profile);
         m_eventMemory = 0;
         break;
-    case MTX_EVENT_TRAINING_DATA_ERASED:
+    case ZE_MENTRIX_TRAINING_DATA_ERASED:
         logMessage(LOG_DEBUG, "%s [%d]\n", "MentrixScoringManagerG2 : clearing action skill for type",
                    trainingAction);
         clearActionSkillHistory(trainingAction);
         saveSkillHistory(profile);
         m_eventMemory = 0;
         break;
-    case MTX_EVENT_NONE:
-    case MTX_EVENT_TRAINING_FAILED:
-    case MTX_EVENT_TRAINING_REJECTED:
-    case MTX_EVENT_TRAINING_RESET:
-    case MTX_EVENT_AUTO_SAMPLING_NEUTRAL_COMPLETED:
-    case MTX_EVENT_SIGNATURE_UPDATED:
+    case ZE_MENTRIX_NO_EVENT:
+    case ZE_MENTRIX_TRAINING_FAILED:
+    case ZE_MENTRIX_TRAINING_REJECTED:
+    case ZE_MENTRIX_TRAINING_RESET:
+    case ZE_MENTRIX_NEUTRAL_SAMPLING_COMPLETED:
+    case ZE_MENTRIX_SIGNATURE_UPDATED:
         m_sampleCount = 0;
         m_trueForce = 0;
         m_falseForce = 0;
@@ -247,7 +247,7 @@ int MentrixScoringManagerG2::scoreEpoch(const Matrix<double>& scores, const std:
 }
 
 void MentrixScoringManagerG2::accountTraining(int trainingAction, int& action, double& power) {
-    if (m_eventMemory == MTX_EVENT_TRAINING_STARTED) {
+    if (m_eventMemory == ZE_MENTRIX_TRAINING_STARTED) {
         ++m_sampleCount;
         if (trainingAction == MTX_NEUTRAL) {
             if (action == MTX_NEUTRAL)
@@ -265,7 +265,7 @@ void MentrixScoringManagerG2::accountTraining(int trainingAction, int& action, d
             power = 0;
             m_shown = false;
         }
-    } else if (m_eventMemory == MTX_EVENT_TRAINING_SUCCEEDED) {
+    } else if (m_eventMemory == ZE_MENTRIX_TRAINING_SUCCEEDED) {
         action = MTX_NEUTRAL;
         power = 0;
         m_shown = false;

@@ -14,6 +14,7 @@
 // switches every rating off.
 
 #include "detection/mentrix/MentrixClassList.h"
+#include "engine/model/EngineEventTypes.h"
 #include "engine/model/ZuvProfile.h"
 #include "engine/state/ZuvState.h"
 #include "foundation/numeric/FilterTxf.h"
@@ -26,20 +27,6 @@
 #include <vector>
 
 namespace Zuvion {
-
-// Mentrix event codes the scoring follows.
-enum MentrixEventCode : int {
-    MTX_EVENT_NONE = 0,
-    MTX_EVENT_TRAINING_STARTED = 1,
-    MTX_EVENT_TRAINING_SUCCEEDED = 2,
-    MTX_EVENT_TRAINING_FAILED = 3,
-    MTX_EVENT_TRAINING_COMPLETED = 4,
-    MTX_EVENT_TRAINING_DATA_ERASED = 5,
-    MTX_EVENT_TRAINING_REJECTED = 6,
-    MTX_EVENT_TRAINING_RESET = 7,
-    MTX_EVENT_AUTO_SAMPLING_NEUTRAL_COMPLETED = 8,
-    MTX_EVENT_SIGNATURE_UPDATED = 9,
-};
 
 class MentrixScoringManagerG2 {
 public:
@@ -73,8 +60,8 @@ public:
     // classifier in class order and one further row that counts as neutral;
     // the empty matrix when the epoch gave none. valid is the epoch's
     // validity, trained whether a classifier exists, code the Mentrix event
-    // code of this epoch (0 for none). Writes the Mentrix fields of state and
-    // the ratings of the profile.
+    // code of this epoch (ZE_MentrixEvent_t, 0 for none). Writes the Mentrix
+    // fields of state and the ratings of the profile.
     void update(const Matrix<double>& scores, bool valid, bool trained, ZuvProfile& profile,
                 ZuvStateHandle state, int code);
 

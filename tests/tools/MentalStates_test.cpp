@@ -3,6 +3,7 @@
 // session built from them.
 
 #include "input/ChannelTypes.h"
+#include "support/SyntheticTraces.h"
 #include "tools/SyntheticRecording.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,7 @@ namespace {
 
 constexpr int PUSH = 2, PULL = 4;
 
-std::vector<double> trace(const Recording& r, int electrode, double from, double to) {
-    size_t slot = 0;
-    for (size_t e = 0; e < ELECTRODES.size(); ++e)
-        if (ELECTRODES[e] == electrode)
-            slot = static_cast<size_t>(PACKET_SLOT[e]);
-    std::vector<double> x;
-    for (size_t i = static_cast<size_t>(from * SAMPLE_RATE); i < static_cast<size_t>(to * SAMPLE_RATE); ++i)
-        x.push_back(microvolts(r.samples[i].values[slot]));
-    return x;
-}
+using ZuvTest::trace;
 
 double meanSquare(const std::vector<double>& x) {
     double sum = 0;
@@ -38,16 +30,9 @@ double meanSquare(const std::vector<double>& x) {
     return sum / static_cast<double>(x.size());
 }
 
-// Power of x at f hertz by a plain DFT (f on a bin of x), one-sided.
+// Power of the sine at f in x.
 double powerAt(const std::vector<double>& x, double f) {
-    double re = 0, im = 0;
-    for (size_t n = 0; n < x.size(); ++n) {
-        const double a = 2.0 * M_PI * f * static_cast<double>(n) / SAMPLE_RATE;
-        re += x[n] * std::cos(a);
-        im += x[n] * std::sin(a);
-    }
-    const double size = static_cast<double>(x.size());
-    return 2.0 * (re * re + im * im) / (size * size);
+    return std::pow(ZuvTest::goertzel(x, f), 2);
 }
 
 Plan silentPlan(double seconds) {

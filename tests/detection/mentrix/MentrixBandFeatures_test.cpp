@@ -49,7 +49,7 @@ public:
         const auto samples = static_cast<unsigned int>(recording.samples.size());
         Matrix<double> signal(14, samples);
         for (unsigned int c = 0; c < 14; ++c) {
-            const size_t slot = packetSlot(CHANNELS[c]);
+            const size_t slot = Synthetic::packetSlotOf(CHANNELS[c]);
             for (unsigned int i = 0; i < samples; ++i)
                 signal(c, i) = recording.samples[i].values[slot] * RECEIVER_EEG_SCALE;
         }
@@ -76,13 +76,6 @@ public:
         for (double t = from + 0.25; t + 1.0 <= to - 0.25; t += 0.125, ++windows)
             sum += features(t);
         return sum;
-    }
-
-    static size_t packetSlot(int electrode) {
-        for (size_t e = 0; e < Synthetic::ELECTRODES.size(); ++e)
-            if (Synthetic::ELECTRODES[e] == electrode)
-                return static_cast<size_t>(Synthetic::PACKET_SLOT[e]);
-        return 0;
     }
 
 private:
@@ -216,7 +209,7 @@ TEST(MentrixBandFeatures, CleanBackgroundStaysInBoundsAndAFlatChannelFallsBelow)
     demo.events.clear();
     for (const Plan& plan : {demo, trainingSessionPlan({2, 4}, 1, 6)}) {
         Recording recording = generate(plan);
-        const size_t flatSlot = FeatureRun::packetSlot(T7);
+        const size_t flatSlot = packetSlotOf(T7);
         for (Sample& s : recording.samples)
             s.values[flatSlot] = ZERO_MICROVOLT_COUNT + 100;
         FeatureRun run(recording);

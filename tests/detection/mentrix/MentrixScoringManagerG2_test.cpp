@@ -2,7 +2,7 @@
 #include "detection/mentrix/MentrixScoringManagerG2.h"
 #include "foundation/Log.h"
 #include "foundation/ParameterKey.h"
-#include "support/TempDir.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,7 @@ Matrix<double> leading(size_t actions, size_t leader, double lead) {
     return column(s);
 }
 
-// Runs body with the log at level 0 into a file, and answers the file's text.
-template <typename Body> std::string logged(Body body) {
-    ZuvTest::TempDir dir;
-    const std::string file = dir.file("log.txt");
-    logSetFileName(file.c_str());
-    logSetFlags(LOG_FLAG_FLUSH | LOG_FLAG_APPEND);
-    logSetLevel(LOG_DEBUG);
-    body();
-    logClose();
-    logSetLevel(LOG_NONE);
-    return ZuvTest::readFile(file);
-}
+using ZuvTest::logged;
 
 size_t occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -76,10 +65,10 @@ protected:
     void train(int action, const Matrix<double>& scores, int count) {
         set("trainingAction", action);
         epochs(scores, 200);
-        epoch(scores, MTX_EVENT_TRAINING_STARTED);
+        epoch(scores, ZE_MENTRIX_TRAINING_STARTED);
         epochs(scores, count - 1);
-        epoch(scores, MTX_EVENT_TRAINING_SUCCEEDED);
-        epoch(scores, MTX_EVENT_TRAINING_COMPLETED);
+        epoch(scores, ZE_MENTRIX_TRAINING_SUCCEEDED);
+        epoch(scores, ZE_MENTRIX_TRAINING_COMPLETED);
     }
 
     int action() const { return ZS_MentrixGetCurrentAction(&state); }
@@ -239,7 +228,7 @@ TEST_F(MentrixScoring, DuringATrainingOnlyTheTrainedActionIsShown) {
     const Matrix<double> pullLeads = leading(2, 2, 0.4);
     epochs(pullLeads, 200);
     ASSERT_EQ(action(), PULL);
-    epoch(pullLeads, MTX_EVENT_TRAINING_STARTED);
+    epoch(pullLeads, ZE_MENTRIX_TRAINING_STARTED);
     epochs(pullLeads, 9);
     EXPECT_EQ(action(), MTX_NEUTRAL);
     EXPECT_EQ(power(), 0.0f);
@@ -250,10 +239,10 @@ TEST_F(MentrixScoring, DuringATrainingOnlyTheTrainedActionIsShown) {
     // Waiting for acceptance, even the trained action stays hidden.
     const Matrix<double> pushLeads = leading(2, 1, 0.6);
     epochs(pushLeads, 100);
-    epoch(pushLeads, MTX_EVENT_TRAINING_SUCCEEDED);
+    epoch(pushLeads, ZE_MENTRIX_TRAINING_SUCCEEDED);
     EXPECT_EQ(action(), MTX_NEUTRAL);
     // Rejection ends the training without a skill value.
-    epoch(pushLeads, MTX_EVENT_TRAINING_REJECTED);
+    epoch(pushLeads, ZE_MENTRIX_TRAINING_REJECTED);
     EXPECT_EQ(scoring.sampleCount(), 0u);
     EXPECT_EQ(scoring.skillCounters()(0, 1), 0.0);
 }
@@ -280,10 +269,10 @@ TEST_F(MentrixScoring, NeutralTrainingRatesOneLessTheWrongPower) {
     // A neutral training in which neutral wins throughout rates 1.
     MentrixScoringManagerG2 calm;
     set("trainingAction", MTX_NEUTRAL);
-    calm.update(column({0.8, 0.1, 0.1}), true, true, profile, &state, MTX_EVENT_TRAINING_STARTED);
+    calm.update(column({0.8, 0.1, 0.1}), true, true, profile, &state, ZE_MENTRIX_TRAINING_STARTED);
     for (int i = 0; i < 20; ++i)
         calm.update(column({0.8, 0.1, 0.1}), true, true, profile, &state, 0);
-    calm.update(column({0.8, 0.1, 0.1}), true, true, profile, &state, MTX_EVENT_TRAINING_COMPLETED);
+    calm.update(column({0.8, 0.1, 0.1}), true, true, profile, &state, ZE_MENTRIX_TRAINING_COMPLETED);
     EXPECT_EQ(calm.skillHistory()(0, 0), 1.0);
 }
 
@@ -296,7 +285,7 @@ TEST_F(MentrixScoring, ErasingAnActionZeroesItsColumnAndRating) {
     ASSERT_EQ(packedSkills(), (std::vector<unsigned int>{50, 80, 0, 0}));
 
     set("trainingAction", PUSH);
-    epoch(leading(2, 1, 0.5), MTX_EVENT_TRAINING_DATA_ERASED);
+    epoch(leading(2, 1, 0.5), ZE_MENTRIX_TRAINING_DATA_ERASED);
     for (unsigned int r = 0; r < 3; ++r)
         EXPECT_EQ(scoring.skillHistory()(r, 1), 0.0);
     EXPECT_EQ(scoring.skillCounters()(0, 1), 0.0);
