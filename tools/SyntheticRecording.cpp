@@ -1,5 +1,6 @@
 #include "tools/SyntheticRecording.h"
 
+#include "foundation/numeric/RealFFT.h"
 #include "input/ChannelTypes.h"
 
 #include <cryptopp/aes.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +23,15 @@ const std::array<int, ELECTRODE_COUNT> ELECTRODES = {F3, FC5, AF3, F7, T7,  P7, 
 const std::array<int, ELECTRODE_COUNT> PACKET_SLOT = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
 const double BAND_FREQUENCIES[BAND_COUNT][3] = {
     {1.5, 2, 3}, {5, 6, 7}, {9, 10, 11}, {15, 20, 25}, {32, 38, 44}};
+size_t packetSlotOf(int electrode) {
+    const auto e = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode);
+    if (e == ELECTRODES.end())
+        throw std::invalid_argument("the headset carries no electrode " + std::to_string(electrode));
+    return static_cast<size_t>(PACKET_SLOT[static_cast<size_t>(e - ELECTRODES.begin())]);
+}
+
+const double MENTRIX_BANDS[MENTRIX_BAND_COUNT][2] = {{4, 7},   {8, 12},  {13, 17}, {18, 22},
+                                                     {23, 26}, {27, 30}, {31, 57}};
 
 namespace {
 
@@ -138,6 +149,143 @@ private:
     bool m_hasSpare = false;
 };
 
+// Gaussian noise of unit variance whose spectrum is flat inside [low, high]
+// hertz and zero outside. Blocks of random spectra overlap by half and are
+// joined by a sine window whose squares add up to one, so the variance stays
+// 1 across the joins while the power in any short window varies as that of
+// real noise does.
+class BandNoise {
+public:
+    static constexpr int BLOCK = 4096; // 32 s
+    static constexpr int HOP = BLOCK / 2;
+
+    BandNoise(double low, double high, uint64_t seed, RealFFT& fft)
+        : m_noise(seed), m_fft(fft),
+          m_first(std::max(1, static_cast<int>(std::ceil(low * BLOCK / SAMPLE_RATE)))),
+          m_last(std::min(BLOCK / 2 - 1, static_cast<int>(std::floor(high * BLOCK / SAMPLE_RATE)))) {
+        // Each bin adds a variance of 4 (two unit Gaussians, both halves of
+        // the spectrum) to the inverse transform.
+        m_gain = 1.0 / (2.0 * std::sqrt(static_cast<double>(m_last - m_first + 1)));
+        m_window.resize(BLOCK);
+        for (int n = 0; n < BLOCK; ++n)
+            m_window[static_cast<size_t>(n)] = std::sin(PI * (n + 0.5) / BLOCK);
+        m_previous = block();
+        m_current = block();
+    }
+
+    double next() {
+        if (m_position == HOP) {
+            m_previous.swap(m_current);
+            m_current = block();
+            m_position = 0;
+        }
+        const auto p = static_cast<size_t>(m_position++);
+        return m_window[p + HOP] * m_previous[p + HOP] + m_window[p] * m_current[p];
+    }
+
+private:
+    std::vector<double> block() {
+        // Packed layout: real parts of bins 0 .. N/2, then imaginary parts of 1 .. N/2 - 1.
+        std::vector<double> spectrum(BLOCK, 0.0);
+        for (int k = m_first; k <= m_last; ++k) {
+            spectrum[static_cast<size_t>(k)] = m_noise.gaussian();
+            spectrum[static_cast<size_t>(BLOCK / 2 + k)] = m_noise.gaussian();
+        }
+        m_fft.inverseTransform(spectrum.data(), spectrum.data());
+        for (double& v : spectrum)
+            v *= m_gain;
+        return spectrum;
+    }
+
+    Noise m_noise;
+    RealFFT& m_fft;
+    int m_first, m_last;
+    double m_gain = 0;
+    std::vector<double> m_window;
+    std::vector<double> m_previous, m_current;
+    int m_position = 0;
+};
+
+// The Mentrix bands of the plan's mental states: per sample, the amplitude
+// factor of each band on each electrode, and the band noise.
+class MentalStates {
+public:
+    explicit MentalStates(const Plan& plan) : m_plan(plan), m_fft(BandNoise::BLOCK) {
+        for (auto& electrode : m_gain)
+            electrode.fill(1.0);
+        for (const MentalSegment& segment : plan.mentalSegments) {
+            SegmentOffsets table{};
+            const auto action = plan.actionOffsets.find(segment.action);
+            if (action != plan.actionOffsets.end())
+                for (size_t e = 0; e < ELECTRODE_COUNT; ++e) {
+                    const auto own = action->second.find(ELECTRODES[e]);
+                    if (own != action->second.end())
+                        table[e] = own->second;
+                }
+            m_offsets.push_back(table);
+        }
+        for (size_t e = 0; e < ELECTRODE_COUNT; ++e)
+            for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
+                if (plan.bandNoiseMicrovolts[b] != 0) {
+                    const uint64_t seed =
+                        (plan.seed + 1) * 0x9E3779B97F4A7C15ULL + e * MENTRIX_BAND_COUNT + b;
+                    m_noise[e][b] =
+                        std::make_unique<BandNoise>(MENTRIX_BANDS[b][0], MENTRIX_BANDS[b][1], seed, m_fft);
+                    m_hasNoise = true;
+                }
+    }
+
+    bool hasNoise() const { return m_hasNoise; }
+
+    // Sets the gains of the sample at t: those of the first segment holding t.
+    void advance(double t) {
+        for (size_t s = 0; s < m_offsets.size(); ++s) {
+            const MentalSegment& segment = m_plan.mentalSegments[s];
+            if (t < segment.start || t >= segment.start + segment.duration)
+                continue;
+            const double reach = plateau(t, segment.start, segment.duration, RAMP_SECONDS);
+            for (size_t e = 0; e < ELECTRODE_COUNT; ++e)
+                for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
+                    m_gain[e][b] = std::pow(10.0, reach * m_offsets[s][e][b] / 20.0);
+            return;
+        }
+        for (auto& electrode : m_gain)
+            electrode.fill(1.0);
+    }
+
+    using BandFactors = std::array<double, MENTRIX_BAND_COUNT>;
+
+    const BandFactors& gains(size_t electrode) const { return m_gain[electrode]; }
+
+    // The next sample of the electrode's band noise, each band scaled by its gain.
+    double noise(size_t electrode) {
+        double uv = 0;
+        for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
+            if (m_noise[electrode][b])
+                uv += m_plan.bandNoiseMicrovolts[b] * m_gain[electrode][b] * m_noise[electrode][b]->next();
+        return uv;
+    }
+
+private:
+    static constexpr double RAMP_SECONDS = 0.1;
+    using SegmentOffsets = std::array<BandDecibels, ELECTRODE_COUNT>;
+
+    const Plan& m_plan;
+    RealFFT m_fft;
+    std::vector<SegmentOffsets> m_offsets;             // per segment, decibels per electrode and band
+    std::array<BandFactors, ELECTRODE_COUNT> m_gain{}; // amplitude factors of the current sample
+    std::unique_ptr<BandNoise> m_noise[ELECTRODE_COUNT][MENTRIX_BAND_COUNT];
+    bool m_hasNoise = false;
+};
+
+// The Mentrix band each sine of the rhythms falls into, or -1.
+int mentrixBandOf(double hz) {
+    for (int b = 0; b < MENTRIX_BAND_COUNT; ++b)
+        if (hz >= MENTRIX_BANDS[b][0] && hz <= MENTRIX_BANDS[b][1])
+            return b;
+    return -1;
+}
+
 int clampCount(double value, int top) {
     return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(top)));
 }
@@ -147,6 +295,37 @@ std::string formatNumber(double value) {
     out.imbue(std::locale::classic());
     out << value;
     return out.str();
+}
+
+const char* electrodeName(int electrode) {
+    static const char* const NAMES[ELECTRODE_COUNT] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
+                                                       "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
+    const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
+    return index < ELECTRODE_COUNT ? NAMES[index] : "?";
+}
+
+std::string bandName(size_t band) {
+    return formatNumber(MENTRIX_BANDS[band][0]) + "-" + formatNumber(MENTRIX_BANDS[band][1]);
+}
+
+// The truth lines of the mental states; nothing for a plan without them.
+void writeMentalStates(std::ostream& out, const Plan& plan) {
+    const auto& noise = plan.bandNoiseMicrovolts;
+    if (std::any_of(noise.begin(), noise.end(), [](double v) { return v != 0; })) {
+        out << "bandNoise:";
+        for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
+            out << (b ? "," : "") << bandName(b) << ':' << formatNumber(noise[b]);
+        out << '\n';
+    }
+    for (const auto& [action, electrodes] : plan.actionOffsets)
+        for (const auto& [electrode, decibels] : electrodes)
+            for (size_t b = 0; b < MENTRIX_BAND_COUNT; ++b)
+                if (decibels[b] != 0)
+                    out << "offset:action:" << action << ",electrode:" << electrodeName(electrode)
+                        << ",band:" << bandName(b) << ",dB:" << formatNumber(decibels[b]) << '\n';
+    for (const MentalSegment& s : plan.mentalSegments)
+        out << "segment:start:" << formatNumber(s.start) << ",duration:" << formatNumber(s.duration)
+            << ",action:" << s.action << '\n';
 }
 
 } // namespace
@@ -164,6 +343,12 @@ Recording generate(const Plan& plan) {
             for (double& p : band)
                 p = 2.0 * PI * noise.uniform();
 
+    MentalStates mental(plan);
+    int sineBand[BAND_COUNT][3];
+    for (int b = 0; b < BAND_COUNT; ++b)
+        for (int c = 0; c < 3; ++c)
+            sineBand[b][c] = mentrixBandOf(BAND_FREQUENCIES[b][c]);
+
     double previousMuscle[ELECTRODE_COUNT] = {};
     for (size_t i = 0; i < count; ++i) {
         Sample& sample = recording.samples[i];
@@ -175,6 +360,7 @@ Recording generate(const Plan& plan) {
         double gyroX = GYRO_REST_X + 0.3 * noise.gaussian();
         double gyroY = GYRO_REST_Y + 0.3 * noise.gaussian();
         bool contactLost[ELECTRODE_COUNT] = {};
+        mental.advance(t);
 
         for (int e = 0; e < ELECTRODE_COUNT; ++e) {
             const int electrode = ELECTRODES[static_cast<size_t>(e)];
@@ -182,11 +368,15 @@ Recording generate(const Plan& plan) {
             const BandAmplitudes& bands = own != plan.channelBands.end() ? own->second : plan.bands;
             const double amplitude[BAND_COUNT] = {bands.delta, bands.theta, bands.alpha, bands.beta,
                                                   bands.gamma};
+            const MentalStates::BandFactors& gain = mental.gains(static_cast<size_t>(e));
             double uv = 0.0;
             for (int b = 0; b < BAND_COUNT; ++b)
                 for (int c = 0; c < 3; ++c)
                     uv += amplitude[b] / std::sqrt(3.0) *
-                          std::sin(2.0 * PI * BAND_FREQUENCIES[b][c] * t + phase[e][b][c]);
+                          std::sin(2.0 * PI * BAND_FREQUENCIES[b][c] * t + phase[e][b][c]) *
+                          (sineBand[b][c] < 0 ? 1.0 : gain[static_cast<size_t>(sineBand[b][c])]);
+            if (mental.hasNoise())
+                uv += mental.noise(static_cast<size_t>(e));
             uv += plan.noiseMicrovolts * noise.gaussian();
             uv += plan.mainsMicrovolts * std::sin(2.0 * PI * plan.mainsHz * t);
             // A first difference of white noise: muscle activity lives in the high band.
@@ -311,10 +501,7 @@ std::string truthText(const Recording& recording) {
     for (const int electrode : ELECTRODES) {
         const auto own = plan.channelBands.find(electrode);
         const BandAmplitudes& b = own != plan.channelBands.end() ? own->second : plan.bands;
-        static const char* const NAMES[] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
-                                            "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
-        const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
-        out << "bands:" << NAMES[index] << ",delta:" << formatNumber(b.delta)
+        out << "bands:" << electrodeName(electrode) << ",delta:" << formatNumber(b.delta)
             << ",theta:" << formatNumber(b.theta) << ",alpha:" << formatNumber(b.alpha)
             << ",beta:" << formatNumber(b.beta) << ",gamma:" << formatNumber(b.gamma) << '\n';
     }
@@ -325,6 +512,7 @@ std::string truthText(const Recording& recording) {
             out << ",channel:" << e.channel;
         out << '\n';
     }
+    writeMentalStates(out, plan);
     return out.str();
 }
 
@@ -383,6 +571,50 @@ std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const Stre
     if (!out.empty())
         cipher.ProcessData(out.data(), plain.data(), out.size());
     return out;
+}
+
+std::map<int, BandDecibels> trainingOffsets(int action) {
+    int i = 1;
+    while (i < 14 && action != 1 << i)
+        ++i;
+    if (i == 14)
+        throw std::invalid_argument("no Mentrix action code: " + std::to_string(action));
+    static const int PAIRS[7][2] = {{O1, O2}, {F3, F4}, {FC5, FC6}, {P7, P8}, {T7, T8}, {AF3, AF4}, {F7, F8}};
+    // Actions i and i + 7 share a pair; their bands differ by two.
+    const int pair = (i - 1) % 7;
+    const auto band = static_cast<size_t>((1 + 3 * pair + 2 * ((i - 1) / 7)) % MENTRIX_BAND_COUNT);
+    std::map<int, BandDecibels> offsets;
+    for (const int electrode : PAIRS[pair])
+        offsets[electrode][band] = 6.0;
+    return offsets;
+}
+
+Plan trainingSessionPlan(const std::vector<int>& actions, int trials, uint64_t seed) {
+    if (trials < 1)
+        throw std::invalid_argument("a training session needs at least one trial");
+    Plan plan = demoPlan(60, seed);
+    plan.events.clear();
+    plan.bandNoiseMicrovolts = {4, 5, 3, 2.5, 2, 2, 2};
+    std::vector<int> classes = {1};
+    for (const int action : actions) {
+        if (plan.actionOffsets.count(action))
+            throw std::invalid_argument("action " + std::to_string(action) + " is named twice");
+        plan.actionOffsets[action] = trainingOffsets(action);
+        classes.push_back(action);
+    }
+
+    double t = 0;
+    auto segment = [&plan, &t](int action) {
+        plan.mentalSegments.push_back({t, TRIAL_SECONDS, action});
+        t += TRIAL_SECONDS;
+    };
+    for (int trial = 0; trial < trials; ++trial)
+        for (const int c : classes)
+            segment(c);
+    for (auto c = classes.rbegin(); c != classes.rend(); ++c)
+        segment(*c);
+    plan.seconds = t;
+    return plan;
 }
 
 } // namespace Zuvion::Synthetic

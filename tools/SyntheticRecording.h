@@ -29,6 +29,9 @@ inline constexpr int ELECTRODE_COUNT = 14;
 // gives each one's position among the packet's 16 values.
 extern const std::array<int, ELECTRODE_COUNT> ELECTRODES;
 extern const std::array<int, ELECTRODE_COUNT> PACKET_SLOT;
+// The position of an electrode (ChannelType) among the packet's values; a
+// std::invalid_argument for a channel the headset does not carry.
+size_t packetSlotOf(int electrode);
 inline constexpr int SQUARE_WAVE_SLOT = 7;
 inline constexpr int UNUSED_SLOT = 8;
 
@@ -40,6 +43,19 @@ struct BandAmplitudes {
 inline constexpr int BAND_COUNT = 5;
 // The three frequencies (Hz) of each band, in the order delta .. gamma.
 extern const double BAND_FREQUENCIES[BAND_COUNT][3];
+
+// Mental states, for the Mentrix detection (off unless a plan asks for them).
+// The detection's default bands in hertz, (low, high), both edges inside.
+inline constexpr int MENTRIX_BAND_COUNT = 7;
+extern const double MENTRIX_BANDS[MENTRIX_BAND_COUNT][2];
+using BandDecibels = std::array<double, MENTRIX_BAND_COUNT>;
+
+// A stretch of time in which the wearer holds one mental state.
+struct MentalSegment {
+    double start = 0;    // seconds from the first sample
+    double duration = 0; // seconds
+    int action = 1;      // Mentrix action code; 1 is neutral
+};
 
 enum class EventKind { Blink, LookLeft, LookRight, MuscleBurst, ContactLoss, LostPackets, GyroMotion };
 
@@ -61,6 +77,14 @@ struct Plan {
     double mainsMicrovolts = 0;
     int battery = 100; // 0..127
     std::vector<Event> events;
+    // Band-limited random noise in each Mentrix band on every electrode,
+    // standard deviation in microvolts; all 0 adds none.
+    std::array<double, MENTRIX_BAND_COUNT> bandNoiseMicrovolts{};
+    std::vector<MentalSegment> mentalSegments; // the first one holding a time wins
+    // Per action code and electrode (ChannelType), the decibels by which all
+    // activity of each band on that electrode (its sines and its noise) is
+    // scaled inside the action's segments, with 0.1-s ramps at their edges.
+    std::map<int, std::map<int, BandDecibels>> actionOffsets;
 };
 
 // One 128 Hz sample as the headset sends it.
@@ -101,5 +125,22 @@ std::vector<uint8_t> encodePackets(const Recording& recording);
 // The stream as a receiver with that serial number and layout flag sends it.
 std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const StreamKeyLayouts& layouts,
                                    const std::wstring& serial, int keyLayoutFlag);
+
+// Length of one trial of a training session.
+inline constexpr double TRIAL_SECONDS = 10;
+
+// The offsets a training session gives an action code 2^i (i = 1 .. 13): +6 dB
+// in one band on one electrode pair, a different pair or band for each
+// action. Push (2) raises 8-12 Hz on O1 and O2. Other codes are a
+// std::invalid_argument.
+std::map<int, BandDecibels> trainingOffsets(int action);
+
+// A Mentrix training session over the demo's rhythms (without its events),
+// with band noise on: `trials` rounds of 10-s trials of neutral and then each
+// action in the given order, followed by held-out segments, one 10-s segment
+// of each class in reverse order. Each action gets trainingOffsets. Actions
+// that are not single action codes, repeated actions, or fewer than one trial
+// are a std::invalid_argument.
+Plan trainingSessionPlan(const std::vector<int>& actions, int trials = 3, uint64_t seed = 20240601);
 
 } // namespace Zuvion::Synthetic

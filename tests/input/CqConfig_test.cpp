@@ -2,6 +2,7 @@
 #include "foundation/StringUtils.h"
 #include "input/ChannelTypes.h"
 #include "input/CqConfig.h"
+#include "support/CapturedLog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,7 @@ const char* const FULL_FILE = "CQ_SLOPE 90\n"
                               "cq_scale_F7 500\n"
                               "CQ_SCALE_o1 400\n";
 
-// Runs body with the log at level 0 into a file, and answers the file's text.
-template <typename Body> std::string logged(Body body) {
-    ZuvTest::TempDir dir;
-    const std::string file = dir.file("log.txt");
-    logSetFileName(file.c_str());
-    logSetFlags(LOG_FLAG_FLUSH | LOG_FLAG_APPEND);
-    logSetLevel(LOG_DEBUG);
-    body();
-    logClose();
-    logSetLevel(LOG_NONE);
-    return ZuvTest::readFile(file);
-}
+using ZuvTest::logged;
 
 } // namespace
 

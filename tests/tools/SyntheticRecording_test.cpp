@@ -2,6 +2,7 @@
 #include "input/DataFileStream.h"
 #include "input/ReceiverDevice.h"
 #include "input/StreamDecoder.h"
+#include "support/SyntheticTraces.h"
 #include "support/TempDir.h"
 #include "tools/SyntheticRecording.h"
 
@@ -15,40 +16,8 @@ using namespace Zuvion::Synthetic;
 
 namespace {
 
-// Amplitude of the sine at f in x, by the Goertzel recurrence: an oracle that
-// shares nothing with the project's FFT. f must fall on a bin of x.
-double goertzel(const std::vector<double>& x, double f) {
-    const double n = static_cast<double>(x.size());
-    const double w = 2.0 * M_PI * f / SAMPLE_RATE;
-    const double coefficient = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (const double v : x) {
-        const double s = v + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double re = s1 - s2 * std::cos(w);
-    const double im = s2 * std::sin(w);
-    return 2.0 * std::sqrt(re * re + im * im) / n;
-}
-
-size_t slotOf(int electrode) {
-    for (size_t e = 0; e < ELECTRODES.size(); ++e)
-        if (ELECTRODES[e] == electrode)
-            return static_cast<size_t>(PACKET_SLOT[e]);
-    return 99;
-}
-
-// An electrode's signal in microvolts over [from, to) seconds.
-std::vector<double> trace(const Recording& r, int electrode, double from = 0, double to = 1e9) {
-    std::vector<double> x;
-    for (size_t i = 0; i < r.samples.size(); ++i) {
-        const double t = static_cast<double>(i) / SAMPLE_RATE;
-        if (t >= from && t < to)
-            x.push_back(microvolts(r.samples[i].values[slotOf(electrode)]));
-    }
-    return x;
-}
+using ZuvTest::goertzel;
+using ZuvTest::trace;
 
 double mean(const std::vector<double>& x) {
     double sum = 0;

@@ -1,13 +1,16 @@
 // zuv_synth: writes a synthetic recording (a recorded data file with its
 // truth file) and, on request, the same samples as a headset packet stream,
-// plain or encrypted with the key layouts of a receiver settings file.
+// plain or encrypted with the key layouts of a receiver settings file. A
+// recording is the demo's content or a Mentrix training session.
 
 #include "tools/SyntheticRecording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace Zuvion;
 
@@ -16,11 +19,14 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: zuv_synth --out FILE [--seconds N] [--seed N] [--plain]\n"
+        "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
-        "  --out      the recorded data file; FILE.truth tells what it holds\n"
-        "  --plain    rhythms and noise only, without the demo's events\n"
-        "  --packets  the same samples as the headset's 32-byte packets\n");
+        "  --out       the recorded data file; FILE.truth tells what it holds\n"
+        "  --plain     rhythms and noise only, without the demo's events\n"
+        "  --training  a Mentrix training session for the comma-separated action\n"
+        "              codes (2 push, 4 pull ...): neutral and each action in 10-s\n"
+        "              trials, three rounds, then one held-out segment of each\n"
+        "  --packets   the same samples as the headset's 32-byte packets\n");
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -30,6 +36,22 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
+// "2,4" to {2, 4}; false for anything that is not a list of numbers.
+bool parseCodes(const std::string& text, std::vector<int>& codes) {
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = text.substr(from, comma - from);
+        char* end = nullptr;
+        const long code = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || code < 0 || code > 1 << 14)
+            return false;
+        codes.push_back(static_cast<int>(code));
+        from = comma + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +59,8 @@ int main(int argc, char** argv) {
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
-    bool plain = false;
+    bool plain = false, secondsGiven = false;
+    std::vector<int> training;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -47,6 +70,12 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
             seconds = std::strtod(argv[++i], nullptr);
+            secondsGiven = true;
+        } else if (arg == "--training" && hasValue) {
+            if (!parseCodes(argv[++i], training)) {
+                usage();
+                return 2;
+            }
         } else if (arg == "--seed" && hasValue) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--packets" && hasValue) {
@@ -62,12 +91,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty())) {
+    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
+        (secondsGiven && !training.empty())) {
         usage();
         return 2;
     }
     try {
-        Synthetic::Plan plan = Synthetic::demoPlan(seconds, seed);
+        Synthetic::Plan plan = training.empty() ? Synthetic::demoPlan(seconds, seed)
+                                                : Synthetic::trainingSessionPlan(training, 3, seed);
         if (plain)
             plan.events.clear();
         const Synthetic::Recording recording = Synthetic::generate(plan);

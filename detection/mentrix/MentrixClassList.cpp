@@ -1,0 +1,26 @@
+#include "detection/mentrix/MentrixClassList.h"
+
+#include "foundation/ParameterKey.h"
+
+namespace Zuvion {
+
+std::string mentrixParameterKey(const std::string& name) {
+    return parameterKey("mentrix-" + name);
+}
+
+int mentrixIntParameter(ZuvProfile& profile, const std::string& name, int fallback) {
+    const ZuvVariant* value = profile.get(mentrixParameterKey(name));
+    return value ? value->toInt() : fallback;
+}
+
+std::vector<int> activeClassList(ZuvProfile& profile) {
+    const unsigned int mask = static_cast<unsigned int>(mentrixIntParameter(profile, "activeActions", 0)) |
+                              static_cast<unsigned int>(MTX_NEUTRAL);
+    std::vector<int> classes;
+    for (int bit = 0; bit < MENTRIX_ACTION_CODES; ++bit)
+        if (mask & (1u << bit))
+            classes.push_back(1 << bit);
+    return classes;
+}
+
+} // namespace Zuvion
