@@ -116,6 +116,8 @@ void ZuvEngineThread::onDeviceAdded(ZuvEvent& event) {
     if (!profile)
         profile.reset(m_profileManager->newProfile());
     std::unique_ptr<Detection> detection(m_detectionPrototype->clone());
+    if (!detection)
+        throw std::runtime_error("the detection prototype made no clone");
     detection->setEngine(m_engine);
     UserSession* session =
         m_sessions.add(std::move(detection), std::move(profile), added.getDeviceId(), added.getSamplingRate(),
