@@ -259,9 +259,11 @@ TEST_F(EngineThreadTest, RequestsForAnUnknownUserGet0x400) {
 }
 
 TEST_F(EngineThreadTest, ProfilesAreSwappedAndRead) {
-    addDevice(5);
-    // The default profile is a new empty one, also with no device at all.
+    // The default profile is a new empty one, also with no device at all;
+    // a new user's profile is empty too.
     for (unsigned int user : {0xffffu, 0u}) {
+        if (user == 0)
+            addDevice(5);
         auto r = request();
         r->makeGetUserProfile(user);
         auto reply = ask(std::move(r));
