@@ -126,6 +126,11 @@ void logException(const std::exception& e, const char* context) {
     logFlush();
 }
 
+void logUnknownException(const char* context) {
+    if (logThreshold <= LOG_ERROR)
+        logMessage(LOG_ERROR, "Unknown exception caught in %s", context ? context : "");
+}
+
 void logHexDump(int level, const void* bytes, int length, int perLine) {
     LogState& s = state();
     {

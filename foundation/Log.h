@@ -28,6 +28,8 @@ inline constexpr int LOG_MAX_NAME = 259;
 void logMessage(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void logWrite(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void logException(const std::exception& e, const char* context);
+// For what is thrown without deriving from std::exception.
+void logUnknownException(const char* context);
 void logHexDump(int level, const void* bytes, int length, int perLine);
 void logFlush();
 int logSetLevel(int level);

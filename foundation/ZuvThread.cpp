@@ -151,8 +151,7 @@ void ZuvThread::threadProc(ZuvThread* self, StartHandshake* handshake) {
     } catch (const std::exception& e) {
         logException(e, "ZuvionThreadProc");
     } catch (...) {
-        if (logThreshold <= LOG_ERROR)
-            logMessage(LOG_ERROR, "Unknown exception caught in %s", "ZuvionThreadProc");
+        logUnknownException("ZuvionThreadProc");
     }
 
     bool autoDelete;
