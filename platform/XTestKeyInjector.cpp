@@ -243,12 +243,14 @@ struct XTestKeyInjector::Impl {
         return keycode >= minKeycode && keycode <= maxKeycode ? keycode : 0;
     }
 
-    void fakeKey(uint16_t scan, bool down) {
+    // False when the scan code names no key here: nothing was sent.
+    bool fakeKey(uint16_t scan, bool down) {
         int code = keycode(scan);
         if (code == 0)
-            return;
+            return false;
         XTestFakeKeyEvent(display, static_cast<unsigned>(code), down ? True : False, CurrentTime);
         XFlush(display);
+        return true;
     }
 
     // The window's title, or false when it has none. Reads at most `limit`
@@ -371,8 +373,8 @@ void XTestKeyInjector::press(uint16_t scan) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (!m_impl->display)
         return;
-    m_impl->fakeKey(scan, true);
-    m_impl->held.pressed(scan);
+    if (m_impl->fakeKey(scan, true))
+        m_impl->held.pressed(scan);
 }
 
 void XTestKeyInjector::release(uint16_t scan) {

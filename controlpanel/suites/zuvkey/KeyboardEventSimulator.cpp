@@ -225,7 +225,9 @@ int KeyboardEventSimulator::queuedJobs() const {
 void KeyboardEventSimulator::stop() {
     m_stopping = true;
     m_sleeper.cancel();
-    quit();
+    // The loop is ended by the thread itself on its next tick (at most
+    // 10 ms away): a quit() from here would wake its event dispatcher while
+    // the thread may already be closing it.
 }
 
 void KeyboardEventSimulator::run() {
@@ -233,8 +235,6 @@ void KeyboardEventSimulator::run() {
     connect(&timer, &QTimer::timeout, this, &KeyboardEventSimulator::processKeyEvents, Qt::DirectConnection);
     timer.setInterval(TICK_MS);
     timer.start();
-    // A quit() that came before the loop started would be lost; the stop
-    // flag is also checked on every tick.
     if (!m_stopping)
         exec();
     timer.stop();
@@ -257,8 +257,12 @@ void KeyboardEventSimulator::processKeyEvents() {
         m_running = job.get();
     }
     perform(*job);
-    std::lock_guard<std::mutex> lock(queueMutex);
-    m_running = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        m_running = nullptr;
+    }
+    if (m_stopping)
+        exit();
 }
 
 void KeyboardEventSimulator::perform(const KeyEvent& job) {

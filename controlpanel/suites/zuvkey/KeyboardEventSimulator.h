@@ -12,6 +12,9 @@
 // through a KeyInjector and every wait through a Sleeper, so tests can
 // record both.
 //
+// Key strings are typed as the keys of a US keyboard: under another layout
+// the same keys type that layout's characters.
+//
 // Every key it presses is remembered until released: stop() or the end of
 // the thread, releaseAllKeys() and the destructor let go of what is left, so
 // no key stays down after the program ends.
@@ -91,10 +94,11 @@ public:
     std::unique_ptr<KeyEvent> dequeue();
     int queuedJobs() const;
 
-    // Ends the thread soon from any thread: the current wait is cut short, the
-    // rest of the running job and all queued jobs are dropped, and the held
-    // keys are let go as the thread ends. Final: the sleeps of this simulator
-    // return at once from then on. Call wait() to join.
+    // In place of quit(), from any thread: the current wait is cut short, the
+    // rest of the running job and all queued jobs are dropped, the loop ends
+    // within one tick and the held keys are let go as the thread ends. Final:
+    // the sleeps of this simulator return at once from then on. Call wait()
+    // to join.
     void stop();
     // Lets go of every key this simulator holds, the last pressed first.
     void releaseAllKeys();

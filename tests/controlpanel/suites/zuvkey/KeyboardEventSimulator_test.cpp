@@ -5,8 +5,8 @@
 
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "platform/RecordingKeyInjector.h"
+#include "support/CoreApplication.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -462,10 +462,7 @@ private:
 
 class SimulatorThreadTest : public ::testing::Test {
 protected:
-    int argc = 1;
-    char name[8] = "zuvkey";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    ZuvTest::CoreApplication app;
 };
 
 } // namespace

@@ -4,8 +4,8 @@
 // no key stays down once the thread has stopped.
 
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
+#include "support/CoreApplication.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool) come after the Qt and test framework headers.
 #include "support/XTestWindow.h"
@@ -23,10 +23,7 @@ namespace {
 
 class SimulatorOnX : public ::testing::Test {
 protected:
-    int argc = 1;
-    char name[8] = "zuvkey";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    ZuvTest::CoreApplication app;
 };
 
 } // namespace
