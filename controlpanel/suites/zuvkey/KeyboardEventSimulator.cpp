@@ -344,16 +344,22 @@ bool KeyboardEventSimulator::deferRelease(char keychar) {
         return false;
     std::lock_guard<std::mutex> lock(queueMutex);
     // Right behind the last queued job that presses the key, or first in the
-    // queue when only the running job does.
-    auto lastPressing = queue.end();
-    for (auto it = queue.begin(); it != queue.end(); ++it)
-        if (presses(**it, scan))
-            lastPressing = it;
-    auto position = queue.begin();
-    if (lastPressing != queue.end())
-        position = lastPressing + 1;
-    else if (!m_running || !presses(*m_running, scan))
+    // queue when only the running job does; once only, however often the
+    // mapping evaluation asks while the press waits.
+    std::ptrdiff_t lastPress = -1, lastRelease = -1;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const KeyEvent& queued = *queue[i];
+        if (presses(queued, scan))
+            lastPress = static_cast<std::ptrdiff_t>(i);
+        else if (queued.kind == KeyEvent::KeyRelease && !queued.keys.isEmpty() &&
+                 charToScanCode(queued.keys.at(0).toLatin1()).scan == scan)
+            lastRelease = static_cast<std::ptrdiff_t>(i);
+    }
+    if (lastPress < 0 && !(m_running && presses(*m_running, scan)))
         return false;
+    if (lastRelease > lastPress)
+        return true;
+    const auto position = queue.begin() + (lastPress + 1);
     auto job = std::make_unique<KeyEvent>();
     job->kind = KeyEvent::KeyRelease;
     job->keys = QString(QChar::fromLatin1(keychar));

@@ -529,6 +529,7 @@ TEST_F(SimulatorThreadTest, AReleaseFromTheGuiThreadWaitsForTheQueuedPress) {
     simulator.queueKeys("a", true, 0, 0); // a held key, still queued
     simulator.queueKeys("s", false, 0, 0);
     simulator.releaseKey('a'); // must come after the press of 'a'
+    simulator.releaseKey('a'); // asked again: still one release job
     simulator.releaseKey('q'); // no job presses 'q': at once
     EXPECT_EQ(simulator.queuedJobs(), 3);
     EXPECT_EQ(keys.records(), (Records{R::press(0x2D), R::release(0x10)}));
@@ -542,6 +543,8 @@ TEST_F(SimulatorThreadTest, AReleaseFromTheGuiThreadWaitsForTheQueuedPress) {
     simulator.queueKeys("kd", false, 0, 7);
     ASSERT_TRUE(gate.waitUntilBlocked(5000)); // in the wait after 'k'
     simulator.releaseKey('d');
+    simulator.releaseKey('d');
+    EXPECT_EQ(simulator.queuedJobs(), 1);
     gate.allow(2);
     ASSERT_TRUE(keys.waitForRecords(12, 5000));
     const Records all = keys.records();
