@@ -488,6 +488,9 @@ TEST_F(SimulatorThreadTest, PerformsOneJobPerTimerTick) {
         // time (a coarse timer at most 5 % early), however late others are.
         EXPECT_GE(presses[i].at - started, (i + 1) * std::chrono::microseconds(9000));
     }
+    const auto span = presses.back().at - presses.front().at;
+    RecordProperty("press_span_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(span).count()));
 }
 
 TEST_F(SimulatorThreadTest, StopCutsALongJobShortAndLetsGoOfEveryKey) {
@@ -505,6 +508,8 @@ TEST_F(SimulatorThreadTest, StopCutsALongJobShortAndLetsGoOfEveryKey) {
     ASSERT_TRUE(simulator.wait(5000));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(100));
+    RecordProperty("stop_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     EXPECT_EQ(keys.records(), (Records{R::press(0x23), R::press(0x1E), R::release(0x1E), R::release(0x23)}));
 }
 
