@@ -14,13 +14,18 @@ function(zuv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zuv_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# zuv_test_folder(<name> LIBS <libs...> [LABELS <labels...>] [GUI])
-# One test program from every *_test.cpp of the calling folder; each test
-# case becomes a ctest test. GUI tests carry the label "gui" so that the
-# sanitizer run can leave them out.
+# zuv_test_folder(<name> LIBS <libs...> [LABELS <labels...>] [GUI]
+#                 [PATTERN <glob>] [SERIAL])
+# One test program from every *_test.cpp (or PATTERN) of the calling folder;
+# each test case becomes a ctest test. GUI tests carry the label "gui" so that
+# the sanitizer run can leave them out. SERIAL tests run alone, for tests that
+# type on the shared virtual X server.
 function(zuv_test_folder name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS;LABELS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "GUI;SERIAL" "PATTERN" "LIBS;LABELS;EXTRA_SOURCES" ${ARGN})
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "*_test.cpp")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_PATTERN})
   if(NOT sources)
     return()
   endif()
@@ -37,7 +42,7 @@ function(zuv_test_folder name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)

@@ -1,0 +1,96 @@
+// The keyboard emulation through the X backend on the virtual X server of
+// scripts/test: a real window with the focus receives queued key strings and
+// combinations, a window found by its title receives posted characters, and
+// no key stays down once the thread has stopped.
+
+#include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
+#include "support/CoreApplication.h"
+
+#include <gtest/gtest.h>
+// Xlib's macros (None, Bool) come after the Qt and test framework headers.
+#include "support/XTestWindow.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Zuvion;
+using ZuvTest::SeenKey;
+using ZuvTest::XTestWindow;
+
+namespace {
+
+class SimulatorOnX : public ::testing::Test {
+protected:
+    ZuvTest::CoreApplication app;
+};
+
+} // namespace
+
+TEST_F(SimulatorOnX, FocusedWindowReceivesKeysAndCombinations) {
+    ZUV_SKIP_UNLESS_TEST_X_SERVER();
+    XTestWindow window("zuvkey typing target");
+    window.focus();
+    KeyboardEventSimulator simulator;
+    simulator.start();
+    simulator.queueKeys("aB", false, 20, 20);
+    simulator.queueKeyCombo({Qt::Key_Control, Qt::Key_Alt, Qt::Key_Delete}, 20);
+
+    const std::vector<SeenKey> seen = window.waitForKeys(12, 5000);
+    simulator.stop();
+    ASSERT_TRUE(simulator.wait(5000));
+
+    struct Expected {
+        bool press;
+        KeySym keysym;
+    };
+    const Expected expected[] = {
+        {true, XK_a},        {false, XK_a},      {true, XK_Shift_L},   {true, XK_b},
+        {false, XK_Shift_L}, {false, XK_b},      {true, XK_Control_L}, {true, XK_Alt_L},
+        {true, XK_Delete},   {false, XK_Delete}, {false, XK_Alt_L},    {false, XK_Control_L},
+    };
+    ASSERT_EQ(seen.size(), 12u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].press, expected[i].press);
+        EXPECT_EQ(seen[i].keysym, expected[i].keysym);
+        EXPECT_FALSE(seen[i].synthetic); // real key events, as from a keyboard
+    }
+    EXPECT_EQ(seen[0].text, "a");
+    EXPECT_EQ(seen[3].text, "B"); // b with Shift down
+    EXPECT_TRUE(seen[3].state & ShiftMask);
+    EXPECT_EQ(seen[8].state & (ControlMask | Mod1Mask), unsigned(ControlMask | Mod1Mask));
+}
+
+TEST_F(SimulatorOnX, NoKeyStaysDownAfterStop) {
+    ZUV_SKIP_UNLESS_TEST_X_SERVER();
+    XTestWindow window("zuvkey hold target");
+    window.focus();
+    KeyboardEventSimulator simulator;
+    simulator.start();
+    simulator.queueKeys("H", true, 0, 0);        // Shift and h stay down
+    simulator.queueKeys("xy", false, 60000, 20); // stopped during the hold of x
+    ASSERT_EQ(window.waitForKeys(3, 5000).size(), 3u);
+
+    const auto start = std::chrono::steady_clock::now();
+    simulator.stop();
+    ASSERT_TRUE(simulator.wait(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 1000));
+    EXPECT_EQ(window.typed(6, 1000), "HX"); // the held Shift of "H" is still down for x
+}
+
+TEST_F(SimulatorOnX, WindowFoundByTitleReceivesPostedCharacters) {
+    ZUV_SKIP_UNLESS_TEST_X_SERVER();
+    XTestWindow target("ZuvKey \xE2\x86\x92 target");
+    XTestWindow focused("zuvkey bystander");
+    focused.focus();
+    XSync(target.display(), False);
+    KeyboardEventSimulator simulator;
+    simulator.sendKeysToWindow(QString::fromUtf8("ZuvKey \xE2\x86\x92 target"), "Go, 42!");
+    simulator.sendKeyToWindow(QString::fromUtf8("ZuvKey \xE2\x86\x92 target"), '?');
+    simulator.sendKeysToWindow(QString::fromUtf8("ZuvKey \xE2\x86\x92 TARGET"), "lost");
+    EXPECT_EQ(target.typed(16, 3000), "Go, 42!?");
+    EXPECT_TRUE(focused.waitForKeys(1, 200).empty());
+}
