@@ -17,9 +17,12 @@ endfunction()
 # zuv_test_folder(<name> LIBS <libs...> [LABELS <labels...>] [GUI]
 #                 [PATTERN <glob>] [SERIAL])
 # One test program from every *_test.cpp (or PATTERN) of the calling folder;
-# each test case becomes a ctest test. GUI tests carry the label "gui" so that
-# the sanitizer run can leave them out. SERIAL tests run alone, for tests that
-# type on the shared virtual X server.
+# each test case becomes a ctest test labelled with the program's name. GUI
+# tests carry the label "gui" so that the sanitizer run can leave them out.
+# The extra labels (GUI, LABELS) are labels of the whole test folder: the test
+# discovery writes a list-valued property as separate words, which breaks the
+# generated call. SERIAL tests run alone, for tests that type on the shared
+# virtual X server.
 function(zuv_test_folder name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "PATTERN" "LIBS;LABELS;EXTRA_SOURCES" ${ARGN})
   if(NOT ARG_PATTERN)
@@ -35,14 +38,20 @@ function(zuv_test_folder name)
   target_compile_definitions(${name} PRIVATE
     ZUV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(labels ${name} ${ARG_LABELS})
+  set(folder_labels ${ARG_LABELS})
   if(ARG_GUI)
-    list(APPEND labels gui)
+    list(APPEND folder_labels gui)
+  endif()
+  if(folder_labels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${folder_labels})
+  endif()
+  if(NOT ARG_SERIAL)
+    set(ARG_SERIAL FALSE)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL ${ARG_SERIAL})
+    PROPERTIES LABELS ${name} TIMEOUT 300 RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)
