@@ -72,6 +72,8 @@ enum Timeline {
     MeditationLine,
     FrustrationLine,
 };
+// The timelines that write an action code and its power.
+constexpr int kCodedLines[] = {MentrixLine, UpperFaceLine, LowerFaceLine};
 constexpr int kMoodraLines = 5;
 // The Moodra event names, matched without regard to case, in timeline order.
 const char* const kMoodraEvents[kMoodraLines] = {"excitement_short_term", "excitement_long_term",
@@ -503,6 +505,25 @@ bool ZmlScriptHandler::endTimeBlock() {
     return rendered;
 }
 
+void ZmlScriptHandler::writeCoded(ZuvStateHandle state, int line, unsigned tick) const {
+    const ZmlTimelineEvent& timeline = m_timelines[line];
+    const float power = timeline.valueAt(tick);
+    switch (line) {
+    case MentrixLine:
+        ZS_MentrixSetCurrentAction(state, m_mentrixEvents.value(timeline.eventName(), 0));
+        ZS_MentrixSetCurrentActionPower(state, power);
+        break;
+    case UpperFaceLine:
+        setUpperFaceAction(state, m_upperFaceEvents.value(timeline.eventName(), 0));
+        setUpperFaceActionPower(state, power);
+        break;
+    case LowerFaceLine:
+        ZS_FaciorSetLowerFaceAction(state, m_lowerFaceEvents.value(timeline.eventName(), 0));
+        ZS_FaciorSetLowerFaceActionPower(state, power);
+        break;
+    }
+}
+
 void ZmlScriptHandler::writeMoodra(ZuvStateHandle state, unsigned tick, bool valueEventsOnly) const {
     float values[kMoodraLines];
     bool any = false;
@@ -550,9 +571,6 @@ void ZmlScriptHandler::applyEyeEvent(ZuvStateHandle state, float value) const {
 //    reloaded from the last frame.
 // 4. Otherwise an eye event active at the last tick is reset by the autoreset.
 bool ZmlScriptHandler::renderTicks() {
-    const ZmlTimelineEvent& mentrix = m_timelines[MentrixLine];
-    const ZmlTimelineEvent& upperFace = m_timelines[UpperFaceLine];
-    const ZmlTimelineEvent& lowerFace = m_timelines[LowerFaceLine];
     const ZmlTimelineEvent& eye = m_timelines[EyeLine];
 
     unsigned count = m_qualityChanged ? 1 : 0;
@@ -582,19 +600,10 @@ bool ZmlScriptHandler::renderTicks() {
             if (!m_overlapping)
                 m_qualityChanged = false;
         }
-        if (mentrix.isActiveAt(tick)) {
-            ZS_MentrixSetCurrentAction(state, m_mentrixEvents.value(mentrix.eventName(), 0));
-            ZS_MentrixSetCurrentActionPower(state, mentrix.valueAt(tick));
-        }
+        for (int line : kCodedLines)
+            if (m_timelines[line].isActiveAt(tick))
+                writeCoded(state, line, tick);
         writeMoodra(state, tick, false);
-        if (upperFace.isActiveAt(tick)) {
-            setUpperFaceAction(state, m_upperFaceEvents.value(upperFace.eventName(), 0));
-            setUpperFaceActionPower(state, upperFace.valueAt(tick));
-        }
-        if (lowerFace.isActiveAt(tick)) {
-            ZS_FaciorSetLowerFaceAction(state, m_lowerFaceEvents.value(lowerFace.eventName(), 0));
-            ZS_FaciorSetLowerFaceActionPower(state, lowerFace.valueAt(tick));
-        }
         if (eye.isActiveAt(tick)) {
             applyEyeEvent(state, eye.valueAt(tick));
             eyeWasActive = true;
@@ -616,8 +625,8 @@ bool ZmlScriptHandler::renderTicks() {
         return true;
     }
 
-    const bool anyValueEvent = mentrix.isValueEvent() || upperFace.isValueEvent() ||
-                               lowerFace.isValueEvent() || eye.isValueEvent() || moodraValue;
+    const bool anyValueEvent = std::any_of(std::begin(m_timelines), std::end(m_timelines),
+                                           [](const ZmlTimelineEvent& line) { return line.isValueEvent(); });
     if (m_qualityChanged || anyValueEvent) {
         const std::size_t frames = m_script->keyFramesFrom(m_currentTick);
         if (m_rewrittenFrames + frames > kMaxRewrittenFrames)
@@ -629,20 +638,11 @@ bool ZmlScriptHandler::renderTicks() {
         m_script->updateKeyFramesFrom(tick, [&](unsigned, ZuvState& frame) {
             if (m_qualityChanged)
                 setContactQualityChannels(&frame, kChannels, m_channelLevels);
-            if (mentrix.isValueEvent()) {
-                ZS_MentrixSetCurrentAction(&frame, m_mentrixEvents.value(mentrix.eventName(), 0));
-                ZS_MentrixSetCurrentActionPower(&frame, mentrix.valueAt(tick));
-            }
+            for (int line : kCodedLines)
+                if (m_timelines[line].isValueEvent())
+                    writeCoded(&frame, line, tick);
             if (moodraValue)
                 writeMoodra(&frame, tick, true);
-            if (upperFace.isValueEvent()) {
-                setUpperFaceAction(&frame, m_upperFaceEvents.value(upperFace.eventName(), 0));
-                setUpperFaceActionPower(&frame, upperFace.valueAt(tick));
-            }
-            if (lowerFace.isValueEvent()) {
-                ZS_FaciorSetLowerFaceAction(&frame, m_lowerFaceEvents.value(lowerFace.eventName(), 0));
-                ZS_FaciorSetLowerFaceActionPower(&frame, lowerFace.valueAt(tick));
-            }
             if (eye.isValueEvent()) {
                 applyEyeEvent(&frame, eye.valueAt(tick));
                 m_script->applyAutoreset(&frame);

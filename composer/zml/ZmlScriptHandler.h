@@ -99,6 +99,9 @@ private:
     // Renders the block, then forgets its timelines and duplicate flags.
     bool endTimeBlock();
     bool renderTicks();
+    // The action code of a Mentrix or face timeline's event and its value at
+    // the tick.
+    void writeCoded(ZuvStateHandle state, int line, unsigned tick) const;
     // Step 2 passes the timelines active at the tick, step 3 the value events
     // only; a timeline not passed gives 0. Nothing is written when none is.
     void writeMoodra(ZuvStateHandle state, unsigned tick, bool valueEventsOnly) const;
