@@ -26,4 +26,15 @@ template <typename Int, typename Real> Int saturatingCast(Real value) {
     return static_cast<Int>(value);
 }
 
+// A double narrowed to float. A plain cast is undefined beyond the float
+// range; here such values become the infinity of their sign, as IEEE
+// rounding gives, and NaN stays NaN.
+inline float narrowToFloat(double value) {
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 } // namespace Zuvion

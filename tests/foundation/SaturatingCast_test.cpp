@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -47,4 +48,15 @@ TEST(SaturatingCast, FloatAndExtendedSources) {
     EXPECT_EQ(saturatingCast<int>(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(saturatingCast<uint64_t>(18446744073709551615.0L), std::numeric_limits<uint64_t>::max());
     EXPECT_EQ(saturatingCast<uint64_t>(4294967295.0L * 2.0L), 8589934590ull);
+}
+
+TEST(SaturatingCast, NarrowToFloatGivesInfinityBeyondTheFloatRange) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Zuvion::narrowToFloat(0.75), 0.75f);
+    EXPECT_EQ(Zuvion::narrowToFloat(0.1), 0.1f);
+    EXPECT_EQ(Zuvion::narrowToFloat(1e300), inf);
+    EXPECT_EQ(Zuvion::narrowToFloat(-1e300), -inf);
+    EXPECT_EQ(Zuvion::narrowToFloat(std::numeric_limits<double>::infinity()), inf);
+    EXPECT_EQ(Zuvion::narrowToFloat(std::numeric_limits<float>::max()), std::numeric_limits<float>::max());
+    EXPECT_TRUE(std::isnan(Zuvion::narrowToFloat(std::numeric_limits<double>::quiet_NaN())));
 }
