@@ -183,10 +183,16 @@ private:
             m_outbound.erase(m_outbound.begin() + 1, m_outbound.end());
             m_queuedBytes = m_outbound.front().bytes();
         }
-        if (!m_gaveUp)
-            asio::post(m_socket.get_executor(), [self = this->shared_from_this()] { self->close(); });
+        // One handler closes and reports, so that the owner hears why before
+        // the operations that the close aborts report in.
+        asio::post(m_socket.get_executor(),
+                   [self = this->shared_from_this(), close = !m_gaveUp, onFailure = std::move(onFailure)] {
+                       if (close)
+                           self->close();
+                       if (onFailure)
+                           onFailure(asio::error::make_error_code(asio::error::no_buffer_space));
+                   });
         m_gaveUp = true;
-        reportLater(std::move(onFailure), asio::error::make_error_code(asio::error::no_buffer_space));
     }
 
     void startWrite() {
