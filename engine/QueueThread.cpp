@@ -1,5 +1,9 @@
 #include "engine/QueueThread.h"
 
+#include "foundation/Log.h"
+
+#include <cassert>
+
 namespace Zuvion {
 
 QueueThread::QueueThread(const char* name, bool startNow, bool autoDelete)
@@ -13,6 +17,15 @@ QueueThread::~QueueThread() {
     if (m_autoDelete)
         return; // the thread itself is running this destructor
     if (isRunning()) {
+        if (logThreshold <= LOG_ERROR)
+            logMessage(
+                LOG_ERROR,
+                "QueueThread::~QueueThread : thread \"%s\" is still running; its class must postQuit() "
+                "and wait() in its own destructor",
+                name());
+        assert(!"a QueueThread subclass must stop its thread in its own destructor");
+        // Without the handler the loop can only drop what it takes; the quit
+        // event wakes it so that the wait below ends.
         m_closing = true;
         m_queue.push(new QuitEvent);
     }

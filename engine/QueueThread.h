@@ -16,9 +16,13 @@ public:
     // subclass is still being constructed: subclasses pass false and call
     // start() once they are complete.
     QueueThread(const char* name, bool startNow, bool autoDelete);
-    // A subclass stops the thread (postQuit, wait) in its own destructor.
-    // Should it not, this ends the loop without handing the remaining
-    // events to the handler of the subclass that is already gone.
+    // Rule: a subclass that started the thread stops it in its own
+    // destructor, postQuit() and then wait(). Once the subclass's destructor
+    // has run, its handler is gone, and an event the loop took just before
+    // would reach a destroyed object; nothing here can prevent that. Finding
+    // the thread still running is therefore a fault of the subclass: it is
+    // logged at level 3 and asserts in debug builds; release builds then end
+    // the loop and wait, which the race above can still defeat.
     ~QueueThread() override;
 
     // Any thread may post; the queue owns the event from then on.
@@ -35,7 +39,7 @@ protected:
 
 private:
     ZuvEventQueue m_queue;
-    std::atomic<bool> m_closing{false}; // set by the destructor of a still running thread
+    std::atomic<bool> m_closing{false}; // set by the destructor of a thread left running
     bool m_autoDelete;
 };
 

@@ -2,7 +2,9 @@
 // Word and number splitting for the configuration and data-file readers.
 // Every conversion failure is a StringConvertionException.
 
+#include <cstddef>
 #include <exception>
+#include <istream>
 #include <new>
 #include <sstream>
 #include <string>
@@ -80,5 +82,11 @@ template <typename T> T parseTo(const std::string& text) {
         throw StringConvertionException("parseTo(): Fail to convert " + text);
     return value;
 }
+
+// Reads one line without its end (LF or CRLF); false at the end of the input.
+// At most maxLength characters are kept, so that a file without line breaks
+// cannot grow the line without limit; a longer line is consumed whole, only
+// its start is kept, and tooLong is set.
+bool readBoundedLine(std::istream& in, std::string& line, std::size_t maxLength, bool& tooLong);
 
 } // namespace Zuvion

@@ -1,13 +1,14 @@
 #include "input/CqConfig.h"
 
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/StringUtils.h"
 #include "input/ChannelTypes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace Zuvion {
 
@@ -98,8 +99,15 @@ CqSettings parseCqConfig(std::istream& in, const std::string& name) {
     std::string line;
     std::vector<std::string> words;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    bool tooLong = false;
+    while (readBoundedLine(in, line, MAX_CQ_CONFIG_LINE, tooLong)) {
         ++lineNumber;
+        if (tooLong) {
+            // Its cut-off end could turn a number into another one.
+            logMessage(LOG_WARNING, "%s: %s line %d is longer than %d characters; the line is ignored", WHO,
+                       name.c_str(), lineNumber, static_cast<int>(MAX_CQ_CONFIG_LINE));
+            continue;
+        }
         splitString(line, words, " \t\r\v\f");
         if (words.size() < 2)
             continue;
@@ -219,13 +227,18 @@ CqSettings parseCqConfig(std::istream& in, const std::string& name) {
 }
 
 CqSettings loadCqConfig(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    RegularFile file;
+    if (!file.open(path))
         return CqSettings::builtIn();
-    std::ifstream in(path);
-    if (!in)
+    std::string text;
+    if (!file.readAll(text, MAX_CQ_CONFIG_BYTES)) {
+        logMessage(LOG_ERROR, "%s: %s is not used (%s); the built-in values are used", WHO, path.c_str(),
+                   file.tooLarge() ? "larger than a settings file can be" : file.error().c_str());
         return CqSettings::builtIn();
+    }
+    std::istringstream in(text);
     CqSettings settings = parseCqConfig(in, path);
+    std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     logMessage(LOG_INFO, "%s: applied %s", WHO, (error ? path : absolute.string()).c_str());
     return settings;

@@ -3,6 +3,7 @@
 // working directory or built in. One setting a line: a key and its value or
 // values, separated by white space.
 
+#include <cstddef>
 #include <istream>
 #include <map>
 #include <string>
@@ -11,6 +12,10 @@
 namespace Zuvion {
 
 inline constexpr const char* CQ_CONFIG_FILE = "CQ.cfg";
+// Far above any real "CQ.cfg"; a larger file is refused whole.
+inline constexpr std::size_t MAX_CQ_CONFIG_BYTES = 64 * 1024;
+// Lines are at most this long, as in zdk.cfg; a longer line is skipped.
+inline constexpr std::size_t MAX_CQ_CONFIG_LINE = 1023;
 
 struct CqSettings {
     double slope = 0;

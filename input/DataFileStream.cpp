@@ -77,6 +77,8 @@ DataFileStream::DataFileStream(const std::string& fileName, double eegScale, dou
     m_file.open(m_fileName);
 }
 
+DataFileStream::~DataFileStream() = default;
+
 int DataFileStream::nextNewDevice() {
     try {
         if (!m_needHeader || m_ended)
@@ -334,7 +336,7 @@ int DataFileStream::userHint(int id, ZuvProfile** profile) {
     if (!announced(id))
         return 1;
     if (profile)
-        *profile = m_hint;
+        *profile = m_hint.release();
     return 0;
 }
 

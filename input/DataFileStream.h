@@ -9,6 +9,7 @@
 // not fit its labels is skipped with a warning, and nothing thrown leaves
 // nextNewDevice or read.
 
+#include "engine/model/ZuvProfile.h"
 #include "foundation/MillisecondClock.h"
 #include "input/InputDevice.h"
 #include "input/LineReader.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,11 @@ public:
     static constexpr double MADE_UP_SQUARE_WAVE = 16382.0;
 
     // linesPerRead 0 paces playback by the clock; otherwise each read takes
-    // that many lines. hint is handed over as the device's user hint.
+    // that many lines. The stream owns hint (may be null) until userHint
+    // hands it out as the device's preloaded profile.
     DataFileStream(const std::string& fileName, double eegScale, double gyroScale, int linesPerRead,
                    ZuvProfile* hint, MillisecondClock& clock = processClock());
+    ~DataFileStream() override;
 
     int count() override { return 1; }
     int nextNewDevice() override;
@@ -44,6 +48,7 @@ public:
     int signalStatus(int id, int* level) override;
     int channelList(int id, std::vector<int>* types) override;
     int deviceInfo(int id, std::string* text) override;
+    // Hands the profile out once, with its ownership; later answers are null.
     int userHint(int id, ZuvProfile** profile) override;
     bool owns(int id) override { return id != NO_DEVICE && id == m_deviceId; }
 
@@ -81,7 +86,7 @@ private:
     double m_samplePeriod = 1.0 / SAMPLE_RATE;
     double m_eegScale;
     double m_gyroScale;
-    ZuvProfile* m_hint;
+    std::unique_ptr<ZuvProfile> m_hint;
     MillisecondClock& m_clock;
     int64_t m_lineNumber = 0;
     bool m_openFailureLogged = false;

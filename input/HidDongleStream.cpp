@@ -74,7 +74,9 @@ bool ZuvDongleStream::executeInputDeviceCommand(int id, const std::string& comma
                        "ZuvDongleStream::executeInputDeviceCommand", player);
         return false;
     }
-    receiver->setPlayerMask(1 << (player - 1));
+    // A refused write is a failed command, not a done one.
+    if (!receiver->setPlayerMask(1 << (player - 1)))
+        return false;
     if (result)
         *result = ZuvVariant(0);
     return true;

@@ -33,7 +33,7 @@ public:
     // headset version read afresh.
     int deviceInfo(int id, std::string* text) override;
     // "spd,<player 1..4>": sets the receiver's player mask; *result becomes
-    // the integer 0.
+    // the integer 0. False, result untouched, when the receiver refuses it.
     bool executeInputDeviceCommand(int id, const std::string& command, ZuvVariant* result) override;
 };
 

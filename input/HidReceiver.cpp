@@ -109,6 +109,8 @@ bool HidReceiver::close() {
     m_featureLength = 0;
     m_dongleVersionCache = 0;
     m_headsetVersionCache = 0;
+    m_headsetVersionKnown = false;
+    m_versionMissingLogged = false;
     return true;
 }
 
@@ -141,9 +143,24 @@ bool HidReceiver::read(std::vector<SampleRecord>& records, int timeoutMs) {
     // The layout flags are compared before the version is asked, so a layout
     // change that the first reading brings takes effect from the next read.
     m_decoder.rebuildKeyIfLayoutChanged(serialNumber());
-    if (!m_versionChecked)
+    const bool firstRead = !m_versionChecked;
+    if (firstRead || !m_headsetVersionKnown) {
         headsetVersion(true);
+        // Nothing was decoded with a guessed key, so a layout that a later
+        // reading brings applies at once.
+        if (!firstRead)
+            m_decoder.rebuildKeyIfLayoutChanged(serialNumber());
+    }
     m_versionChecked = true;
+    if (!m_headsetVersionKnown) {
+        // Decoding an encrypted stream as plain would hand garbage on as samples.
+        if (!m_versionMissingLogged && logThreshold <= LOG_WARNING)
+            logMessage(LOG_WARNING, "HidReceiver::read : the headset version cannot be read; the receiver's "
+                                    "packets are dropped until it can");
+        m_versionMissingLogged = true;
+        records.clear();
+        return true;
+    }
     m_decoded.clear();
     m_decoder.decode(m_rawBuffer.data(), m_rawBuffer.size(), m_headsetVersionCache, batteryValueRef(),
                      m_decoded);
@@ -173,10 +190,10 @@ uint16_t HidReceiver::dongleVersion() {
 }
 
 uint16_t HidReceiver::headsetVersion(bool refresh) {
-    if (m_headsetVersionCache == 0 || refresh) {
-        std::vector<uint8_t> report;
-        m_headsetVersionCache =
-            readFeature(report, HEADSET_VERSION + 2) ? bigEndian16(report, HEADSET_VERSION) : uint16_t(0);
+    std::vector<uint8_t> report;
+    if ((m_headsetVersionCache == 0 || refresh) && readFeature(report, HEADSET_VERSION + 2)) {
+        m_headsetVersionCache = bigEndian16(report, HEADSET_VERSION);
+        m_headsetVersionKnown = true;
         m_decoder.headsetVersionRead(m_headsetVersionCache);
     }
     return m_headsetVersionCache;

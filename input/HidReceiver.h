@@ -50,6 +50,9 @@ public:
     std::wstring serialNumber() override;
 
     virtual uint16_t dongleVersion();
+    // Read afresh when refresh is set or none is known. A failed read keeps
+    // the last version read since open (and the key layout it chose); 0 only
+    // while none has been read.
     virtual uint16_t headsetVersion(bool refresh);
     virtual int featureByte2();
     virtual bool setControlFlag(bool on);
@@ -79,6 +82,10 @@ private:
     int m_featureLength = 0;
     uint16_t m_dongleVersionCache = 0;  // 0: not read yet
     uint16_t m_headsetVersionCache = 0; // 0: not read yet
+    // A version was read since open. Until then whether the stream is
+    // encrypted is unknown, and reads decode nothing.
+    bool m_headsetVersionKnown = false;
+    bool m_versionMissingLogged = false;
     bool m_versionChecked = false;
     uint64_t m_droppedReports = 0; // as last reported by the open device
     StreamDecoder m_decoder;

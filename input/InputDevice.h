@@ -50,8 +50,12 @@ public:
     virtual int channelList(int id, std::vector<int>* types) = 0;
     // 0 and the "key:value,..." information text; 1 when the id is not owned.
     virtual int deviceInfo(int id, std::string* text) = 0;
-    // 0 and the profile to bind to the device (null for none, not owned by
-    // the caller); 1 when the id is not owned.
+    // 0 and the profile to bind to the device (null for none); 1 when the id
+    // is not owned. Who owns a preloaded profile: the input until it answers
+    // here, then the caller. The acquisition thread asks once per announced
+    // device and puts the profile into that device's DeviceAddedEvent, which
+    // deletes it unless the main thread takes it for the new user's session.
+    // So an input hands a profile out once and keeps no pointer to it.
     virtual int userHint(int id, ZuvProfile** profile) = 0;
     virtual bool owns(int id) = 0;
     // Whether the command was executed; by default no command is known and

@@ -1,10 +1,7 @@
 #include "input/LineReader.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zuvion {
 
@@ -12,28 +9,14 @@ namespace {
 constexpr size_t BUFFER_SIZE = 64 * 1024;
 }
 
-LineReader::~LineReader() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 bool LineReader::open(const std::string& path, std::string* reason) {
-    if (m_fd >= 0)
+    if (m_file.isOpen())
         return true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (!m_file.open(path)) {
         if (reason)
-            *reason = std::strerror(errno);
+            *reason = m_file.error();
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (reason)
-            *reason = "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
     m_buffer.resize(BUFFER_SIZE);
     m_pos = m_end = 0;
     m_eof = m_failed = false;
@@ -41,25 +24,20 @@ bool LineReader::open(const std::string& path, std::string* reason) {
 }
 
 bool LineReader::fill() {
-    if (m_fd < 0 || m_eof || m_failed)
+    if (!m_file.isOpen() || m_eof || m_failed)
         return false;
     m_pos = 0;
     m_end = 0;
-    for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (n > 0) {
-            m_end = static_cast<size_t>(n);
-            return true;
-        }
-        if (n == 0) {
-            m_eof = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            m_failed = true;
-            return false;
-        }
+    const long n = m_file.read(m_buffer.data(), m_buffer.size());
+    if (n > 0) {
+        m_end = static_cast<size_t>(n);
+        return true;
     }
+    if (n == 0)
+        m_eof = true;
+    else
+        m_failed = true;
+    return false;
 }
 
 bool LineReader::atEnd() {

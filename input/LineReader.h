@@ -2,6 +2,8 @@
 // Reads a text file line by line with a bound on what one line may hold, so
 // that a file without line breaks can never make a reader grow without limit.
 
+#include "foundation/RegularFile.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,13 +13,12 @@ namespace Zuvion {
 class LineReader {
 public:
     LineReader() = default;
-    ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     // Opens a regular file for reading; false (and a reason) otherwise.
     bool open(const std::string& path, std::string* reason = nullptr);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
     // No further character can be read (end of file, or a read error).
     bool atEnd();
     bool failed() const { return m_failed; }
@@ -31,7 +32,7 @@ public:
 private:
     bool fill();
 
-    int m_fd = -1;
+    RegularFile m_file;
     std::vector<char> m_buffer;
     size_t m_pos = 0;
     size_t m_end = 0;

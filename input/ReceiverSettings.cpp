@@ -1,12 +1,9 @@
 #include "input/ReceiverSettings.h"
 
-#include <cerrno>
-#include <cstdint>
+#include "foundation/RegularFile.h"
+
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zuvion {
 
@@ -24,39 +21,17 @@ std::string receiverSettingsPath() {
 }
 
 std::string readReceiverSettingsFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw ReceiverSettingsError("cannot open " + path + ": " + std::strerror(errno));
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw ReceiverSettingsError("cannot examine " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw ReceiverSettingsError(path + " is not a regular file");
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
+    RegularFile file;
+    if (!file.open(path))
+        throw ReceiverSettingsError("cannot open " + path + ": " + file.error());
+    if (file.mode() & (S_IWGRP | S_IWOTH))
         throw ReceiverSettingsError(path + " is refused: others may write it");
-    if (static_cast<uint64_t>(info.st_size) > MAX_RECEIVER_SETTINGS_BYTES)
-        throw ReceiverSettingsError(path + " is refused: larger than a settings file can be");
-
-    // One byte more than allowed, so that a file that grew since fstat is seen.
-    std::string text(MAX_RECEIVER_SETTINGS_BYTES + 1, '\0');
-    size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t n = ::read(fd, &text[filled], text.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw ReceiverSettingsError("cannot read " + path + ": " + std::strerror(errno));
-        if (n == 0)
-            break;
-        filled += static_cast<size_t>(n);
+    std::string text;
+    if (!file.readAll(text, MAX_RECEIVER_SETTINGS_BYTES)) {
+        if (file.tooLarge())
+            throw ReceiverSettingsError(path + " is refused: larger than a settings file can be");
+        throw ReceiverSettingsError("cannot read " + path + ": " + file.error());
     }
-    if (filled > MAX_RECEIVER_SETTINGS_BYTES)
-        throw ReceiverSettingsError(path + " is refused: larger than a settings file can be");
-    text.resize(filled);
     return text;
 }
 

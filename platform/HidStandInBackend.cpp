@@ -18,6 +18,7 @@ struct StandInDeviceState {
     std::vector<std::vector<uint8_t>> featureWrites;
     int delivered = 0;
     int handles = 0;
+    int failingGets = 0; // the next this many feature gets fail
     bool present = true;
     bool lost = false;
 };
@@ -100,6 +101,10 @@ public:
 
     bool getFeatureReport(std::vector<uint8_t>& report) override {
         std::lock_guard<std::mutex> lock(m_core->mutex);
+        if (m_state->failingGets > 0) {
+            --m_state->failingGets;
+            return false;
+        }
         if (m_state->lost || m_state->device.failFeatureGets || report.empty())
             return false;
         const uint8_t id = report[0];
@@ -254,6 +259,12 @@ void HidStandInBackend::setFailFeatureGets(const std::string& path, bool fail) {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     if (const auto state = m_core->find(path))
         state->device.failFeatureGets = fail;
+}
+
+void HidStandInBackend::failNextFeatureGets(const std::string& path, int count) {
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    if (const auto state = m_core->find(path))
+        state->failingGets = count;
 }
 
 std::vector<std::vector<uint8_t>> HidStandInBackend::featureWrites(const std::string& path) const {

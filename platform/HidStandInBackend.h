@@ -53,6 +53,8 @@ public:
     void scriptReport(const std::string& path, int64_t atMs, const std::vector<uint8_t>& payload);
     void setFeature(const std::string& path, const std::vector<uint8_t>& report);
     void setFailFeatureGets(const std::string& path, bool fail);
+    // Only the next count feature gets of the device fail.
+    void failNextFeatureGets(const std::string& path, int count);
 
     // What was written to the device's feature report, oldest first.
     std::vector<std::vector<uint8_t>> featureWrites(const std::string& path) const;

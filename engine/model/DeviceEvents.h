@@ -37,7 +37,8 @@ private:
 class DeviceAddedEvent : public ZuvEvent {
 public:
     // The event owns a preloaded profile (null when the device brought none)
-    // until takePreloadedProfile() hands it to the new user's session.
+    // until takePreloadedProfile() hands it to the new user's session; the
+    // profile's road from the input is told at InputDevice::userHint.
     DeviceAddedEvent(int deviceId, int samplingRate, const std::vector<int>& channels,
                      const std::string& deviceInfo, HashTableProfile* preloadedProfile);
     ~DeviceAddedEvent() override;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 // The archive library ships its templates for its own archive classes only;
 // derived archives instantiate them here.
@@ -42,6 +43,13 @@ void checkLength(std::size_t length, std::size_t remaining, const char* what) {
 } // namespace
 
 ZuvBinaryIArchive::ZuvBinaryIArchive(ByteSpanBuf& input) : Base(input, 0), m_input(input) {
+    // The library reads the version byte after the signature without asking
+    // whether there is one, and in builds with assertions it aborts on the
+    // end-of-input value; so the input must hold at least that byte.
+    const std::size_t signatureLength = std::strlen(boost::archive::BOOST_ARCHIVE_SIGNATURE());
+    if (m_input.remaining() < sizeof(std::size_t) + signatureLength + 1)
+        throw ArchiveFormatError("archive header cut short: " + std::to_string(m_input.remaining()) +
+                                 " bytes");
     init(0);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/model/ProfileFiles.h"
 
+#include "foundation/RegularFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -46,35 +48,6 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Opens a file for reading and tells its size, refusing anything that is not
-// a regular file (a folder or a device would read forever or fail late).
-int openForReading(const std::string& path, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<std::size_t>(info.st_size);
-    return fd;
-}
-
-// Reads exactly size bytes; false on an error or an early end.
-bool readExactly(int fd, char* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const char* data, std::size_t size,
@@ -108,20 +81,8 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
 }
 
 bool readWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
-    std::size_t size = 0;
-    const int fd = openForReading(path, size);
-    if (fd < 0)
-        return false;
-    bool ok = size <= maxSize;
-    std::string bytes;
-    if (ok) {
-        bytes.resize(size);
-        ok = readExactly(fd, size > 0 ? &bytes[0] : nullptr, size);
-    }
-    ::close(fd);
-    if (ok)
-        out.swap(bytes);
-    return ok;
+    RegularFile file;
+    return file.open(path) && file.readAll(out, maxSize);
 }
 
 bool writeBufferToFile(const std::string& path, const char* data, int length) {
@@ -134,27 +95,19 @@ bool getFileSize(const std::string& path, int* size) {
     if (!size)
         return false;
     *size = 0;
-    std::size_t bytes = 0;
-    const int fd = openForReading(path, bytes);
-    if (fd < 0)
+    RegularFile file;
+    if (!file.open(path) || file.size() > MAX_PROFILE_FILE_SIZE)
         return false;
-    ::close(fd);
-    if (bytes > MAX_PROFILE_FILE_SIZE)
-        return false;
-    *size = static_cast<int>(bytes);
+    *size = static_cast<int>(file.size());
     return true;
 }
 
 bool readFileToBuffer(const std::string& path, char* buffer, unsigned capacity) {
     if (!buffer)
         return false;
-    std::size_t size = 0;
-    const int fd = openForReading(path, size);
-    if (fd < 0)
-        return false;
-    const bool ok = size <= capacity && size <= MAX_PROFILE_FILE_SIZE && readExactly(fd, buffer, size);
-    ::close(fd);
-    return ok;
+    RegularFile file;
+    return file.open(path) && file.size() <= capacity && file.size() <= MAX_PROFILE_FILE_SIZE &&
+           file.readExactly(buffer, static_cast<std::size_t>(file.size()));
 }
 
 } // namespace Zuvion

@@ -13,6 +13,10 @@ namespace Zuvion {
 // Profile files above this size are refused before they are read. The largest
 // profile the training stores produce is a few MiB, see ProfileFiles.cpp.
 inline constexpr std::size_t MAX_PROFILE_FILE_SIZE = 64u * 1024u * 1024u;
+// A whole-store file holds every profile of a store: it is refused when it is
+// larger than this many profile files of the largest size (1 GiB).
+inline constexpr std::size_t MAX_STORE_FILE_PROFILES = 16;
+inline constexpr std::size_t MAX_STORE_FILE_SIZE = MAX_PROFILE_FILE_SIZE * MAX_STORE_FILE_PROFILES;
 
 // The three steps of a write that can fail for lack of space. Each answers
 // like its C library counterpart: write the count written, flush and sync 0
@@ -33,7 +37,7 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
                          const FileWriteOps& ops = defaultFileWriteOps());
 
 // Reads a whole file of at most maxSize bytes; false when it cannot be opened,
-// is larger or cannot be read.
+// is not a regular file, is larger or cannot be read.
 bool readWholeFile(const std::string& path, std::string& out, std::size_t maxSize);
 
 // The file helpers of the engine's profile preloading.

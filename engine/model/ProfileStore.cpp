@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace Zuvion {
 
@@ -18,10 +19,6 @@ const std::size_t MAX_FILE_NAME = 255;
 bool isRefusedCharacter(unsigned char c) {
     return c < 0x20 || c == 0x7f || std::strchr("\\/?:*<>\"|", c) != nullptr;
 }
-
-// Whole-store files hold every profile, so they are not held to the size of
-// one profile file; reading them is bounded by the file itself.
-const std::size_t MAX_STORE_FILE_SIZE = static_cast<std::size_t>(-1);
 
 } // namespace
 
@@ -49,6 +46,8 @@ bool ExternalProfileManager::loadFromFile(const std::string& path) {
         storeFromBytes(bytes, *this);
         return true;
     } catch (const ArchiveFormatError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }
@@ -144,6 +143,8 @@ bool IndividualProfileManager::loadFromFile(const std::string& path, bool adoptD
     try {
         storeFromBytes(bytes, loaded);
     } catch (const ArchiveFormatError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     profiles.swap(loaded.profiles);

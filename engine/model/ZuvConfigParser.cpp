@@ -1,13 +1,13 @@
 #include "engine/model/ZuvConfigParser.h"
 
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <limits>
 
@@ -32,34 +32,6 @@ std::string toLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// Reads one line without its end (LF or CRLF); false at the end of the input.
-// A line longer than the limit is consumed whole, only its start is kept, and
-// tooLong tells the caller to skip it.
-bool readLine(std::istream& in, std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* buffer = in.rdbuf();
-    if (!buffer)
-        return false;
-    int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof())
-        return false;
-    // One character more than the limit, so that a CR before the LF fits.
-    const std::size_t keep = ZuvConfigParser::MAX_LINE_LENGTH + 1;
-    while (c != std::char_traits<char>::eof() && c != '\n') {
-        if (line.size() < keep)
-            line.push_back(static_cast<char>(c));
-        else
-            tooLong = true;
-        c = buffer->sbumpc();
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.size() > ZuvConfigParser::MAX_LINE_LENGTH)
-        tooLong = true;
-    return true;
 }
 
 // The number of arguments a training command takes, or -1 for an unknown one.
@@ -116,11 +88,12 @@ void ZuvConfigParser::clear() {
 }
 
 void ZuvConfigParser::parse(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
+    RegularFileBuf file;
+    if (!file.open(fileName)) {
         m_isConfigFound = false;
         return;
     }
+    std::istream in(&file);
     if (logThreshold <= LOG_DEBUG)
         logMessage(LOG_DEBUG, "ZuvEngine configuration file found...");
     if (logThreshold <= LOG_INFO) {
@@ -129,7 +102,6 @@ void ZuvConfigParser::parse(const std::string& fileName) {
         logMessage(LOG_INFO, "ZuvConfigParser::parse() : reading [%s]", ec ? fileName.c_str() : full.c_str());
     }
     parseStream(in);
-    in.close();
     m_isConfigFound = true;
 }
 
@@ -137,7 +109,7 @@ void ZuvConfigParser::parseStream(std::istream& in) {
     int lineNumber = 0;
     std::string line;
     bool tooLong = false;
-    while (readLine(in, line, tooLong)) {
+    while (readBoundedLine(in, line, MAX_LINE_LENGTH, tooLong)) {
         ++lineNumber;
         if (tooLong) {
             if (logThreshold <= LOG_WARNING)

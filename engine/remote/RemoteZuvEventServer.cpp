@@ -58,7 +58,9 @@ void RemoteZuvEventServer::setErrorCallback(ErrorCallback callback) {
 
 int RemoteZuvEventServer::send(const ZuvEvent* event) {
     ZuvMutexLocker locker(&lock);
-    if (event && m_connection && m_connection->socket().is_open()) {
+    // A connection that failed is dropped at once, so there is nothing to
+    // archive or queue until the next client comes.
+    if (event && m_connection) {
         // The package only reads the event, which is archived during the call.
         const ZuvEventPackage package(const_cast<ZuvEvent*>(event));
         // Weak: the handler waits in the connection's own queue.
@@ -68,6 +70,11 @@ int RemoteZuvEventServer::send(const ZuvEvent* event) {
         });
     }
     return 0;
+}
+
+std::size_t RemoteZuvEventServer::queuedBytes() {
+    ZuvMutexLocker locker(&lock);
+    return m_connection ? m_connection->queuedBytes() : 0;
 }
 
 void RemoteZuvEventServer::disconnectClient() {
@@ -161,18 +168,13 @@ void RemoteZuvEventServer::startRead(const ConnectionPtr& connection) {
 
 void RemoteZuvEventServer::handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
                                       const ConnectionPtr& connection) {
+    if (error) {
+        dropAndListen(connection, error);
+        return;
+    }
     // A connection that has been replaced or dropped is past caring about.
     if (!isCurrent(connection))
         return;
-    if (error) {
-        // Listen first, so that the owner hearing of the loss can already
-        // reconnect; the loss is reported before a failure to listen.
-        const std::error_code listenError = listenAndAccept();
-        reportError(error.message());
-        if (listenError)
-            reportError(listenError.message());
-        return;
-    }
     // Clients send requests; packages of any other kind are skipped.
     if (event && event->kind() == REQUEST_EVENT) {
         const EventReceivedCallback received = copyUnderLock(lock, m_eventReceived);
@@ -183,8 +185,19 @@ void RemoteZuvEventServer::handleRead(const std::error_code& error, std::unique_
 }
 
 void RemoteZuvEventServer::handleWrite(const std::error_code& error, const ConnectionPtr& connection) {
-    if (!isCurrent(connection))
-        return;
+    dropAndListen(connection, error);
+}
+
+void RemoteZuvEventServer::dropAndListen(const ConnectionPtr& connection, const std::error_code& error) {
+    {
+        ZuvMutexLocker locker(&lock);
+        if (!connection || connection != m_connection)
+            return;
+        m_connection->close();
+        m_connection.reset();
+    }
+    // Listen first, so that the owner hearing of the loss can already
+    // reconnect; the loss is reported before a failure to listen.
     const std::error_code listenError = listenAndAccept();
     reportError(error.message());
     if (listenError)

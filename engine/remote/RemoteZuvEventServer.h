@@ -14,6 +14,7 @@
 #include <asio/steady_timer.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ public:
     // Sends the event (a reply or an engine event) to the current client;
     // without one, sends nothing. The caller keeps the event. Returns 0.
     int send(const ZuvEvent* event);
+    // Bytes waiting to be written to the current client; 0 without one.
+    std::size_t queuedBytes();
     // Stops the service for good and closes the client's connection.
     void disconnectClient();
 
@@ -68,6 +71,10 @@ private:
     void handleRead(const std::error_code& error, std::unique_ptr<ZuvEvent> event,
                     const ConnectionPtr& connection);
     void handleWrite(const std::error_code& error, const ConnectionPtr& connection);
+    // After a read or write error of the current connection: it is closed and
+    // dropped, and the server listens for the next client. Errors of an
+    // earlier connection are past caring about.
+    void dropAndListen(const ConnectionPtr& connection, const std::error_code& error);
     void closeAcceptor();
     void listenLater();
     bool isCurrent(const ConnectionPtr& connection);
@@ -79,7 +86,7 @@ private:
     asio::ip::tcp::endpoint m_endpoint;
     asio::steady_timer m_retryTimer;
     std::chrono::milliseconds m_backOff;
-    ConnectionPtr m_connection;              // guarded by lock
+    ConnectionPtr m_connection;              // guarded by lock; only a live client's
     ClientAcceptedCallback m_clientAccepted; // the three callbacks: guarded by lock
     EventReceivedCallback m_eventReceived;
     ErrorCallback m_errorOccurred;

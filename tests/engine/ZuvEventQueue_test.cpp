@@ -3,13 +3,16 @@
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/model/ZuvProfile.h"
+#include "foundation/Log.h"
 #include "support/CountedProfile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -194,17 +197,36 @@ protected:
 
 } // namespace
 
-TEST(QueueThread, DestroyingARunningThreadEndsItWithoutCallingTheHandler) {
+// A subclass that leaves its thread running breaks the rule of the header:
+// debug builds stop there, release builds log it and still end the thread.
+TEST(QueueThread, DestroyingARunningThreadIsAFaultThatIsLoggedOrAsserted) {
     std::atomic<int> deleted{0};
-    {
+    const auto leaveItRunning = [&deleted] {
         CarelessThread thread;
-        EXPECT_TRUE(thread.isRunning());
         thread.post(new NumberedEvent(0, 1, &deleted));
         thread.handledOne.get_future().wait();
-        // A second set_value would throw inside the thread: the destructor
-        // must end the loop without handing it the closing quit event.
-    }
+    };
+#ifdef NDEBUG
+    ZuvTest::TempDir dir;
+    const std::string logFile = dir.file("log.txt");
+    logSetFileName(logFile.c_str());
+    logSetFlags(LOG_FLAG_FLUSH);
+    logSetLevel(LOG_ERROR);
+    // A second set_value in the handler would throw: the closing quit event
+    // must not reach it.
+    leaveItRunning();
+    logClose();
+    logSetLevel(LOG_NONE);
     EXPECT_EQ(deleted, 1);
+    const std::string log = ZuvTest::readFile(logFile);
+    EXPECT_NE(log.find(" E QueueThread::~QueueThread : thread \"careless\" is still running; its class must "
+                       "postQuit() and wait() in its own destructor"),
+              std::string::npos)
+        << log;
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(leaveItRunning(), "must stop its thread in its own destructor");
+#endif
 }
 
 TEST(ZuvEventQueue, DroppedRequestsAndTypeFilteredRemovalFreeWhatTheyCarry) {

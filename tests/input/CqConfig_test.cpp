@@ -134,3 +134,38 @@ TEST(CqConfig, LongLinesAreReadWholeAndMessagesNameWhatWasSkipped) {
     EXPECT_NE(log.find("CQ.cfg line 3, CQ_SCALE_P8"), std::string::npos);
     EXPECT_NE(log.find("no high-pass filter"), std::string::npos);
 }
+
+TEST(CqConfig, AFileBeyondTheSizeOfASettingsFileIsRefusedWhole) {
+    ZuvTest::TempDir dir;
+    const std::string path = dir.file("CQ.cfg");
+    // Valid lines, padded with comment-like lines to one byte over the limit.
+    std::string text = "CQ_SLOPE 95\n";
+    while (text.size() < MAX_CQ_CONFIG_BYTES)
+        text += "# padding\n";
+    text.resize(MAX_CQ_CONFIG_BYTES + 1, '#');
+    ZuvTest::writeFile(path, text);
+    CqSettings s;
+    const std::string log = logged([&] { s = loadCqConfig(path); });
+    EXPECT_EQ(s.slope, 89);
+    EXPECT_EQ(s.channelScale.size(), 14u);
+    EXPECT_NE(log.find(" E ZuvDongleCQScaledStream: " + path +
+                       " is not used (larger than a settings file can be); the built-in values are used"),
+              std::string::npos)
+        << log;
+
+    text.resize(MAX_CQ_CONFIG_BYTES);
+    ZuvTest::writeFile(path, text);
+    EXPECT_EQ(loadCqConfig(path).slope, 95);
+}
+
+TEST(CqConfig, ALineBeyondTheLimitIsSkippedAndReadingGoesOn) {
+    const std::string longLine = "CQ_SLOPE 95 " + std::string(MAX_CQ_CONFIG_LINE, '0') + "\n";
+    CqSettings s;
+    const std::string log = logged([&] { s = parse("CQ_MIN 0.9\n" + longLine + "CQ_OFFSET 30\n"); });
+    EXPECT_EQ(s.slope, 89);
+    EXPECT_EQ(s.minimum, 0.9);
+    EXPECT_EQ(s.offset, 30);
+    EXPECT_NE(log.find("CQ.cfg line 2 is longer than 1023 characters; the line is ignored"),
+              std::string::npos)
+        << log;
+}

@@ -1,6 +1,7 @@
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 #include "input/DataFileStream.h"
+#include "support/CountedProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +238,8 @@ TEST_F(DataFileStreamTest, RealTimePacingCarriesTheFractionOfAPeriod) {
 }
 
 TEST_F(DataFileStreamTest, DeviceQueriesNeedTheAnnouncedId) {
-    int dummy = 0;
-    ZuvProfile* hint = reinterpret_cast<ZuvProfile*>(&dummy);
+    int profilesDeleted = 0;
+    ZuvProfile* hint = new ZuvTest::CountedProfile(profilesDeleted);
     path = dir.file("take,1:a\tb.csv");
     ZuvTest::writeFile(path, "labels:AF3\n1\n");
     DataFileStream stream(path, 1.0, 1.0, 4, hint, clock);
@@ -264,6 +265,11 @@ TEST_F(DataFileStreamTest, DeviceQueriesNeedTheAnnouncedId) {
                         "dongleVersion:4624");
     EXPECT_EQ(stream.userHint(id, &got), 0);
     EXPECT_EQ(got, hint);
+    // The profile went with the answer: the stream neither hands it out
+    // again nor deletes it.
+    std::unique_ptr<ZuvProfile> taken(got);
+    EXPECT_EQ(stream.userHint(id, &got), 0);
+    EXPECT_EQ(got, nullptr);
     EXPECT_FALSE(stream.executeInputDeviceCommand(id, "spd,1", nullptr));
 
     stream.close(id + 1); // not its id: nothing happens
@@ -274,6 +280,14 @@ TEST_F(DataFileStreamTest, DeviceQueriesNeedTheAnnouncedId) {
 }
 
 TEST_F(DataFileStreamTest, MissingFileOffersNothing) {
+    int profilesDeleted = 0;
+    {
+        // A profile that was never handed out goes with the stream.
+        DataFileStream unplayed(dir.file("absent.csv"), 1.0, 1.0, 4,
+                                new ZuvTest::CountedProfile(profilesDeleted), clock);
+        EXPECT_EQ(unplayed.nextNewDevice(), NO_DEVICE);
+    }
+    EXPECT_EQ(profilesDeleted, 1);
     DataFileStream stream(dir.file("absent.csv"), 1.0, 1.0, 4, nullptr, clock);
     EXPECT_EQ(stream.count(), 1);
     EXPECT_EQ(stream.nextNewDevice(), NO_DEVICE);

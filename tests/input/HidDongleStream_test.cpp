@@ -193,4 +193,58 @@ TEST_F(StreamTest, PlayerCommandSetsTheMaskOrFailsAsItShould) {
     EXPECT_FALSE(stream.executeInputDeviceCommand(id + 1, "spd,1", nullptr));
     logClose();
     logSetLevel(LOG_NONE);
+
+    // A receiver that refuses the write: the command failed.
+    HidStandInDevice refusing = rx.device("/dev/hidraw1", L"SN-2");
+    refusing.failFeatureSets = true;
+    rx.backend.plug(refusing);
+    const int other = stream.nextNewDevice();
+    ASSERT_NE(other, NO_DEVICE);
+    ZuvVariant result(7.5);
+    EXPECT_FALSE(stream.executeInputDeviceCommand(other, "spd,2", &result));
+    EXPECT_EQ(result.type(), ZuvVariant::Type::Double);
+    EXPECT_EQ(rx.backend.featureWrites("/dev/hidraw1").size(), 1u);
+}
+
+// An encrypted headset whose version read fails now and then: the stream is
+// never decoded as plain, so every sample that comes out is the one sent.
+TEST_F(StreamTest, AFailedVersionReadNeverMakesAnEncryptedStreamDecodeAsPlain) {
+    const std::wstring serial = L"SN-ENC-7";
+    rx.backend.plug(rx.device("/dev/hidraw0", serial, 0x1062, 0x0107));
+    const int id = stream.nextNewDevice();
+    ASSERT_NE(id, NO_DEVICE);
+    const auto send = [&](int counter) {
+        rx.backend.scriptReport(
+            "/dev/hidraw0", rx.clock.nowMs(),
+            ZuvTest::encryptPacket(ZuvTest::encodePacket(packet(counter, 100 * counter)), serial, 1));
+    };
+    const auto expectFrameOf = [&](std::vector<int> counters) {
+        std::unique_ptr<Matrix<double>> frame;
+        ASSERT_EQ(readFrame(id, frame), INPUT_READ_DATA);
+        ASSERT_EQ(frame->rows(), counters.size());
+        for (size_t r = 0; r < counters.size(); ++r) {
+            EXPECT_EQ((*frame)(r, 1), counters[r]);
+            EXPECT_EQ((*frame)(r, 3), 100 * counters[r] * RECEIVER_EEG_SCALE);
+            EXPECT_EQ((*frame)(r, 19), double(0x7A1));
+        }
+    };
+    std::unique_ptr<Matrix<double>> frame;
+    // The first read's version get fails: nothing is decoded.
+    rx.backend.failNextFeatureGets("/dev/hidraw0", 1);
+    send(1);
+    EXPECT_EQ(readFrame(id, frame), INPUT_READ_NOTHING_YET);
+    // The next read learns the version; its packet only primes the receiver.
+    send(2);
+    EXPECT_EQ(readFrame(id, frame), INPUT_READ_NOTHING_YET);
+    send(3);
+    send(4);
+    expectFrameOf({3, 4});
+    // A failed get while the device information is asked keeps the version.
+    rx.backend.failNextFeatureGets("/dev/hidraw0", 1);
+    std::string info;
+    ASSERT_EQ(stream.deviceInfo(id, &info), 0);
+    EXPECT_EQ(info, "serialNumber:SN-ENC-7,dongleVersion:263,headsetVersion:4194");
+    send(5);
+    send(6);
+    expectFrameOf({5, 6});
 }

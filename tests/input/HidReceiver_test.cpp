@@ -157,12 +157,13 @@ TEST_F(HidReceiverTest, FeatureReportGivesVersionsAndTakesThePlayerMask) {
     ASSERT_TRUE(receiver.setControlFlag(false));
     EXPECT_EQ(backend.featureWrites("/dev/hidraw0").back()[1], 0x94);
 
-    // Versions are cached until a close; failed reads answer 0, and a failed
-    // read before a write counts as byte 1 = 0.
+    // Versions are cached until a close; a failed read keeps the headset
+    // version read before, other failed reads answer 0, and a failed read
+    // before a write counts as byte 1 = 0.
     backend.setFeature("/dev/hidraw0", {0, 0, 0, 0x07, 0x07, 0x07, 0x07});
     EXPECT_EQ(receiver.dongleVersion(), 0x0102);
     backend.setFailFeatureGets("/dev/hidraw0", true);
-    EXPECT_EQ(receiver.headsetVersion(true), 0);
+    EXPECT_EQ(receiver.headsetVersion(true), 0x0552);
     EXPECT_EQ(receiver.featureByte2(), 0);
     ASSERT_TRUE(receiver.setPlayerMask(2));
     EXPECT_EQ(backend.featureWrites("/dev/hidraw0").back()[1], 0x88);

@@ -395,6 +395,22 @@ TEST(ProfileBytes, LengthsBeyondTheInputAreRefusedBeforeAllocating) {
     expectRefusedProfile(t.bytes.substr(0, t.bytes.size() - 1), "profile bytes: ");
 }
 
+// The archive library reads the version byte after the signature unchecked;
+// builds with assertions used to abort on such input instead of refusing it.
+TEST(ProfileBytes, AnArchiveEndingRightAfterItsSignatureIsRefused) {
+    const std::string bytes = twoEntries().bytes;
+    // The length of the signature (8 bytes) and its 22 characters.
+    const std::string cut = bytes.substr(0, 30);
+    ASSERT_EQ(cut.substr(8), "serialization::archive");
+    expectRefusedProfile(cut, "archive header cut short: 30 bytes");
+    ExternalProfileManager store;
+    store.addProfile("kept");
+    EXPECT_THROW(storeFromBytes(storeToBytes(store).substr(0, 30), store), ArchiveFormatError);
+    EXPECT_TRUE(store.hasProfile("kept"));
+    // One byte more holds the version: from there on the usual checks apply.
+    expectRefusedProfile(bytes.substr(0, 31), "profile bytes: ");
+}
+
 TEST(ProfileStoreArchive, AnIndividualStoreThroughABasePointerIsNamedByItsExportKey) {
     IndividualProfileManager individual("folder");
     individual.setProfileBytes("a", "x", 1);

@@ -1,14 +1,18 @@
 #include "engine/model/ProfileStore.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace Zuvion;
@@ -274,4 +278,45 @@ TEST(ProfileStoreFile, AStoredFolderIsTakenOnlyWhenAskedFor) {
     EXPECT_FALSE(reader.hasProfile("stale"));
     ASSERT_TRUE(reader.loadFromFile(file, true));
     EXPECT_EQ(reader.getDirectory(), "/elsewhere");
+}
+
+TEST(ProfileStoreFile, StoreFilesAboveTheLimitAreRefusedUnread) {
+    ZuvTest::TempDir dir;
+    const std::string path = dir.file("store.bin");
+    ExternalProfileManager store;
+    store.setProfileBytes("alice", "A", 1);
+    ASSERT_TRUE(store.saveToFile(path));
+    // Sparse files: no disk space used. The second is beyond any memory.
+    for (const std::uint64_t size : {std::uint64_t(MAX_STORE_FILE_SIZE) + 1, std::uint64_t(1) << 42}) {
+        fs::resize_file(path, size);
+        ExternalProfileManager external;
+        external.addProfile("kept");
+        EXPECT_FALSE(external.loadFromFile(path)) << size;
+        EXPECT_TRUE(external.hasProfile("kept")) << size;
+        IndividualProfileManager individual(dir.path().string());
+        EXPECT_FALSE(individual.loadFromFile(path, true)) << size;
+        EXPECT_EQ(individual.getDirectory(), dir.path().string()) << size;
+    }
+}
+
+TEST(ProfileStoreFile, AFifoInPlaceOfAFileIsRefusedWithoutWaitingForAWriter) {
+    ZuvTest::TempDir dir;
+    const std::string fifo = dir.file("alice.zvu");
+    ZuvTest::makeFifo(fifo);
+    IndividualProfileManager store(dir.path().string());
+    int size = -1;
+    char buffer[8];
+    const std::vector<std::pair<const char*, std::function<bool()>>> readers = {
+        {"loadProfileFile", [&] { return store.loadProfileFile("alice"); }},
+        {"loadFromFile", [&] { return store.loadFromFile(fifo); }},
+        {"external loadFromFile", [&] { return ExternalProfileManager().loadFromFile(fifo); }},
+        {"getFileSize", [&] { return getFileSize(fifo, &size); }},
+        {"readFileToBuffer", [&] { return readFileToBuffer(fifo, buffer, sizeof buffer); }},
+    };
+    for (const auto& reader : readers) {
+        bool result = true;
+        EXPECT_TRUE(ZuvTest::finishesWithoutAWriter(fifo, [&] { result = reader.second(); })) << reader.first;
+        EXPECT_FALSE(result) << reader.first;
+    }
+    EXPECT_FALSE(store.hasProfile("alice"));
 }

@@ -1,6 +1,7 @@
 #include "engine/model/ZuvConfigParser.h"
 
 #include "foundation/Log.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,14 @@ TEST(ZuvConfigParser, FileFoundOrNotAndWhatIsLogged) {
     ZuvTest::TempDir dir;
     ZuvConfigParser missing;
     missing.parse(dir.file("zdk.cfg"));
+    EXPECT_FALSE(missing.isConfigFound());
+    // Neither a folder nor a FIFO is a configuration file; the FIFO must not
+    // keep the engine waiting for a writer.
+    missing.parse(dir.path().string());
+    EXPECT_FALSE(missing.isConfigFound());
+    ZuvTest::makeFifo(dir.file("fifo.cfg"));
+    EXPECT_TRUE(
+        ZuvTest::finishesWithoutAWriter(dir.file("fifo.cfg"), [&] { missing.parse(dir.file("fifo.cfg")); }));
     EXPECT_FALSE(missing.isConfigFound());
 
     ZuvTest::writeFile(dir.file("zdk.cfg"), "isrealtime=1\nbogus=2\nmarker=x,mentrix-accepttraining\n"

@@ -200,3 +200,53 @@ TEST(RemoteZuvEventServer, DisconnectClientSendsWhatWasQueuedThenCloses) {
     EXPECT_EQ(peer.readUntilClosed(), asio::error::eof);
     EXPECT_EQ(served.server->send(userAdded(6).get()), 0);
 }
+
+// A client that leaves takes its connection with it: what the owner sends
+// afterwards is neither archived nor queued, and nothing more is reported.
+TEST(RemoteZuvEventServer, AClientThatLeftIsNotFedAndTheNextOneIs) {
+    ServedPort served;
+    {
+        RawPeer peer(served.port());
+        served.inbox.waitFor(1);
+    }
+    EXPECT_EQ(served.inbox.waitFor(2)[1], END_OF_STREAM);
+    ZuvState state;
+    ZS_Init(&state);
+    ZuvEngineEvent update;
+    update.setStateUpdated(0, &state);
+    for (int i = 0; i < 10000; ++i) {
+        served.server->send(&update);
+        ASSERT_EQ(served.server->queuedBytes(), 0u) << "event " << i;
+    }
+    RawPeer next(served.port());
+    EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted");
+    served.server->send(userAdded(3).get());
+    EXPECT_EQ(describe(eventOf(next.readFrame()).get()), "engine 16 user 3");
+    EXPECT_EQ(served.inbox.entries().size(), 3u) << served.inbox.entries().back();
+}
+
+// A client that stops reading is given up once the bytes waiting for it pass
+// the limit; the server then listens and serves the next client.
+TEST(RemoteZuvEventServer, AClientThatStopsReadingIsDroppedAtTheLimit) {
+    ServedPort served;
+    RawPeer stalled(served.port());
+    served.inbox.waitFor(1);
+    const auto big = errorEvent(std::string(1024 * 1024, 'x'));
+    // The limit plus whatever the socket buffers of both ends take in.
+    const std::size_t mostSends = MAX_QUEUED_BYTES / (1024 * 1024) + 200;
+    std::size_t sends = 0;
+    while (served.inbox.entries().size() < 2 && sends < mostSends) {
+        served.server->send(big.get());
+        ++sends;
+    }
+    const auto heard = served.inbox.waitFor(2);
+    EXPECT_EQ(heard[1], "error:" + std::error_code(asio::error::no_buffer_space).message())
+        << "after " << sends << " events of 1 MiB";
+    EXPECT_GE(sends, MAX_QUEUED_BYTES / (1024 * 1024));
+    EXPECT_EQ(served.server->queuedBytes(), 0u);
+
+    RawPeer next(served.port());
+    EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted");
+    served.server->send(userAdded(7).get());
+    EXPECT_EQ(describe(eventOf(next.readFrame()).get()), "engine 16 user 7");
+}

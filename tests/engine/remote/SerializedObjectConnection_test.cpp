@@ -299,3 +299,69 @@ TEST(SerializedObjectConnection, BodyThatIsNotAPackageIsLoggedAndEndsInInvalidAr
         ++lines;
     EXPECT_EQ(lines, 3u) << text;
 }
+
+// A peer that reads too slowly is given up once the bytes waiting for it
+// would pass the limit; a frame that finds the queue empty always goes.
+TEST(SerializedObjectConnection, QueueBeyondTheLimitGivesThePeerUp) {
+    asio::io_context io;
+    const std::size_t limit = 3 * (FRAME_HEADER_LENGTH + 10);
+    auto connection = std::make_shared<MemoryConnection>(io, MAX_FRAME_BODY, limit);
+    std::vector<std::string> reports;
+    const auto note = [&](const std::string& name) {
+        return [&reports, name](const std::error_code& e) { reports.push_back(name + ":" + e.message()); };
+    };
+    // Nothing is written before the I/O thread runs, so the frames wait.
+    for (const char* name : {"a", "b", "c"})
+        connection->asyncWriteFrame(std::string(10, *name), note(name));
+    EXPECT_EQ(connection->queuedBytes(), limit);
+    connection->asyncWriteFrame("d", note("d"));
+    connection->asyncWriteFrame("e", note("e"));
+    EXPECT_EQ(connection->queuedBytes(), FRAME_HEADER_LENGTH + 10) << "only the frame in flight is kept";
+    io.run();
+    const std::string noBuffer = std::error_code(asio::error::no_buffer_space).message();
+    EXPECT_EQ(reports, (std::vector<std::string>{"d:" + noBuffer, "e:" + noBuffer}));
+    EXPECT_EQ(connection->socket().written(), frame(std::string(10, 'a')));
+    EXPECT_FALSE(connection->socket().is_open());
+    EXPECT_EQ(connection->queuedBytes(), 0u);
+
+    asio::io_context io2;
+    auto roomy = std::make_shared<MemoryConnection>(io2, MAX_FRAME_BODY, 4);
+    int failures = 0;
+    roomy->asyncWriteFrame(std::string(100, 'x'), [&](const std::error_code&) { ++failures; });
+    io2.run();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(roomy->socket().written(), frame(std::string(100, 'x')));
+}
+
+// The body buffer grows with the bytes that arrive, not with what the header
+// claims, and a large one is not kept after its frame.
+TEST(SerializedObjectConnection, BodyBufferGrowsAsBytesArriveAndALargeOneIsReleased) {
+    asio::io_context io;
+    auto connection = std::make_shared<MemoryConnection>(io);
+    connection->socket().feed("14000000" + std::string(10, 'b')); // the largest body allowed, 320 MiB
+    std::optional<std::error_code> result;
+    connection->asyncReadFrame([&](const std::error_code& e) { result = e; });
+    io.poll();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_LE(connection->frameBody().capacity(), BODY_READ_CHUNK);
+    connection->socket().closeInput();
+    io.restart();
+    io.run();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, asio::error::eof);
+
+    std::string large(3 * BODY_READ_CHUNK + 123, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + i % 23);
+    std::string huge(KEPT_BODY_CAPACITY + 1, 'h');
+    asio::io_context io2;
+    auto reader = std::make_shared<MemoryConnection>(io2);
+    reader->socket().setReadChunk(1000);
+    reader->socket().feed(frame(large) + frame(huge) + frame("small"));
+    reader->socket().closeInput();
+    FrameCollector collector(reader);
+    collector.start();
+    io2.run();
+    EXPECT_EQ(bodiesOf(collector.results), (std::vector<std::string>{large, huge, "small"}));
+    EXPECT_LE(reader->frameBody().capacity(), KEPT_BODY_CAPACITY);
+}
