@@ -81,8 +81,10 @@ void MentrixGaussianDatabase::saveClassesData(ZuvProfile& profile, const std::ve
                 stored.appendRecords(algebras[i].records());
             else
                 stored = algebras[i];
-            checkAlgebraShapes(stored);
             pool(stored, m_maxRecords);
+            // Never write what the next load would refuse: records of two
+            // feature counts, or values that pooling pushed beyond the doubles.
+            checkAlgebraShapes(stored);
             writeStored(profile, codes[i], stored);
         } catch (const std::exception& e) {
             logException(e, context);

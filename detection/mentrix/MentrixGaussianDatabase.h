@@ -37,8 +37,8 @@ public:
     // Stores algebras[i] under codes[i]. With append, the new records follow
     // those already stored (a stored entry that does not read is replaced).
     // Beyond maxRecords the two oldest summaries are pooled until it fits.
-    // An algebra whose records differ in feature count is not stored (the
-    // stored entry stays), since it could not be read back.
+    // An algebra that could not be read back (records of two feature counts,
+    // values that are not finite) is not stored, and the stored entry stays.
     void saveClassesData(ZuvProfile& profile, const std::vector<int>& codes,
                          const std::vector<MentrixGaussianAlgebra>& algebras, bool append) const;
     // Stores an empty algebra for each code; the entries stay in the profile.
