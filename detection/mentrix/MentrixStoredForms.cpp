@@ -126,85 +126,6 @@ template <class T> std::string toBytes(const T& object) {
 
 } // namespace
 
-// Reads and writes the members in their stored order.
-struct MentrixArchiveAccess {
-    template <class Archive> static void save(Archive& ar, const GMM_WMV& w) {
-        saveMatrix(ar, w.weight);
-        saveMatrix(ar, w.mean);
-        std::vector<StoredMatrixBytes> variance(w.variance.size());
-        for (std::size_t i = 0; i < variance.size(); ++i)
-            w.variance[i].toByteStream(variance[i].bytes);
-        ar << variance;
-    }
-
-    template <class Archive> static void load(Archive& ar, GMM_WMV& w, unsigned int version) {
-        requireVersion0(version, "mixture");
-        loadMatrix(ar, w.weight, "mixture weight");
-        loadMatrix(ar, w.mean, "mixture mean");
-        std::vector<StoredMatrixBytes> variance;
-        ar >> variance;
-        w.variance.resize(variance.size());
-        for (std::size_t i = 0; i < variance.size(); ++i)
-            matrixFromBytes(variance[i].bytes, w.variance[i], "mixture variance");
-    }
-
-    template <class Archive> static void save(Archive& ar, const MentrixClassifierG2& c) {
-        ar << c.classIds();
-        saveMatrix(ar, c.featureIndex());
-        saveMatrix(ar, c.Coeff());
-        saveMatrix(ar, c.PCMeans());
-        saveMatrix(ar, c.eigenvec());
-        saveMatrix(ar, c.mean_tot());
-        ar << c.WMVs();
-        const unsigned int validFeatures = c.validFeatures();
-        ar << validFeatures;
-        saveMatrix(ar, c.channelInUse());
-    }
-
-    template <class Archive> static void load(Archive& ar, MentrixClassifierG2& c, unsigned int version) {
-        requireVersion0(version, "classifier");
-        ar >> c.classIds();
-        loadMatrix(ar, c.featureIndex(), "classifier featureIndex");
-        loadMatrix(ar, c.Coeff(), "classifier Coeff");
-        loadMatrix(ar, c.PCMeans(), "classifier PCMeans");
-        loadMatrix(ar, c.eigenvec(), "classifier eigenvec");
-        loadMatrix(ar, c.mean_tot(), "classifier mean_tot");
-        ar >> c.WMVs();
-        ar >> c.validFeatures();
-        loadMatrix(ar, c.channelInUse(), "classifier channelInUse");
-        c.setUseCount(0);
-    }
-
-    template <class Archive> static void save(Archive& ar, const GaussianData& g) {
-        ar << g.label;
-        saveMatrix(ar, g.count);
-        saveMatrix(ar, g.cov);
-        saveMatrix(ar, g.mean);
-    }
-
-    template <class Archive> static void load(Archive& ar, GaussianData& g, unsigned int version) {
-        requireVersion0(version, "Gaussian summary");
-        ar >> g.label;
-        loadMatrix(ar, g.count, "Gaussian summary count");
-        loadMatrix(ar, g.cov, "Gaussian summary cov");
-        loadMatrix(ar, g.mean, "Gaussian summary mean");
-    }
-
-    template <class Archive> static void save(Archive& ar, const MentrixGaussianAlgebra& a) {
-        const int label = a.label();
-        ar << label;
-        ar << a.records();
-    }
-
-    template <class Archive> static void load(Archive& ar, MentrixGaussianAlgebra& a, unsigned int version) {
-        requireVersion0(version, "Gaussian algebra");
-        int label = 0;
-        ar >> label;
-        a.setLabel(label);
-        ar >> a.records();
-    }
-};
-
 // ---------------------------------------------------------------- checks
 
 void checkClassifierShapes(const MentrixClassifierG2& c) {
@@ -272,29 +193,81 @@ void checkAlgebraShapes(const MentrixGaussianAlgebra& a) {
 namespace boost {
 namespace serialization {
 
+// The members in their stored order.
 template <class Archive> void save(Archive& ar, const GMM_WMV& w, unsigned int) {
-    Zuvion::MentrixArchiveAccess::save(ar, w);
+    Zuvion::saveMatrix(ar, w.weight);
+    Zuvion::saveMatrix(ar, w.mean);
+    std::vector<Zuvion::StoredMatrixBytes> variance(w.variance.size());
+    for (std::size_t i = 0; i < variance.size(); ++i)
+        w.variance[i].toByteStream(variance[i].bytes);
+    ar << variance;
 }
+
 template <class Archive> void load(Archive& ar, GMM_WMV& w, unsigned int version) {
-    Zuvion::MentrixArchiveAccess::load(ar, w, version);
+    Zuvion::requireVersion0(version, "mixture");
+    Zuvion::loadMatrix(ar, w.weight, "mixture weight");
+    Zuvion::loadMatrix(ar, w.mean, "mixture mean");
+    std::vector<Zuvion::StoredMatrixBytes> variance;
+    ar >> variance;
+    w.variance.resize(variance.size());
+    for (std::size_t i = 0; i < variance.size(); ++i)
+        Zuvion::matrixFromBytes(variance[i].bytes, w.variance[i], "mixture variance");
 }
+
 template <class Archive> void save(Archive& ar, const MentrixClassifierG2& c, unsigned int) {
-    Zuvion::MentrixArchiveAccess::save(ar, c);
+    ar << c.classIds();
+    Zuvion::saveMatrix(ar, c.featureIndex());
+    Zuvion::saveMatrix(ar, c.Coeff());
+    Zuvion::saveMatrix(ar, c.PCMeans());
+    Zuvion::saveMatrix(ar, c.eigenvec());
+    Zuvion::saveMatrix(ar, c.mean_tot());
+    ar << c.WMVs();
+    const unsigned int validFeatures = c.validFeatures();
+    ar << validFeatures;
+    Zuvion::saveMatrix(ar, c.channelInUse());
 }
+
 template <class Archive> void load(Archive& ar, MentrixClassifierG2& c, unsigned int version) {
-    Zuvion::MentrixArchiveAccess::load(ar, c, version);
+    Zuvion::requireVersion0(version, "classifier");
+    ar >> c.classIds();
+    Zuvion::loadMatrix(ar, c.featureIndex(), "classifier featureIndex");
+    Zuvion::loadMatrix(ar, c.Coeff(), "classifier Coeff");
+    Zuvion::loadMatrix(ar, c.PCMeans(), "classifier PCMeans");
+    Zuvion::loadMatrix(ar, c.eigenvec(), "classifier eigenvec");
+    Zuvion::loadMatrix(ar, c.mean_tot(), "classifier mean_tot");
+    ar >> c.WMVs();
+    ar >> c.validFeatures();
+    Zuvion::loadMatrix(ar, c.channelInUse(), "classifier channelInUse");
+    c.setUseCount(0);
 }
+
 template <class Archive> void save(Archive& ar, const GaussianData& g, unsigned int) {
-    Zuvion::MentrixArchiveAccess::save(ar, g);
+    ar << g.label;
+    Zuvion::saveMatrix(ar, g.count);
+    Zuvion::saveMatrix(ar, g.cov);
+    Zuvion::saveMatrix(ar, g.mean);
 }
+
 template <class Archive> void load(Archive& ar, GaussianData& g, unsigned int version) {
-    Zuvion::MentrixArchiveAccess::load(ar, g, version);
+    Zuvion::requireVersion0(version, "Gaussian summary");
+    ar >> g.label;
+    Zuvion::loadMatrix(ar, g.count, "Gaussian summary count");
+    Zuvion::loadMatrix(ar, g.cov, "Gaussian summary cov");
+    Zuvion::loadMatrix(ar, g.mean, "Gaussian summary mean");
 }
+
 template <class Archive> void save(Archive& ar, const MentrixGaussianAlgebra& a, unsigned int) {
-    Zuvion::MentrixArchiveAccess::save(ar, a);
+    const int label = a.label();
+    ar << label;
+    ar << a.records();
 }
+
 template <class Archive> void load(Archive& ar, MentrixGaussianAlgebra& a, unsigned int version) {
-    Zuvion::MentrixArchiveAccess::load(ar, a, version);
+    Zuvion::requireVersion0(version, "Gaussian algebra");
+    int label = 0;
+    ar >> label;
+    a.setLabel(label);
+    ar >> a.records();
 }
 
 template <class Archive> void serialize(Archive& ar, Zuvion::StoredMatrixBytes& m, unsigned int) {
@@ -324,14 +297,21 @@ namespace Zuvion {
 
 // ---------------------------------------------------------------- bytes
 
+namespace {
+template <class T> T fromBytes(const std::string& bytes) {
+    T loaded;
+    BinaryInput input(bytes);
+    input.archive() >> loaded;
+    return loaded;
+}
+} // namespace
+
 std::string classifierToBytes(const MentrixClassifierG2& classifier) {
     return toBytes(classifier);
 }
 
 void classifierFromBytes(const std::string& bytes, MentrixClassifierG2& classifier) {
-    MentrixClassifierG2 loaded;
-    BinaryInput input(bytes);
-    input.archive() >> loaded;
+    const MentrixClassifierG2 loaded = fromBytes<MentrixClassifierG2>(bytes);
     if (loaded.isEmpty()) {
         classifier.reset();
         return;
@@ -345,9 +325,7 @@ std::string algebraToBytes(const MentrixGaussianAlgebra& algebra) {
 }
 
 void algebraFromBytes(const std::string& bytes, MentrixGaussianAlgebra& algebra) {
-    MentrixGaussianAlgebra loaded;
-    BinaryInput input(bytes);
-    input.archive() >> loaded;
+    MentrixGaussianAlgebra loaded = fromBytes<MentrixGaussianAlgebra>(bytes);
     checkAlgebraShapes(loaded);
     algebra = std::move(loaded);
 }
