@@ -14,6 +14,7 @@
 
 #include "detection/mentrix/MentrixClassifierG2.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
