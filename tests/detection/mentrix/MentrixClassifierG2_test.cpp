@@ -3,7 +3,7 @@
 #include "MentrixTestData.h"
 #include "detection/mentrix/MentrixStoredForms.h"
 #include "foundation/ParameterKey.h"
-#include "support/LogCapture.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -122,12 +122,13 @@ TEST(MentrixClassifierG2, DamagedStoredFormsLoadAsResetAndAreLogged) {
         MentrixClassifierG2 damaged = trainedClassifier(3, 5, 4);
         k.damage(damaged);
         ASSERT_TRUE(damaged.saveClassifier(&profile)) << k.name;
-        ZuvTest::LogCapture log(LOG_DEBUG);
         MentrixClassifierG2 c = trainedClassifier(2, 3, 2);
-        EXPECT_FALSE(c.loadClassifier(&profile)) << k.name;
+        bool loaded = true;
+        const std::string text = ZuvTest::logged([&] { loaded = c.loadClassifier(&profile); });
+        EXPECT_FALSE(loaded) << k.name;
         EXPECT_TRUE(c.isEmpty()) << k.name;
         EXPECT_TRUE(c.Coeff().isEmpty()) << k.name;
-        EXPECT_NE(log.text().find("MentrixClassifierG2::loadClassifier"), std::string::npos) << k.name;
+        EXPECT_NE(text.find("MentrixClassifierG2::loadClassifier"), std::string::npos) << k.name;
     }
 
     HashTableProfile good;
@@ -154,11 +155,12 @@ TEST(MentrixClassifierG2, DamagedStoredFormsLoadAsResetAndAreLogged) {
     for (const Form& form : forms) {
         HashTableProfile profile;
         profile.set(KEY, new ZuvVariant(form.bytes));
-        ZuvTest::LogCapture log(LOG_DEBUG);
         MentrixClassifierG2 c = trainedClassifier(2, 3, 2);
-        EXPECT_FALSE(c.loadClassifier(&profile)) << form.name;
+        bool loaded = true;
+        const std::string text = ZuvTest::logged([&] { loaded = c.loadClassifier(&profile); });
+        EXPECT_FALSE(loaded) << form.name;
         EXPECT_TRUE(c.isEmpty()) << form.name;
-        EXPECT_NE(log.text().find(form.logged), std::string::npos) << form.name << ": " << log.text();
+        EXPECT_NE(text.find(form.logged), std::string::npos) << form.name << ": " << text;
     }
 }
 

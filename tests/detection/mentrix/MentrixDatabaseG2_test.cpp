@@ -3,7 +3,7 @@
 #include "MentrixTestData.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/numeric/MatrixTestUtil.h"
-#include "support/LogCapture.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -103,18 +103,18 @@ TEST(MentrixDatabaseG2, ClearedOrMistypedEntriesHoldNoData) {
 TEST(MentrixDatabaseG2, RefusedArgumentsGiveZero) {
     MentrixDatabaseG2 db;
     HashTableProfile profile;
-    ZuvTest::LogCapture log(LOG_DEBUG);
     std::vector<Matrix<double>> features{ones(1, 1)}, times;
     std::vector<bool> flags{true};
-    EXPECT_EQ(db.loadClassesData(profile, {}, features, times), 0);
+    const std::string text = ZuvTest::logged([&] {
+        EXPECT_EQ(db.loadClassesData(profile, {}, features, times), 0);
+        EXPECT_EQ(db.saveClassesData(profile, {1, 2}, {epochs(1, 0, 1)}, {stamps(0, 1)}), 0);
+        EXPECT_EQ(db.saveClassesData(profile, {1}, {epochs(1, 0, 1)}, {}), 0);
+        EXPECT_EQ(db.clearClassesData(profile, {}), 0);
+        EXPECT_EQ(db.isClassesDataExist(profile, {}, flags), 0);
+    });
     EXPECT_EQ(features.size(), 1u);
-    EXPECT_EQ(db.saveClassesData(profile, {1, 2}, {epochs(1, 0, 1)}, {stamps(0, 1)}), 0);
-    EXPECT_EQ(db.saveClassesData(profile, {1}, {epochs(1, 0, 1)}, {}), 0);
-    EXPECT_EQ(db.clearClassesData(profile, {}), 0);
-    EXPECT_EQ(db.isClassesDataExist(profile, {}, flags), 0);
     EXPECT_EQ(flags, std::vector<bool>{true});
     EXPECT_FALSE(profile.has(MentrixDatabaseG2::featureKey(1)));
-    const std::string text = log.text();
     for (const char* name : {"loadClassesData", "saveClassesData", "clearClassesData", "isClassesDataExist"})
         EXPECT_NE(text.find(std::string("MentrixDatabaseG2::") + name + "() : error in arguments"),
                   std::string::npos)

@@ -3,7 +3,7 @@
 #include "MentrixTestData.h"
 #include "detection/mentrix/MentrixStoredForms.h"
 #include "foundation/ParameterKey.h"
-#include "support/LogCapture.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -129,21 +129,21 @@ TEST(MentrixGaussianDatabase, ClearedActionsReportNoDataThoughTheirKeysRemain) {
 TEST(MentrixGaussianDatabase, RefusedArgumentsChangeNothing) {
     MentrixGaussianDatabase db;
     HashTableProfile profile;
-    ZuvTest::LogCapture log(LOG_DEBUG);
     std::vector<MentrixGaussianAlgebra> out{MentrixGaussianAlgebra(77)};
-    db.loadClassesData(profile, {}, out);
+    std::vector<bool> exist{true};
+    const std::string text = ZuvTest::logged([&] {
+        db.loadClassesData(profile, {}, out);
+        db.saveClassesData(profile, {1, 2}, {algebraOf(1, {trial(1, 1)})}, false);
+        db.saveClassesData(profile, {}, {}, false);
+        db.isClassesDataExist(profile, {}, exist);
+        db.clearClassesData(profile, {});
+    });
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].label(), 77);
-    db.saveClassesData(profile, {1, 2}, {algebraOf(1, {trial(1, 1)})}, false);
-    db.saveClassesData(profile, {}, {}, false);
     std::vector<std::string> keys;
     profile.listKeys(keys);
     EXPECT_TRUE(keys.empty());
-    std::vector<bool> exist{true};
-    db.isClassesDataExist(profile, {}, exist);
     EXPECT_EQ(exist, std::vector<bool>{true});
-    db.clearClassesData(profile, {});
-    const std::string text = log.text();
     for (const char* name : {"loadClassesData", "saveClassesData", "clearClassesData", "isClassesDataExist"})
         EXPECT_NE(text.find(std::string("MentrixGaussianDatabase::") + name + "() : error in arguments"),
                   std::string::npos)
@@ -181,20 +181,19 @@ TEST(MentrixGaussianDatabase, UnreadableEntriesCountAsAbsent) {
         HashTableProfile profile;
         profile.set(MentrixGaussianDatabase::entryKey(4), new ZuvVariant(form));
         db.saveClassesData(profile, {8}, {algebraOf(8, {trial(5, 5)})}, false);
-        ZuvTest::LogCapture log(LOG_DEBUG);
-
         std::vector<MentrixGaussianAlgebra> out;
-        db.loadClassesData(profile, {4, 8}, out);
+        std::vector<bool> exist;
+        const std::string text = ZuvTest::logged([&] {
+            db.loadClassesData(profile, {4, 8}, out);
+            db.isClassesDataExist(profile, {4, 8}, exist);
+        });
         ASSERT_EQ(out.size(), 2u) << name;
         EXPECT_EQ(out[0].label(), 4) << name;
         EXPECT_TRUE(out[0].records().empty()) << name;
         EXPECT_EQ(out[1].records().size(), 1u) << name << ": the other action still reads";
-        std::vector<bool> exist;
-        db.isClassesDataExist(profile, {4, 8}, exist);
         EXPECT_EQ(exist, (std::vector<bool>{false, true})) << name;
         EXPECT_EQ(*profile.get(MentrixGaussianDatabase::entryKey(4))->toString(), form)
             << name << ": left in place";
-        const std::string text = log.text();
         EXPECT_NE(text.find("MentrixGaussianDatabase::loadClassesData()"), std::string::npos) << name;
         EXPECT_NE(text.find("MentrixGaussianDatabase::isClassesDataExist"), std::string::npos) << name;
 
@@ -223,11 +222,11 @@ TEST(MentrixGaussianDatabase, AnAlgebraThatCouldNotBeReadBackIsNotStored) {
     HashTableProfile profile;
     db.saveClassesData(profile, {4}, {algebraOf(4, {trial(1, 1)})}, false);
     const std::string before = *profile.get(MentrixGaussianDatabase::entryKey(4))->toString();
-    ZuvTest::LogCapture log(LOG_DEBUG);
     // A trial of another feature count (the band settings changed).
-    db.saveClassesData(profile, {4}, {algebraOf(4, {trial(2, 2, 5)})}, true);
+    const std::string text =
+        ZuvTest::logged([&] { db.saveClassesData(profile, {4}, {algebraOf(4, {trial(2, 2, 5)})}, true); });
     EXPECT_EQ(*profile.get(MentrixGaussianDatabase::entryKey(4))->toString(), before);
-    EXPECT_NE(log.text().find("MentrixGaussianDatabase::saveClassesData"), std::string::npos);
+    EXPECT_NE(text.find("MentrixGaussianDatabase::saveClassesData"), std::string::npos);
     db.saveClassesData(profile, {4}, {algebraOf(4, {trial(2, 2, 5)})}, false);
     EXPECT_EQ(loadOne(db, profile, 4).record(0).count.cols(), 5u) << "replacing is fine";
 }

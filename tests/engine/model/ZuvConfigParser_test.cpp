@@ -1,7 +1,6 @@
 #include "engine/model/ZuvConfigParser.h"
 
 #include "foundation/Log.h"
-#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +34,28 @@ ZuvConfigParser parseText(const std::string& text) {
     parser.parseStream(in);
     return parser;
 }
+
+// Captures the diagnostic log of one test in a file of its own.
+class LogCapture {
+public:
+    explicit LogCapture(int level) : m_file(m_dir.file("log.txt")) {
+        logSetFileName(m_file.c_str());
+        m_oldFlags = logSetFlags(LOG_FLAG_FLUSH);
+        m_oldLevel = logSetLevel(level);
+    }
+    ~LogCapture() {
+        logSetLevel(m_oldLevel);
+        logSetFlags(m_oldFlags);
+        logClose();
+    }
+    std::string text() const { return ZuvTest::readFile(m_file); }
+
+private:
+    ZuvTest::TempDir m_dir;
+    std::string m_file;
+    int m_oldFlags = 0;
+    int m_oldLevel = LOG_NONE;
+};
 
 } // namespace
 
@@ -135,7 +156,7 @@ TEST(ZuvConfigParser, ASecondLineForAMarkerReplacesItsSettingsAndARefusedOneKeep
 }
 
 TEST(ZuvConfigParser, LongLinesAreSkippedAndReadingGoesOn) {
-    ZuvTest::LogCapture log(LOG_WARNING);
+    LogCapture log(LOG_WARNING);
     const std::string longest(ZuvConfigParser::MAX_LINE_LENGTH - 12, ' ');
     const std::string tooLong(ZuvConfigParser::MAX_LINE_LENGTH + 1, 'x');
     // A line of exactly the limit (with a CR) is read; one character more is skipped.
@@ -177,7 +198,7 @@ TEST(ZuvConfigParser, FileFoundOrNotAndWhatIsLogged) {
 
     ZuvTest::writeFile(dir.file("zdk.cfg"), "isrealtime=1\nbogus=2\nmarker=x,mentrix-accepttraining\n"
                                             "datafile=Rec.csv,Alice\n");
-    ZuvTest::LogCapture log(LOG_DEBUG);
+    LogCapture log(LOG_DEBUG);
     ZuvConfigParser parser;
     parser.parse(dir.file("zdk.cfg"));
     EXPECT_TRUE(parser.isConfigFound());
