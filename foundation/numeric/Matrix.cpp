@@ -492,6 +492,15 @@ template <typename T> Matrix<T>& Matrix<T>::concatByRows(const Matrix& b, int me
 template <typename T>
 Matrix<T>& Matrix<T>::select(const std::vector<unsigned int>& rowList,
                              const std::vector<unsigned int>& colList) {
+    // Index lists often come from stored models; one past the matrix must not read beyond it.
+    for (const unsigned int r : rowList)
+        if (r >= m_rows)
+            throw MatrixError(MATRIX_BOUND_ERROR, "select(): row " + std::to_string(r) + " outside " +
+                                                      std::to_string(m_rows) + " rows");
+    for (const unsigned int c : colList)
+        if (c >= m_cols)
+            throw MatrixError(MATRIX_BOUND_ERROR, "select(): column " + std::to_string(c) + " outside " +
+                                                      std::to_string(m_cols) + " columns");
     const unsigned int rows = rowList.empty() ? m_rows : listLength(rowList.size());
     const unsigned int cols = colList.empty() ? m_cols : listLength(colList.size());
     Matrix result(rows, cols);
@@ -577,6 +586,9 @@ template <typename T> void Matrix<T>::toVector(std::vector<unsigned int>& out) c
     out.insert(out.end(), m_elements, m_elements + size());
 }
 
+template Matrix<unsigned int>& Matrix<unsigned int>::operator+=(const Matrix&);
+template Matrix<unsigned int>& Matrix<unsigned int>::select(const std::vector<unsigned int>&,
+                                                            const std::vector<unsigned int>&);
 template Matrix<unsigned int>& Matrix<unsigned int>::transpose();
 template Matrix<unsigned int>& Matrix<unsigned int>::concatByColumns(const Matrix&);
 template Matrix<unsigned int>& Matrix<unsigned int>::concatByColumns(const Matrix&, int);

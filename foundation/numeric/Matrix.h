@@ -136,7 +136,8 @@ public:
     // Matrix<double> and Matrix<unsigned int> only: appends the byte stream.
     void toByteStream(std::vector<char>& bytes) const;
 
-    // ---- Matrix<double> arithmetic and reductions ----
+    // ---- Matrix<double> arithmetic and reductions (+= for Matrix<unsigned int>
+    //      too, modulo 2^32) ----
     Matrix& operator+=(const Matrix& b);
     Matrix& operator-=(const Matrix& b);
     Matrix& operator%=(const Matrix& b); // element-wise product
@@ -168,8 +169,8 @@ public:
     double minElement() const;
     double dot(const Matrix& b) const;
 
-    // ---- Reshaping and index operations (Matrix<double>; transpose and the
-    //      method-less concatByColumns for Matrix<unsigned int> too) ----
+    // ---- Reshaping and index operations (Matrix<double>; transpose, select
+    //      and both concatByColumns for Matrix<unsigned int> too) ----
     Matrix& transpose();
     Matrix& subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1);
     Matrix& keepRows(unsigned int first, unsigned int last);
@@ -178,6 +179,8 @@ public:
     Matrix& concatByColumns(const Matrix& b, int method);
     Matrix& concatByColumns(const Matrix& b); // method 2
     Matrix& concatByRows(const Matrix& b, int method);
+    // Rows and columns in list order, repeats allowed; an empty list means all.
+    // An index outside the matrix is kind 3.
     Matrix& select(const std::vector<unsigned int>& rowList, const std::vector<unsigned int>& colList);
     Matrix& pick(unsigned int nRows, unsigned int nCols, const int* rowIdx, const int* colIdx);
     Matrix& replace(const std::vector<unsigned int>& rowList, const std::vector<unsigned int>& colList,

@@ -1,0 +1,1 @@
+zuv_fuzz_target(mentrix_stored_models SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_mentrix_stored_models.cpp LIBS zuv_mentrix)

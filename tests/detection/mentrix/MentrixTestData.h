@@ -1,0 +1,85 @@
+#pragma once
+// Builders of Mentrix models and training data for the tests: a trained
+// classifier of consistent shapes, synthetic epochs with known statistics,
+// and the Gaussian summary computed directly from raw epochs.
+
+#include "detection/mentrix/MentrixClassifierG2.h"
+#include "detection/mentrix/MentrixGaussianAlgebra.h"
+#include "foundation/numeric/Statistics.h"
+
+#include <random>
+
+namespace ZuvTest {
+
+// A classifier as signature training leaves it: C classes over m selected
+// features (every third feature number) and p components, filled with
+// distinct values.
+inline Zuvion::MentrixClassifierG2 trainedClassifier(unsigned int classes, unsigned int features,
+                                                     unsigned int components) {
+    using Zuvion::Matrix;
+    Zuvion::MentrixClassifierG2 c;
+    double next = 0.25;
+    const auto filled = [&next](unsigned int rows, unsigned int cols) {
+        Matrix<double> m(rows, cols);
+        for (unsigned int i = 0; i < m.size(); ++i)
+            m[i] = (next += 0.37) * (i % 2 ? -1.0 : 1.0);
+        return m;
+    };
+    for (unsigned int k = 0; k < classes; ++k)
+        c.classIds().push_back(1 << k);
+    c.featureIndex() = Matrix<unsigned int>(features, 1);
+    for (unsigned int i = 0; i < features; ++i)
+        c.featureIndex()[i] = 3 * i + 1;
+    c.Coeff() = filled(features, components);
+    c.PCMeans() = filled(1, features);
+    c.eigenvec() = filled(components, classes - 1);
+    c.mean_tot() = Matrix<double>(1, components);
+    for (unsigned int k = 0; k < classes; ++k) {
+        Zuvion::GMM_WMV w;
+        w.weight = Zuvion::ones(1, 1);
+        w.mean = filled(classes - 1, 1);
+        w.variance.push_back(filled(classes - 1, classes - 1));
+        c.WMVs().push_back(w);
+    }
+    c.validFeatures() = std::max(classes, components);
+    c.channelInUse() = Matrix<unsigned int>(1, 3);
+    c.channelInUse()[0] = 2;
+    c.channelInUse()[1] = 5;
+    c.channelInUse()[2] = 9;
+    return c;
+}
+
+// d features x n epochs: feature f is offset + f plus a shared component and
+// noise of its own, so the features are correlated.
+inline Zuvion::Matrix<double> syntheticEpochs(unsigned int d, unsigned int n, unsigned int seed,
+                                              double offset) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    Zuvion::Matrix<double> epochs(d, n);
+    for (unsigned int e = 0; e < n; ++e) {
+        const double shared = normal(random);
+        for (unsigned int f = 0; f < d; ++f)
+            epochs(f, e) = offset + f + (0.5 + 0.2 * f) * shared + normal(random);
+    }
+    return epochs;
+}
+
+// The summary of a trial, computed directly from its epochs (d x n).
+inline Zuvion::MentrixGaussianAlgebra::GaussianData summaryOf(const Zuvion::Matrix<double>& epochs,
+                                                              int label) {
+    Zuvion::MentrixGaussianAlgebra::GaussianData g;
+    g.label = label;
+    g.count = Zuvion::Matrix<double>(1, epochs.rows());
+    g.mean = Zuvion::Matrix<double>(1, epochs.rows());
+    for (unsigned int f = 0; f < epochs.rows(); ++f) {
+        g.count[f] = epochs.cols();
+        double total = 0.0;
+        for (unsigned int e = 0; e < epochs.cols(); ++e)
+            total += epochs(f, e);
+        g.mean[f] = total / epochs.cols();
+    }
+    Zuvion::cov(Zuvion::transpose(epochs), false, g.cov);
+    return g;
+}
+
+} // namespace ZuvTest
