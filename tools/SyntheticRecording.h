@@ -6,6 +6,7 @@
 // a truth file beside it) or encoded as the headset's packet stream,
 // optionally encrypted with given key layouts.
 
+#include "foundation/numeric/Matrix.h"
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
 
@@ -41,7 +42,37 @@ inline constexpr int BAND_COUNT = 5;
 // The three frequencies (Hz) of each band, in the order delta .. gamma.
 extern const double BAND_FREQUENCIES[BAND_COUNT][3];
 
-enum class EventKind { Blink, LookLeft, LookRight, MuscleBurst, ContactLoss, LostPackets, GyroMotion };
+enum class EventKind {
+    Blink,
+    LookLeft,
+    LookRight,
+    MuscleBurst,
+    ContactLoss,
+    LostPackets,
+    GyroMotion,
+    Expression, // a facial expression's muscle activity, see Event::expression
+    WinkLeft,   // the left eyelid with a small burst of the muscles around it
+    WinkRight,
+};
+
+// The facial expressions of Expression events, by their expression bit. Each
+// is 20-60 Hz muscle activity in a spatial pattern of its own: eyebrow at
+// AF3/AF4 with a slow frontal rise, furrow at F3/F4 with some AF3/AF4, smile
+// at F7/F8 and FC5/FC6 with less at T7/T8, clench strongest at T7/T8, laugh a
+// smile modulated at 4.5 Hz, each smirk on its own side only.
+enum Expression : int {
+    EYEBROW = 32,
+    FURROW = 64,
+    SMILE = 128,
+    CLENCH = 256,
+    LAUGH = 512,
+    SMIRK_LEFT = 1024,
+    SMIRK_RIGHT = 2048,
+};
+
+// The default amplitude of an Expression event: the muscle activity's
+// standard deviation in microvolts at its strongest electrode.
+double expressionAmplitude(int expression);
 
 struct Event {
     EventKind kind;
@@ -49,6 +80,7 @@ struct Event {
     double duration = 0;  // seconds
     double amplitude = 0; // microvolts (gyro units for motion); 0 takes the kind's default
     int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
+    int expression = 0;   // the Expression of an Expression event
 };
 
 struct Plan {
@@ -61,6 +93,7 @@ struct Plan {
     double mainsMicrovolts = 0;
     int battery = 100; // 0..127
     std::vector<Event> events;
+    std::map<int, double> offsets; // constant microvolts added to an electrode (ChannelType)
 };
 
 // One 128 Hz sample as the headset sends it.
@@ -82,6 +115,13 @@ Recording generate(const Plan& plan);
 // A minute (or the given length) of varied content: the bundled demo.
 Plan demoPlan(double seconds = 60, uint64_t seed = 20240601);
 
+// Facial activity over a quiet background of a few microvolts with an offset
+// at AF4 (the background that the universal expression signature is trained
+// on): each expression and each wink in turn, 2 s each with 2 s between them.
+Plan facialPlan(double seconds = 60, uint64_t seed = 20240602);
+// The background alone.
+Plan facialBackgroundPlan(double seconds, uint64_t seed);
+
 // Microvolts of an electrode's packet value, as the headset's streams scale it.
 inline double microvolts(int count) {
     return (count - ZERO_MICROVOLT_COUNT) * MICROVOLTS_PER_COUNT;
@@ -94,6 +134,22 @@ std::string truthText(const Recording& recording);
 // Writes the data file at path and the truth file at path + ".truth";
 // throws std::runtime_error when either cannot be written.
 void writeRecording(const Recording& recording, const std::string& path);
+
+// One epoch cut from a recording, labelled from the recording's events.
+struct LabelledEpoch {
+    Matrix<double> samples; // channels x length, microvolts as the receiver streams scale them
+    double start = 0;       // seconds from the first sample
+    // Expression bit of the event that covers most of the epoch: blink 2,
+    // winks 4 and 8, looks 16, an Expression its own bit; 0 for any other
+    // event (muscle burst, contact loss, gyro motion); 1 (neutral) for none.
+    int label = 1;
+    double coverage = 1; // share of the epoch's samples inside that event (1 for neutral)
+};
+
+// Epochs of length samples every step samples, rows in the order of the given
+// channel types (electrodes only); epochs that hold a lost sample are left out.
+std::vector<LabelledEpoch> cutEpochs(const Recording& recording, const std::vector<int>& channels,
+                                     int length = 64, int step = 16);
 
 Packet encodePacket(const Sample& sample);
 // The headset's packet stream: 32 bytes per sample that was not lost.
