@@ -16,10 +16,11 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: zuv_synth --out FILE [--seconds N] [--seed N] [--plain]\n"
+        "usage: zuv_synth --out FILE [--seconds N] [--seed N] [--plain | --facial]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
         "  --out      the recorded data file; FILE.truth tells what it holds\n"
         "  --plain    rhythms and noise only, without the demo's events\n"
+        "  --facial   each facial expression and wink in turn over a quiet background\n"
         "  --packets  the same samples as the headset's 32-byte packets\n");
 }
 
@@ -37,12 +38,14 @@ int main(int argc, char** argv) {
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
-    bool plain = false;
+    bool plain = false, facial = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--plain") {
             plain = true;
+        } else if (arg == "--facial") {
+            facial = true;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
@@ -62,12 +65,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty())) {
+    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
+        (plain && facial)) {
         usage();
         return 2;
     }
     try {
-        Synthetic::Plan plan = Synthetic::demoPlan(seconds, seed);
+        Synthetic::Plan plan =
+            facial ? Synthetic::facialPlan(seconds, seed) : Synthetic::demoPlan(seconds, seed);
         if (plain)
             plan.events.clear();
         const Synthetic::Recording recording = Synthetic::generate(plan);
