@@ -120,6 +120,7 @@ std::string format(const char* fmt, double a, double b = 0.0) {
 struct Pinning {
     std::ostringstream report;
     double largest = 0.0;
+    double overall = 0.0;
 
     void pin(double& value, double shipped) {
         largest = std::max(largest, std::fabs(value - shipped));
@@ -127,26 +128,17 @@ struct Pinning {
     }
     void line(const char* what) {
         report << what << format(": largest move %.3g\n", largest);
+        overall = std::max(overall, largest);
         largest = 0.0;
     }
 };
 
 // Stage 1 of the component basis: columns 0 .. 3 of pcaCoeff B take the
-// shipped row-0 values, and column 0 is kept orthogonal to the featureMean
-// shift so that pcaMean[0] stays at its shipped (rounding-sized) value.
-Matrix<double> componentBasis(const Matrix<double>& u, const Matrix<double>& v) {
+// shipped row-0 values by adding the smallest multiple of row 0 itself.
+Matrix<double> componentBasis(const Matrix<double>& u) {
     Matrix<double> b = eye(COMPONENTS);
-    const double uu = dot(u, u), uv = dot(u, v), vv = dot(v, v);
-    const double det = uu * vv - uv * uv;
-    double alpha = (SHIPPED_PCA_COEFF_ROW0[0] - u[0]) / uu, beta = 0.0;
-    if (std::fabs(det) > 1e-12 * uu * vv) {
-        const double r0 = SHIPPED_PCA_COEFF_ROW0[0] - u[0], r1 = -v[0];
-        alpha = (vv * r0 - uv * r1) / det;
-        beta = (uu * r1 - uv * r0) / det;
-    }
-    for (unsigned i = 0; i < COMPONENTS; ++i)
-        b(i, 0) += alpha * u[i] + beta * v[i];
-    for (unsigned j = 1; j < 4; ++j)
+    const double uu = dot(u, u);
+    for (unsigned j = 0; j < 4; ++j)
         for (unsigned i = 0; i < COMPONENTS; ++i)
             b(i, j) += (SHIPPED_PCA_COEFF_ROW0[j] - u[j]) / uu * u[i];
     return b;
@@ -251,15 +243,10 @@ SignatureRun generateUniversalSignature(uint64_t seed, unsigned perClass) {
     Pinning pinning;
     pinning.report << "seed " << seed << ", " << perClass << " epochs per class\n";
 
-    // Components: P B1 B2, (pcaMean - delta P) B1 B2, B2^-1 B1^-1 L.
-    Matrix<double> delta(1, FEATURES);
-    for (unsigned k = 0; k < 4; ++k)
-        delta[k] = SHIPPED_FEATURE_MEAN[k] - s.featureMean[k];
-    const Matrix<double> u = transpose(rowOf(s.pcaCoeff, 0));
-    const Matrix<double> v = transpose(delta * s.pcaCoeff);
-    const Matrix<double> b1 = componentBasis(u, v);
+    // Components: P B1 B2, pcaMean B1 B2, B2^-1 B1^-1 L.
+    const Matrix<double> b1 = componentBasis(transpose(rowOf(s.pcaCoeff, 0)));
     Matrix<double> pca = s.pcaCoeff * b1;
-    Matrix<double> pcaMean = (s.pcaMean - transpose(v)) * b1;
+    Matrix<double> pcaMean = s.pcaMean * b1;
     Matrix<double> lda = inverse(b1) * s.ldaProjection;
 
     const Matrix<double> a = discriminantBasis(s.classMean, s.classCovariance[0], pinning.report);
@@ -279,7 +266,6 @@ SignatureRun generateUniversalSignature(uint64_t seed, unsigned perClass) {
     s.pcaCoeff = pca * b2;
     s.pcaMean = pcaMean * b2;
     s.ldaProjection = b2inverse * lda * a;
-    s.featureMean += delta;
     s.classMean = transpose(a) * s.classMean;
     for (const int c : s.classes)
         s.classCovariance[static_cast<unsigned>(c)] =
@@ -302,9 +288,13 @@ SignatureRun generateUniversalSignature(uint64_t seed, unsigned perClass) {
         s0(j, 0) = s0(0, j);
     }
     pinning.line("class 0's covariance row 0");
+    // featureMean's prefix moves by what the background's calibration left;
+    // pcaMean keeps the training rows' own (rounding-sized) mean.
     pinning.report << "featureMean 0-3 before pinning:";
-    for (unsigned k = 0; k < 4; ++k)
-        pinning.report << format(" %.4f (%.4f)", run.trained.featureMean[k], SHIPPED_FEATURE_MEAN[k]);
+    for (unsigned k = 0; k < 4; ++k) {
+        pinning.report << format(" %.4f (%.4f)", s.featureMean[k], SHIPPED_FEATURE_MEAN[k]);
+        s.featureMean[k] = SHIPPED_FEATURE_MEAN[k];
+    }
     pinning.report << "\npower feature means (shipped powerMean):";
     for (unsigned c = 0; c < FACIOR_CLASS_COUNT; ++c) {
         if (c > 0 && isTrainableClass(static_cast<int>(c)))
@@ -329,6 +319,7 @@ SignatureRun generateUniversalSignature(uint64_t seed, unsigned perClass) {
         throw SignatureError("the pinned signature cannot classify");
     run.signature = s;
     run.report = pinning.report.str();
+    run.largestPinMove = pinning.overall;
     return run;
 }
 

@@ -12,12 +12,13 @@
 // 3. Changes of basis that leave every decision as it was: the components
 //    (pcaCoeff B, pcaMean B, B^-1 ldaProjection) and the discriminant space
 //    (ldaProjection A, A^T classMean, A^T S A), chosen so that the values
-//    this system has always shipped come out in place: pcaCoeff row 0, the
-//    featureMean prefix (its shift absorbed by pcaMean), ldaProjection row 0,
-//    classMean row 0 and class 0's covariance row 0.
+//    this system has always shipped come out in place: pcaCoeff row 0,
+//    ldaProjection row 0, classMean row 0 and class 0's covariance row 0.
 // 4. The shipped values are put in place (with the shipped powerMin,
-//    powerMean and classWeight in full; the covariance prefix mirrored into
-//    column 0). The generator stops with a message when a covariance then
+//    powerMean and classWeight in full, the featureMean prefix, pcaMean[0];
+//    the covariance prefix mirrored into column 0). Only the featureMean
+//    prefix then moves decisions, a little: the background puts features
+//    0-3 near it. The generator stops with a message when a covariance then
 //    has no Cholesky factor.
 // Everything is seeded; the same seed gives the same signature up to the
 // rounding of the linear-algebra library.
@@ -58,6 +59,9 @@ struct SignatureRun {
     NTFaciorClassifier trained;   // as trainClassifier left it
     NTFaciorClassifier signature; // after the changes of basis and the pinning
     std::string report;           // what pinning moved, for the person running it
+    // The largest change that pinning made to a value the changes of basis
+    // should already have put in place (all but featureMean and the powers).
+    double largestPinMove = 0.0;
 };
 
 // Steps 1 to 4; throws SignatureError when the result cannot classify.
