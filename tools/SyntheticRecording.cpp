@@ -89,19 +89,19 @@ double expressionAmplitude(int expression) {
     // feature (the detection's temporal or frontal variance ratio) sits near
     // the level the universal signature reports as full power.
     switch (expression) {
-    case EYEBROW:
+    case FACIOR_EYEBROW:
         return 30;
-    case FURROW:
+    case FACIOR_FURROW:
         return 52;
-    case SMILE:
+    case FACIOR_SMILE:
         return 40;
-    case CLENCH:
+    case FACIOR_CLENCH:
         return 22;
-    case LAUGH:
+    case FACIOR_LAUGH:
         return 24;
-    case SMIRK_LEFT:
+    case FACIOR_SMIRK_LEFT:
         return 24;
-    case SMIRK_RIGHT:
+    case FACIOR_SMIRK_RIGHT:
         return 32;
     default:
         return 0;
@@ -159,28 +159,28 @@ double expressionWeight(int expression, int electrode) {
     const bool left = electrode == AF3 || electrode == F7 || electrode == F3 || electrode == FC5 ||
                       electrode == T7 || electrode == P7 || electrode == O1;
     switch (expression) {
-    case EYEBROW:
+    case FACIOR_EYEBROW:
         return electrode == AF3 || electrode == AF4                                       ? 1.0
                : electrode == F3 || electrode == F4 || electrode == F7 || electrode == F8 ? 0.3
                                                                                           : 0.05;
-    case FURROW:
+    case FACIOR_FURROW:
         return electrode == F3 || electrode == F4     ? 1.0
                : electrode == AF3 || electrode == AF4 ? 0.6
                : electrode == FC5 || electrode == FC6 ? 0.2
                                                       : 0.05;
-    case SMILE:
-    case LAUGH:
+    case FACIOR_SMILE:
+    case FACIOR_LAUGH:
         return electrode == F7 || electrode == F8 || electrode == FC5 || electrode == FC6 ? 0.8
                : electrode == T7 || electrode == T8                                       ? 0.6
                                                                                           : 0.05;
-    case CLENCH:
+    case FACIOR_CLENCH:
         return electrode == T7 || electrode == T8     ? 1.0
                : electrode == FC5 || electrode == FC6 ? 0.5
                : electrode == F7 || electrode == F8   ? 0.4
                                                       : 0.05;
-    case SMIRK_LEFT:
-    case SMIRK_RIGHT: {
-        if (left != (expression == SMIRK_LEFT))
+    case FACIOR_SMIRK_LEFT:
+    case FACIOR_SMIRK_RIGHT: {
+        if (left != (expression == FACIOR_SMIRK_LEFT))
             return 0.03;
         return electrode == F7 || electrode == F8 || electrode == FC5 || electrode == FC6 ? 0.8
                : electrode == T7 || electrode == T8                                       ? 0.6
@@ -317,15 +317,15 @@ public:
                 continue;
             }
             double envelope = on;
-            if (ev.expression == LAUGH) {
+            if (ev.expression == FACIOR_LAUGH) {
                 // Bursts 4.5 times a second, the jaw's movement showing as a wave of that rate.
                 const double wave = std::sin(2.0 * PI * LAUGH_HZ * u);
                 envelope *= 0.5 + 0.5 * wave;
-                uv += LAUGH_WAVE * a * on * wave * expressionWeight(CLENCH, electrode);
+                uv += LAUGH_WAVE * a * on * wave * expressionWeight(FACIOR_CLENCH, electrode);
             }
             uv += a * expressionWeight(ev.expression, electrode) * envelope * muscle;
-            if (ev.expression == EYEBROW) // the forehead's skin moves the frontal potential slowly
-                uv += EYEBROW_RISE * a * expressionWeight(EYEBROW, electrode) *
+            if (ev.expression == FACIOR_EYEBROW) // the forehead's skin moves the frontal potential slowly
+                uv += EYEBROW_RISE * a * expressionWeight(FACIOR_EYEBROW, electrode) *
                       plateau(t, ev.start, ev.duration, 0.3);
         }
         return uv;
@@ -484,13 +484,13 @@ Plan facialBackgroundPlan(double seconds, uint64_t seed) {
 
 Plan facialPlan(double seconds, uint64_t seed) {
     Plan plan = facialBackgroundPlan(seconds, seed);
-    const Event facial[] = {{EventKind::Expression, 0, 2, 0, -1, SMILE},
-                            {EventKind::Expression, 0, 2, 0, -1, CLENCH},
-                            {EventKind::Expression, 0, 2, 0, -1, EYEBROW},
-                            {EventKind::Expression, 0, 2, 0, -1, FURROW},
-                            {EventKind::Expression, 0, 2, 0, -1, SMIRK_LEFT},
-                            {EventKind::Expression, 0, 2, 0, -1, SMIRK_RIGHT},
-                            {EventKind::Expression, 0, 2, 0, -1, LAUGH},
+    const Event facial[] = {{EventKind::Expression, 0, 2, 0, -1, FACIOR_SMILE},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_CLENCH},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_EYEBROW},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_FURROW},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_SMIRK_LEFT},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_SMIRK_RIGHT},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_LAUGH},
                             {EventKind::WinkLeft, 0, 0.4, 0, -1},
                             {EventKind::WinkRight, 0, 0.4, 0, -1}};
     double start = 2;
@@ -516,14 +516,14 @@ std::vector<LabelledEpoch> cutEpochs(const Recording& recording, const std::vect
     auto codeOf = [](const Event& ev) {
         switch (ev.kind) {
         case EventKind::Blink:
-            return 2;
+            return static_cast<int>(FACIOR_BLINK);
         case EventKind::WinkLeft:
-            return 4;
+            return static_cast<int>(FACIOR_WINK_LEFT);
         case EventKind::WinkRight:
-            return 8;
+            return static_cast<int>(FACIOR_WINK_RIGHT);
         case EventKind::LookLeft:
         case EventKind::LookRight:
-            return 16;
+            return static_cast<int>(FACIOR_HORIZONTAL_EYE);
         case EventKind::Expression:
             return ev.expression;
         case EventKind::LostPackets:

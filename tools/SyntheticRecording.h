@@ -6,6 +6,7 @@
 // a truth file beside it) or encoded as the headset's packet stream,
 // optionally encrypted with given key layouts.
 
+#include "detection/facior/FaciorClasses.h"
 #include "foundation/numeric/Matrix.h"
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
@@ -55,20 +56,12 @@ enum class EventKind {
     WinkRight,
 };
 
-// The facial expressions of Expression events, by their expression bit. Each
-// is 20-60 Hz muscle activity in a spatial pattern of its own: eyebrow at
-// AF3/AF4 with a slow frontal rise, furrow at F3/F4 with some AF3/AF4, smile
-// at F7/F8 and FC5/FC6 with less at T7/T8, clench strongest at T7/T8, laugh a
-// smile modulated at 4.5 Hz, each smirk on its own side only.
-enum Expression : int {
-    EYEBROW = 32,
-    FURROW = 64,
-    SMILE = 128,
-    CLENCH = 256,
-    LAUGH = 512,
-    SMIRK_LEFT = 1024,
-    SMIRK_RIGHT = 2048,
-};
+// Expression events carry a facial expression bit (FaciorExpression: eyebrow
+// 32 ... smirk right 2048). Each is 20-60 Hz muscle activity in a spatial
+// pattern of its own: eyebrow at AF3/AF4 with a slow frontal rise, furrow at
+// F3/F4 with some AF3/AF4, smile at F7/F8 and FC5/FC6 with less at T7/T8,
+// clench strongest at T7/T8, laugh a smile bursting 4.5 times a second with
+// the jaw's wave, each smirk on its own side only.
 
 // The default amplitude of an Expression event: the muscle activity's
 // standard deviation in microvolts at its strongest electrode.
@@ -80,7 +73,7 @@ struct Event {
     double duration = 0;  // seconds
     double amplitude = 0; // microvolts (gyro units for motion); 0 takes the kind's default
     int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
-    int expression = 0;   // the Expression of an Expression event
+    int expression = 0;   // the FaciorExpression bit of an Expression event
 };
 
 struct Plan {

@@ -268,9 +268,10 @@ TEST(SyntheticRecording, ExpressionsPutMuscleActivityWhereTheirPatternSays) {
     // Each expression with an electrode where it must be strong and one where weak.
     const struct {
         int expression, strong, weak;
-    } cases[] = {{CLENCH, T7, AF3},    {CLENCH, T8, F3},       {SMILE, F7, O1},       {SMILE, FC6, AF4},
-                 {EYEBROW, AF3, T7},   {EYEBROW, AF4, FC6},    {FURROW, F3, F7},      {FURROW, F4, T8},
-                 {SMIRK_LEFT, F7, F8}, {SMIRK_LEFT, FC5, FC6}, {SMIRK_RIGHT, F8, F7}, {LAUGH, FC5, O2}};
+    } cases[] = {{FACIOR_CLENCH, T7, AF3},      {FACIOR_CLENCH, T8, F3},      {FACIOR_SMILE, F7, O1},
+                 {FACIOR_SMILE, FC6, AF4},      {FACIOR_EYEBROW, AF3, T7},    {FACIOR_EYEBROW, AF4, FC6},
+                 {FACIOR_FURROW, F3, F7},       {FACIOR_FURROW, F4, T8},      {FACIOR_SMIRK_LEFT, F7, F8},
+                 {FACIOR_SMIRK_LEFT, FC5, FC6}, {FACIOR_SMIRK_RIGHT, F8, F7}, {FACIOR_LAUGH, FC5, O2}};
     for (const auto& c : cases) {
         Plan plan = facialBackgroundPlan(4, 3);
         plan.events = {{EventKind::Expression, 1, 2, 0, -1, c.expression}};
@@ -288,15 +289,15 @@ TEST(SyntheticRecording, ExpressionsPutMuscleActivityWhereTheirPatternSays) {
 
 TEST(SyntheticRecording, LaughBurstsAtItsRateAndEyebrowLiftsTheForehead) {
     Plan plan = facialBackgroundPlan(10, 4);
-    plan.events = {{EventKind::Expression, 1, 2, 0, -1, LAUGH},
-                   {EventKind::Expression, 6, 2, 0, -1, EYEBROW}};
+    plan.events = {{EventKind::Expression, 1, 2, 0, -1, FACIOR_LAUGH},
+                   {EventKind::Expression, 6, 2, 0, -1, FACIOR_EYEBROW}};
     const Recording r = generate(plan);
     // The laugh's jaw wave shows at 4.5 Hz (a bin of a 2 s trace) at T7, and not after it.
     EXPECT_GT(goertzel(trace(r, T7, 1, 3), 4.5), 8);
     EXPECT_LT(goertzel(trace(r, T7, 3.5, 5.5), 4.5), 3);
     // The eyebrow's slow rise lifts the frontal electrodes' level, not the back.
     const double rise = mean(trace(r, AF3, 6.5, 7.5)) - mean(trace(r, AF3, 4, 5));
-    EXPECT_GT(rise, 2 * expressionAmplitude(EYEBROW));
+    EXPECT_GT(rise, 2 * expressionAmplitude(FACIOR_EYEBROW));
     EXPECT_NEAR(mean(trace(r, O1, 6.5, 7.5)) - mean(trace(r, O1, 4, 5)), 0, 10);
 }
 
@@ -329,7 +330,7 @@ TEST(SyntheticRecording, WinksMoveOneSideAndOffsetsShiftTheirElectrode) {
 
 TEST(SyntheticRecording, EpochCutterLabelsEpochsFromTheTruth) {
     Plan plan = facialBackgroundPlan(6, 8);
-    plan.events = {{EventKind::Expression, 2.0, 1.0, 0, -1, SMILE},
+    plan.events = {{EventKind::Expression, 2.0, 1.0, 0, -1, FACIOR_SMILE},
                    {EventKind::Blink, 4.0, 0.3},
                    {EventKind::LostPackets, 5.0, 2.0 / SAMPLE_RATE}};
     const Recording r = generate(plan);
@@ -348,7 +349,7 @@ TEST(SyntheticRecording, EpochCutterLabelsEpochsFromTheTruth) {
         EXPECT_EQ(e.samples(12, 5), r.samples[first + 5].values[slotOf(F8)] * RECEIVER_EEG_SCALE);
         const double inside =
             std::clamp(std::min(e.start + 0.5, 3.0) - std::max(e.start, 2.0), 0.0, 0.5) / 0.5;
-        if (e.label == SMILE) {
+        if (e.label == FACIOR_SMILE) {
             ++smiles;
             EXPECT_NEAR(e.coverage, inside, 1.0 / 64) << e.start;
         } else if (e.label == 2) {
@@ -369,7 +370,7 @@ TEST(SyntheticRecording, FacialEventsLeaveOtherPlansAsTheyWere) {
     // keeps every sample outside the event.
     Plan plain = demoPlan(6, 9);
     Plan facial = plain;
-    facial.events.push_back({EventKind::Expression, 4, 1, 0, -1, CLENCH});
+    facial.events.push_back({EventKind::Expression, 4, 1, 0, -1, FACIOR_CLENCH});
     const Recording a = generate(plain), b = generate(facial);
     for (size_t i = 0; i < 4 * SAMPLE_RATE; ++i)
         ASSERT_EQ(a.samples[i].values, b.samples[i].values) << i;
