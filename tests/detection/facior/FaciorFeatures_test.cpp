@@ -1,5 +1,8 @@
 #include "FaciorTestData.h"
 
+#include "foundation/ParameterKey.h"
+#include "input/ChannelTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,4 +169,30 @@ TEST(FaciorFeatures, ChannelSpectrumOfOneRowMatchesItsBlock) {
     for (unsigned k = 0; k < 15; ++k)
         EXPECT_DOUBLE_EQ(std::log(spectrum[k]), f[(13 - 9) * 15 + k]) << k;
     EXPECT_EQ(epochRatios(e).cols(), 22u);
+}
+
+TEST(FaciorClasses, TablesMatchTheHeadsetAndTheStoredFormat) {
+    EXPECT_EQ(std::vector<int>(FACIOR_CHANNELS.begin(), FACIOR_CHANNELS.end()),
+              (std::vector<int>{AF3, F7, F3, FC5, T7, P7, O1, O2, P8, T8, FC6, F4, F8, AF4}));
+    const struct {
+        int code, index;
+    } codes[] = {{FACIOR_NEUTRAL, 0},
+                 {FACIOR_CLENCH, 1},
+                 {FACIOR_SMILE, 2},
+                 {FACIOR_SMIRK_LEFT, 4},
+                 {FACIOR_SMIRK_RIGHT, 5},
+                 {FACIOR_LAUGH, 6},
+                 {FACIOR_EYEBROW, 13},
+                 {FACIOR_FURROW, 14},
+                 {FACIOR_BLINK, -1},
+                 {0, -1},
+                 {4096, -1}};
+    for (const auto& c : codes)
+        EXPECT_EQ(faciorClassIndexOf(c.code), c.index) << c.code;
+    for (const int unnamed : {3, 7, 12, 15, 18, 19, -1})
+        EXPECT_EQ(faciorClassCode(unnamed), FACIOR_NEUTRAL) << unnamed;
+    EXPECT_EQ(faciorPowerFeature(0), 1);
+    EXPECT_EQ(faciorPowerFeature(6), 225);
+    EXPECT_EQ(faciorPowerFeature(14), 226);
+    EXPECT_EQ(faciorParameterKey("trainingData_", 13), parameterKey("ntfacior-trainingData_13"));
 }
