@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <random>
@@ -58,6 +59,12 @@ const char* kindName(EventKind kind) {
         return "lostPackets";
     case EventKind::GyroMotion:
         return "gyroMotion";
+    case EventKind::Expression:
+        return "expression";
+    case EventKind::WinkLeft:
+        return "winkLeft";
+    case EventKind::WinkRight:
+        return "winkRight";
     }
     return "unknown";
 }
@@ -77,12 +84,47 @@ double defaultAmplitude(EventKind kind) {
         return 120;
     case EventKind::LostPackets:
         return 0;
+    case EventKind::WinkLeft:
+    case EventKind::WinkRight:
+        return 150;
+    case EventKind::Expression:
+        return 0; // see expressionAmplitude
     }
     return 0;
 }
 
+} // namespace
+
+double expressionAmplitude(int expression) {
+    // Chosen so that over the facial background each expression's power
+    // feature (the detection's temporal or frontal variance ratio) sits near
+    // the level the universal signature reports as full power.
+    switch (expression) {
+    case FACIOR_EYEBROW:
+        return 30;
+    case FACIOR_FURROW:
+        return 52;
+    case FACIOR_SMILE:
+        return 40;
+    case FACIOR_CLENCH:
+        return 22;
+    case FACIOR_LAUGH:
+        return 24;
+    case FACIOR_SMIRK_LEFT:
+        return 24;
+    case FACIOR_SMIRK_RIGHT:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
 double amplitudeOf(const Event& e) {
-    return e.amplitude != 0 ? e.amplitude : defaultAmplitude(e.kind);
+    if (e.amplitude != 0)
+        return e.amplitude;
+    return e.kind == EventKind::Expression ? expressionAmplitude(e.expression) : defaultAmplitude(e.kind);
 }
 
 // How strongly an event reaches an electrode.
@@ -121,6 +163,56 @@ double plateau(double t, double start, double duration, double edge) {
         return 0.0;
     const double rise = std::min(u, duration - u);
     return rise >= edge ? 1.0 : 0.5 - 0.5 * std::cos(PI * rise / edge);
+}
+
+// Where an expression's muscles reach each electrode.
+double expressionWeight(int expression, int electrode) {
+    const bool left = electrode == AF3 || electrode == F7 || electrode == F3 || electrode == FC5 ||
+                      electrode == T7 || electrode == P7 || electrode == O1;
+    switch (expression) {
+    case FACIOR_EYEBROW:
+        return electrode == AF3 || electrode == AF4                                       ? 1.0
+               : electrode == F3 || electrode == F4 || electrode == F7 || electrode == F8 ? 0.3
+                                                                                          : 0.05;
+    case FACIOR_FURROW:
+        return electrode == F3 || electrode == F4     ? 1.0
+               : electrode == AF3 || electrode == AF4 ? 0.6
+               : electrode == FC5 || electrode == FC6 ? 0.2
+                                                      : 0.05;
+    case FACIOR_SMILE:
+    case FACIOR_LAUGH:
+        return electrode == F7 || electrode == F8 || electrode == FC5 || electrode == FC6 ? 0.8
+               : electrode == T7 || electrode == T8                                       ? 0.6
+                                                                                          : 0.05;
+    case FACIOR_CLENCH:
+        return electrode == T7 || electrode == T8     ? 1.0
+               : electrode == FC5 || electrode == FC6 ? 0.5
+               : electrode == F7 || electrode == F8   ? 0.4
+                                                      : 0.05;
+    case FACIOR_SMIRK_LEFT:
+    case FACIOR_SMIRK_RIGHT: {
+        if (left != (expression == FACIOR_SMIRK_LEFT))
+            return 0.03;
+        return electrode == F7 || electrode == F8 || electrode == FC5 || electrode == FC6 ? 0.8
+               : electrode == T7 || electrode == T8                                       ? 0.6
+               : electrode == AF3 || electrode == AF4                                     ? 0.2
+                                                                                          : 0.05;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+// The eyelid of a wink reaches its own side's frontal electrodes only.
+double winkWeight(EventKind kind, int electrode) {
+    const bool left = kind == EventKind::WinkLeft;
+    if (electrode == (left ? AF3 : AF4))
+        return 1.0;
+    if (electrode == (left ? F7 : F8))
+        return 0.6;
+    if (electrode == (left ? F3 : F4))
+        return 0.3;
+    return 0.0;
 }
 
 class Noise {
@@ -290,18 +382,18 @@ int clampCount(double value, int top) {
     return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(top)));
 }
 
+const char* electrodeName(int electrode) {
+    static const char* const NAMES[] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
+                                        "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
+    const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
+    return index < ELECTRODE_COUNT ? NAMES[index] : "?";
+}
+
 std::string formatNumber(double value) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << value;
     return out.str();
-}
-
-const char* electrodeName(int electrode) {
-    static const char* const NAMES[ELECTRODE_COUNT] = {"F3", "FC5", "AF3", "F7", "T7",  "P7",  "O1",
-                                                       "O2", "P8",  "T8",  "F8", "AF4", "FC6", "F4"};
-    const auto index = std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) - ELECTRODES.begin();
-    return index < ELECTRODE_COUNT ? NAMES[index] : "?";
 }
 
 std::string bandName(size_t band) {
@@ -328,6 +420,99 @@ void writeMentalStates(std::ostream& out, const Plan& plan) {
             << ",action:" << s.action << '\n';
 }
 
+bool isFacial(EventKind kind) {
+    return kind == EventKind::Expression || kind == EventKind::WinkLeft || kind == EventKind::WinkRight;
+}
+
+// 31 taps of a Hamming-windowed band-pass from 20 to 60 Hz, scaled so that
+// white noise of unit variance comes out with unit variance.
+std::vector<double> muscleBandTaps() {
+    const int n = 31, middle = n / 2;
+    const double low = 20.0 / SAMPLE_RATE, high = 60.0 / SAMPLE_RATE;
+    auto sinc = [](double x) { return x == 0 ? 1.0 : std::sin(PI * x) / (PI * x); };
+    std::vector<double> taps(n);
+    double energy = 0;
+    for (int i = 0; i < n; ++i) {
+        const int k = i - middle;
+        const double window = 0.54 - 0.46 * std::cos(2.0 * PI * i / (n - 1));
+        taps[static_cast<size_t>(i)] = (2 * high * sinc(2 * high * k) - 2 * low * sinc(2 * low * k)) * window;
+        energy += taps[static_cast<size_t>(i)] * taps[static_cast<size_t>(i)];
+    }
+    for (double& t : taps)
+        t /= std::sqrt(energy);
+    return taps;
+}
+
+// Facial muscle activity and eyelids. The muscles' noise comes from a random
+// stream of its own, drawn only when the plan has facial events, so that
+// every other plan gives exactly the samples it always gave.
+class FacialActivity {
+public:
+    FacialActivity(const Plan& plan, size_t count) {
+        for (const Event& ev : plan.events)
+            if (isFacial(ev.kind))
+                m_events.push_back(ev);
+        if (m_events.empty())
+            return;
+        Noise noise(plan.seed ^ 0x6d75736373ULL);
+        const std::vector<double> taps = muscleBandTaps();
+        m_muscle.assign(ELECTRODE_COUNT, std::vector<double>(count));
+        std::vector<double> white(count + taps.size() - 1);
+        for (auto& band : m_muscle) {
+            for (double& w : white)
+                w = noise.gaussian();
+            for (size_t i = 0; i < count; ++i) {
+                double v = 0;
+                for (size_t k = 0; k < taps.size(); ++k)
+                    v += taps[k] * white[i + k];
+                band[i] = v;
+            }
+        }
+    }
+
+    // Microvolts at electrode number e (ELECTRODES order) and sample i.
+    double at(size_t i, int e, double t) const {
+        if (m_events.empty())
+            return 0.0;
+        const int electrode = ELECTRODES[static_cast<size_t>(e)];
+        const double muscle = m_muscle[static_cast<size_t>(e)][i];
+        double uv = 0;
+        for (const Event& ev : m_events) {
+            const double a = amplitudeOf(ev), on = plateau(t, ev.start, ev.duration, 0.05);
+            if (on == 0.0)
+                continue;
+            const double u = t - ev.start;
+            if (ev.kind != EventKind::Expression) {
+                // The eyelid's slow swing, and a little activity of the muscles around the eye.
+                uv += winkWeight(ev.kind, electrode) *
+                      (a * std::sin(PI * u / ev.duration) + WINK_MUSCLE * on * muscle);
+                continue;
+            }
+            double envelope = on;
+            if (ev.expression == FACIOR_LAUGH) {
+                // Bursts 4.5 times a second, the jaw's movement showing as a wave of that rate.
+                const double wave = std::sin(2.0 * PI * LAUGH_HZ * u);
+                envelope *= 0.5 + 0.5 * wave;
+                uv += LAUGH_WAVE * a * on * wave * expressionWeight(FACIOR_CLENCH, electrode);
+            }
+            uv += a * expressionWeight(ev.expression, electrode) * envelope * muscle;
+            if (ev.expression == FACIOR_EYEBROW) // the forehead's skin moves the frontal potential slowly
+                uv += EYEBROW_RISE * a * expressionWeight(FACIOR_EYEBROW, electrode) *
+                      plateau(t, ev.start, ev.duration, 0.3);
+        }
+        return uv;
+    }
+
+private:
+    static constexpr double WINK_MUSCLE = 8.0; // microvolts of the wink's muscle burst
+    static constexpr double LAUGH_HZ = 4.5;
+    static constexpr double LAUGH_WAVE = 1.0;   // the jaw's wave, in parts of the laugh's amplitude
+    static constexpr double EYEBROW_RISE = 3.0; // the frontal rise, in parts of the eyebrow's amplitude
+
+    std::vector<Event> m_events;
+    std::vector<std::vector<double>> m_muscle; // per electrode, unit variance
+};
+
 } // namespace
 
 Recording generate(const Plan& plan) {
@@ -350,6 +535,7 @@ Recording generate(const Plan& plan) {
             sineBand[b][c] = mentrixBandOf(BAND_FREQUENCIES[b][c]);
 
     double previousMuscle[ELECTRODE_COUNT] = {};
+    const FacialActivity facial(plan, count);
     for (size_t i = 0; i < count; ++i) {
         Sample& sample = recording.samples[i];
         const double t = static_cast<double>(i) / SAMPLE_RATE;
@@ -402,6 +588,9 @@ Recording generate(const Plan& plan) {
                     break;
                 }
             }
+            uv += facial.at(i, e, t);
+            if (const auto offset = plan.offsets.find(electrode); offset != plan.offsets.end())
+                uv += offset->second;
             // A lifted electrode drifts off and picks up noise instead of the rhythms.
             for (const Event& ev : plan.events) {
                 if (ev.kind == EventKind::ContactLoss && (ev.channel < 0 || ev.channel == electrode) &&
@@ -465,6 +654,100 @@ Plan demoPlan(double seconds, uint64_t seed) {
     return plan;
 }
 
+Plan facialBackgroundPlan(double seconds, uint64_t seed) {
+    Plan plan;
+    plan.seed = seed;
+    plan.seconds = seconds;
+    plan.bands = {3, 5.6, 4.5, 4.7, 1};
+    plan.noiseMicrovolts = 1.2;
+    plan.mainsMicrovolts = 0;
+    plan.offsets[AF4] = 173;
+    return plan;
+}
+
+Plan facialPlan(double seconds, uint64_t seed) {
+    Plan plan = facialBackgroundPlan(seconds, seed);
+    const Event facial[] = {{EventKind::Expression, 0, 2, 0, -1, FACIOR_SMILE},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_CLENCH},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_EYEBROW},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_FURROW},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_SMIRK_LEFT},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_SMIRK_RIGHT},
+                            {EventKind::Expression, 0, 2, 0, -1, FACIOR_LAUGH},
+                            {EventKind::WinkLeft, 0, 0.4, 0, -1},
+                            {EventKind::WinkRight, 0, 0.4, 0, -1}};
+    double start = 2;
+    for (size_t i = 0; start + 2 <= seconds; ++i, start += 4) {
+        Event ev = facial[i % std::size(facial)];
+        ev.start = start;
+        plan.events.push_back(ev);
+    }
+    return plan;
+}
+
+std::vector<LabelledEpoch> cutEpochs(const Recording& recording, const std::vector<int>& channels, int length,
+                                     int step) {
+    std::vector<size_t> slots;
+    for (const int channel : channels)
+        slots.push_back(packetSlotOf(channel));
+    if (length <= 0 || step <= 0 || channels.empty())
+        throw std::invalid_argument("cutEpochs: an epoch needs channels, a length and a step");
+    auto codeOf = [](const Event& ev) {
+        switch (ev.kind) {
+        case EventKind::Blink:
+            return static_cast<int>(FACIOR_BLINK);
+        case EventKind::WinkLeft:
+            return static_cast<int>(FACIOR_WINK_LEFT);
+        case EventKind::WinkRight:
+            return static_cast<int>(FACIOR_WINK_RIGHT);
+        case EventKind::LookLeft:
+        case EventKind::LookRight:
+            return static_cast<int>(FACIOR_HORIZONTAL_EYE);
+        case EventKind::Expression:
+            return ev.expression;
+        case EventKind::LostPackets:
+            return -1; // those epochs are left out
+        default:
+            return 0;
+        }
+    };
+
+    std::vector<LabelledEpoch> epochs;
+    const auto n = static_cast<size_t>(length);
+    for (size_t first = 0; first + n <= recording.samples.size(); first += static_cast<size_t>(step)) {
+        bool lost = false;
+        for (size_t i = first; i < first + n && !lost; ++i)
+            lost = recording.samples[i].lost;
+        if (lost)
+            continue;
+        LabelledEpoch epoch;
+        epoch.start = static_cast<double>(first) / SAMPLE_RATE;
+        size_t most = 0;
+        for (const Event& ev : recording.plan.events) {
+            const int code = codeOf(ev);
+            if (code < 0)
+                continue;
+            size_t inside = 0;
+            for (size_t i = first; i < first + n; ++i) {
+                const double t = static_cast<double>(i) / SAMPLE_RATE;
+                inside += t >= ev.start && t < ev.start + ev.duration ? 1 : 0;
+            }
+            if (inside > most) {
+                most = inside;
+                epoch.label = code;
+                epoch.coverage = static_cast<double>(inside) / static_cast<double>(n);
+            }
+        }
+        epoch.samples = Matrix<double>(static_cast<unsigned>(slots.size()), static_cast<unsigned>(n));
+        for (size_t r = 0; r < slots.size(); ++r)
+            for (size_t i = 0; i < n; ++i)
+                epoch.samples(static_cast<unsigned>(r), static_cast<unsigned>(i)) =
+                    recording.samples[first + i].values[slots[r]] * RECEIVER_EEG_SCALE;
+        epochs.push_back(std::move(epoch));
+    }
+    return epochs;
+}
+
 std::string dataFileText(const Recording& recording) {
     std::string text = "sampling:128,eegScalingFactor:0.5128205128205129,gyroScalingFactor:1,"
                        "labels:COUNTER INTERPOLATED F3 FC5 AF3 F7 T7 P7 O1 SQWAVE O2 P8 T8 F8 AF4 FC6 F4 "
@@ -505,11 +788,15 @@ std::string truthText(const Recording& recording) {
             << ",theta:" << formatNumber(b.theta) << ",alpha:" << formatNumber(b.alpha)
             << ",beta:" << formatNumber(b.beta) << ",gamma:" << formatNumber(b.gamma) << '\n';
     }
+    for (const auto& [electrode, microvolts] : plan.offsets)
+        out << "offset:" << electrodeName(electrode) << ',' << formatNumber(microvolts) << '\n';
     for (const Event& e : plan.events) {
         out << "event:" << kindName(e.kind) << ",start:" << formatNumber(e.start)
             << ",duration:" << formatNumber(e.duration) << ",amplitude:" << formatNumber(amplitudeOf(e));
         if (e.kind == EventKind::ContactLoss)
             out << ",channel:" << e.channel;
+        if (e.kind == EventKind::Expression)
+            out << ",expression:" << e.expression;
         out << '\n';
     }
     writeMentalStates(out, plan);

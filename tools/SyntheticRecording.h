@@ -6,6 +6,8 @@
 // a truth file beside it) or encoded as the headset's packet stream,
 // optionally encrypted with given key layouts.
 
+#include "detection/facior/FaciorClasses.h"
+#include "foundation/numeric/Matrix.h"
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
 
@@ -57,7 +59,29 @@ struct MentalSegment {
     int action = 1;      // Mentrix action code; 1 is neutral
 };
 
-enum class EventKind { Blink, LookLeft, LookRight, MuscleBurst, ContactLoss, LostPackets, GyroMotion };
+enum class EventKind {
+    Blink,
+    LookLeft,
+    LookRight,
+    MuscleBurst,
+    ContactLoss,
+    LostPackets,
+    GyroMotion,
+    Expression, // a facial expression's muscle activity, see Event::expression
+    WinkLeft,   // the left eyelid with a small burst of the muscles around it
+    WinkRight,
+};
+
+// Expression events carry a facial expression bit (FaciorExpression: eyebrow
+// 32 ... smirk right 2048). Each is 20-60 Hz muscle activity in a spatial
+// pattern of its own: eyebrow at AF3/AF4 with a slow frontal rise, furrow at
+// F3/F4 with some AF3/AF4, smile at F7/F8 and FC5/FC6 with less at T7/T8,
+// clench strongest at T7/T8, laugh a smile bursting 4.5 times a second with
+// the jaw's wave, each smirk on its own side only.
+
+// The default amplitude of an Expression event: the muscle activity's
+// standard deviation in microvolts at its strongest electrode.
+double expressionAmplitude(int expression);
 
 struct Event {
     EventKind kind;
@@ -65,6 +89,7 @@ struct Event {
     double duration = 0;  // seconds
     double amplitude = 0; // microvolts (gyro units for motion); 0 takes the kind's default
     int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
+    int expression = 0;   // the FaciorExpression bit of an Expression event
 };
 
 struct Plan {
@@ -85,6 +110,7 @@ struct Plan {
     // activity of each band on that electrode (its sines and its noise) is
     // scaled inside the action's segments, with 0.1-s ramps at their edges.
     std::map<int, std::map<int, BandDecibels>> actionOffsets;
+    std::map<int, double> offsets; // constant microvolts added to an electrode (ChannelType)
 };
 
 // One 128 Hz sample as the headset sends it.
@@ -106,6 +132,13 @@ Recording generate(const Plan& plan);
 // A minute (or the given length) of varied content: the bundled demo.
 Plan demoPlan(double seconds = 60, uint64_t seed = 20240601);
 
+// Facial activity over a quiet background of a few microvolts with an offset
+// at AF4 (the background that the universal expression signature is trained
+// on): each expression and each wink in turn, 2 s each with 2 s between them.
+Plan facialPlan(double seconds = 60, uint64_t seed = 20240602);
+// The background alone.
+Plan facialBackgroundPlan(double seconds, uint64_t seed);
+
 // Microvolts of an electrode's packet value, as the headset's streams scale it.
 inline double microvolts(int count) {
     return (count - ZERO_MICROVOLT_COUNT) * MICROVOLTS_PER_COUNT;
@@ -118,6 +151,22 @@ std::string truthText(const Recording& recording);
 // Writes the data file at path and the truth file at path + ".truth";
 // throws std::runtime_error when either cannot be written.
 void writeRecording(const Recording& recording, const std::string& path);
+
+// One epoch cut from a recording, labelled from the recording's events.
+struct LabelledEpoch {
+    Matrix<double> samples; // channels x length, microvolts as the receiver streams scale them
+    double start = 0;       // seconds from the first sample
+    // Expression bit of the event that covers most of the epoch: blink 2,
+    // winks 4 and 8, looks 16, an Expression its own bit; 0 for any other
+    // event (muscle burst, contact loss, gyro motion); 1 (neutral) for none.
+    int label = 1;
+    double coverage = 1; // share of the epoch's samples inside that event (1 for neutral)
+};
+
+// Epochs of length samples every step samples, rows in the order of the given
+// channel types (electrodes only); epochs that hold a lost sample are left out.
+std::vector<LabelledEpoch> cutEpochs(const Recording& recording, const std::vector<int>& channels,
+                                     int length = 64, int step = 16);
 
 Packet encodePacket(const Sample& sample);
 // The headset's packet stream: 32 bytes per sample that was not lost.

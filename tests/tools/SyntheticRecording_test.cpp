@@ -211,3 +211,136 @@ TEST(SyntheticRecording, BundledDemoIsTheGeneratorsOutput) {
     EXPECT_TRUE(ZuvTest::readFile(path) == dataFileText(demo)) << "regenerate with zuv_synth --out " << path;
     EXPECT_EQ(ZuvTest::readFile(path + ".truth"), truthText(demo));
 }
+
+namespace {
+
+// Power of x between low and high Hz by the Goertzel oracle, over the bins of
+// a whole-second trace (1 Hz apart).
+double bandPower(const std::vector<double>& x, double low, double high) {
+    double power = 0;
+    for (double f = low; f <= high; f += 1)
+        power += std::pow(goertzel(x, f), 2) / 2;
+    return power;
+}
+
+double variance(const std::vector<double>& x) {
+    const double m = mean(x);
+    double sum = 0;
+    for (const double v : x)
+        sum += (v - m) * (v - m);
+    return sum / static_cast<double>(x.size());
+}
+
+} // namespace
+
+TEST(SyntheticRecording, ExpressionsPutMuscleActivityWhereTheirPatternSays) {
+    // Each expression with an electrode where it must be strong and one where weak.
+    const struct {
+        int expression, strong, weak;
+    } cases[] = {{FACIOR_CLENCH, T7, AF3},      {FACIOR_CLENCH, T8, F3},      {FACIOR_SMILE, F7, O1},
+                 {FACIOR_SMILE, FC6, AF4},      {FACIOR_EYEBROW, AF3, T7},    {FACIOR_EYEBROW, AF4, FC6},
+                 {FACIOR_FURROW, F3, F7},       {FACIOR_FURROW, F4, T8},      {FACIOR_SMIRK_LEFT, F7, F8},
+                 {FACIOR_SMIRK_LEFT, FC5, FC6}, {FACIOR_SMIRK_RIGHT, F8, F7}, {FACIOR_LAUGH, FC5, O2}};
+    for (const auto& c : cases) {
+        Plan plan = facialBackgroundPlan(4, 3);
+        plan.events = {{EventKind::Expression, 1, 2, 0, -1, c.expression}};
+        const Recording r = generate(plan);
+        const std::vector<double> strong = trace(r, c.strong, 1.5, 2.5);
+        const double muscle = bandPower(strong, 22, 58);
+        EXPECT_GT(muscle, 20 * bandPower(trace(r, c.strong, 0, 1), 22, 58)) << c.expression; // quiet before
+        EXPECT_GT(muscle, 5 * bandPower(trace(r, c.weak, 1.5, 2.5), 22, 58))
+            << c.expression << " at " << c.weak;
+        // The amplitude is the activity's spread where the pattern is strongest.
+        EXPECT_GT(std::sqrt(variance(strong)), 0.5 * expressionAmplitude(c.expression)) << c.expression;
+        EXPECT_LT(std::sqrt(variance(strong)), 1.5 * expressionAmplitude(c.expression)) << c.expression;
+    }
+}
+
+TEST(SyntheticRecording, LaughBurstsAtItsRateAndEyebrowLiftsTheForehead) {
+    Plan plan = facialBackgroundPlan(10, 4);
+    plan.events = {{EventKind::Expression, 1, 2, 0, -1, FACIOR_LAUGH},
+                   {EventKind::Expression, 6, 2, 0, -1, FACIOR_EYEBROW}};
+    const Recording r = generate(plan);
+    // The laugh's jaw wave shows at 4.5 Hz (a bin of a 2 s trace) at T7, and not after it.
+    EXPECT_GT(goertzel(trace(r, T7, 1, 3), 4.5), 8);
+    EXPECT_LT(goertzel(trace(r, T7, 3.5, 5.5), 4.5), 3);
+    // The eyebrow's slow rise lifts the frontal electrodes' level, not the back.
+    const double rise = mean(trace(r, AF3, 6.5, 7.5)) - mean(trace(r, AF3, 4, 5));
+    EXPECT_GT(rise, 2 * expressionAmplitude(FACIOR_EYEBROW));
+    EXPECT_NEAR(mean(trace(r, O1, 6.5, 7.5)) - mean(trace(r, O1, 4, 5)), 0, 10);
+}
+
+TEST(SyntheticRecording, WinksMoveOneSideAndOffsetsShiftTheirElectrode) {
+    Plan plan = facialBackgroundPlan(4, 5);
+    plan.offsets[F3] = -60;
+    plan.events = {{EventKind::WinkLeft, 1.0, 0.4}, {EventKind::WinkRight, 2.5, 0.4}};
+    const Recording r = generate(plan);
+    const auto lift = [&r](int electrode, double at) {
+        return mean(trace(r, electrode, at + 0.1, at + 0.3)) - mean(trace(r, electrode, 0, 0.9));
+    };
+    EXPECT_GT(lift(AF3, 1.0), 100);
+    EXPECT_GT(lift(F7, 1.0), 50);
+    EXPECT_NEAR(lift(AF4, 1.0), 0, 12);
+    EXPECT_GT(lift(AF4, 2.5), 100);
+    EXPECT_NEAR(lift(AF3, 2.5), 0, 12);
+    EXPECT_NEAR(mean(trace(r, AF4, 0, 0.9)), 173, 8);
+    EXPECT_NEAR(mean(trace(r, F3, 0, 0.9)), -60, 8);
+    EXPECT_NEAR(mean(trace(r, O1, 0, 0.9)), 0, 8);
+
+    const std::string truth = truthText(r);
+    EXPECT_NE(truth.find("offset:F3,-60\n"), std::string::npos) << truth;
+    EXPECT_NE(truth.find("event:winkLeft,start:1,duration:0.4,amplitude:150\n"), std::string::npos);
+    const std::string facial = truthText(generate(facialPlan(12, 6)));
+    EXPECT_NE(facial.find("event:expression,start:2,duration:2,amplitude:40,expression:128\n"),
+              std::string::npos)
+        << facial;
+    EXPECT_NE(facial.find("offset:AF4,173\n"), std::string::npos);
+}
+
+TEST(SyntheticRecording, EpochCutterLabelsEpochsFromTheTruth) {
+    Plan plan = facialBackgroundPlan(6, 8);
+    plan.events = {{EventKind::Expression, 2.0, 1.0, 0, -1, FACIOR_SMILE},
+                   {EventKind::Blink, 4.0, 0.3},
+                   {EventKind::LostPackets, 5.0, 2.0 / SAMPLE_RATE}};
+    const Recording r = generate(plan);
+    const std::vector<int> channels = {AF3, F7, F3, FC5, T7, P7, O1, O2, P8, T8, FC6, F4, F8, AF4};
+    const std::vector<LabelledEpoch> epochs = cutEpochs(r, channels);
+
+    size_t smiles = 0, blinks = 0;
+    for (const LabelledEpoch& e : epochs) {
+        ASSERT_EQ(e.samples.rows(), 14u);
+        ASSERT_EQ(e.samples.cols(), 64u);
+        const auto first = static_cast<size_t>(std::lround(e.start * SAMPLE_RATE));
+        EXPECT_EQ(first % 16, 0u);
+        for (size_t i = first; i < first + 64; ++i)
+            EXPECT_FALSE(r.samples[i].lost) << e.start; // epochs over lost samples are left out
+        // Row 12 is F8, as the receiver stream scales it.
+        EXPECT_EQ(e.samples(12, 5), r.samples[first + 5].values[packetSlotOf(F8)] * RECEIVER_EEG_SCALE);
+        const double inside =
+            std::clamp(std::min(e.start + 0.5, 3.0) - std::max(e.start, 2.0), 0.0, 0.5) / 0.5;
+        if (e.label == FACIOR_SMILE) {
+            ++smiles;
+            EXPECT_NEAR(e.coverage, inside, 1.0 / 64) << e.start;
+        } else if (e.label == 2) {
+            ++blinks;
+        } else {
+            EXPECT_EQ(e.label, 1) << e.start;
+            EXPECT_EQ(e.coverage, 1.0);
+        }
+    }
+    EXPECT_EQ(smiles, 11u); // every epoch that touches the second of smiling
+    EXPECT_EQ(blinks, 6u);
+    EXPECT_EQ(epochs.size(), 45u - 4u); // 45 start points, 4 of them over the lost samples
+    EXPECT_THROW(cutEpochs(r, {COUNTER}), std::invalid_argument);
+}
+
+TEST(SyntheticRecording, FacialEventsLeaveOtherPlansAsTheyWere) {
+    // Muscles draw from their own stream: the same plan with a facial event
+    // keeps every sample outside the event.
+    Plan plain = demoPlan(6, 9);
+    Plan facial = plain;
+    facial.events.push_back({EventKind::Expression, 4, 1, 0, -1, FACIOR_CLENCH});
+    const Recording a = generate(plain), b = generate(facial);
+    for (size_t i = 0; i < 4 * SAMPLE_RATE; ++i)
+        ASSERT_EQ(a.samples[i].values, b.samples[i].values) << i;
+}

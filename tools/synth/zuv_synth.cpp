@@ -19,10 +19,11 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain]\n"
+        "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain | --facial]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
         "  --out       the recorded data file; FILE.truth tells what it holds\n"
         "  --plain     rhythms and noise only, without the demo's events\n"
+        "  --facial    each facial expression and wink in turn over a quiet background\n"
         "  --training  a Mentrix training session for the comma-separated action\n"
         "              codes (2 push, 4 pull ...): neutral and each action in 10-s\n"
         "              trials, three rounds, then one held-out segment of each\n"
@@ -59,13 +60,15 @@ int main(int argc, char** argv) {
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
-    bool plain = false, secondsGiven = false;
+    bool plain = false, facial = false, secondsGiven = false;
     std::vector<int> training;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--plain") {
             plain = true;
+        } else if (arg == "--facial") {
+            facial = true;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
@@ -92,13 +95,14 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
-        (secondsGiven && !training.empty())) {
+        (secondsGiven && !training.empty()) || (plain && facial) || (facial && !training.empty())) {
         usage();
         return 2;
     }
     try {
-        Synthetic::Plan plan = training.empty() ? Synthetic::demoPlan(seconds, seed)
-                                                : Synthetic::trainingSessionPlan(training, 3, seed);
+        Synthetic::Plan plan = !training.empty() ? Synthetic::trainingSessionPlan(training, 3, seed)
+                               : facial          ? Synthetic::facialPlan(seconds, seed)
+                                                 : Synthetic::demoPlan(seconds, seed);
         if (plain)
             plan.events.clear();
         const Synthetic::Recording recording = Synthetic::generate(plan);

@@ -1,0 +1,3 @@
+# The trained facial-expression detection: the shared transform chain of one
+# epoch, features and classification per epoch, and model training.
+zuv_benchmark(bench_facior SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_facior.cpp LIBS zuv_facior zuv_facior_signature zuv_tools)
