@@ -2,6 +2,7 @@
 // truth file) and, on request, the same samples as a headset packet stream,
 // plain or encrypted with the key layouts of a receiver settings file.
 
+#include "tools/BridgeRecording.h"
 #include "tools/SyntheticRecording.h"
 
 #include <cstdio>
@@ -18,9 +19,11 @@ void usage() {
         stderr,
         "usage: zuv_synth --out FILE [--seconds N] [--seed N] [--plain]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
+        "                 [--bridge-packets FILE [--bridge-form 16|4]]\n"
         "  --out      the recorded data file; FILE.truth tells what it holds\n"
         "  --plain    rhythms and noise only, without the demo's events\n"
-        "  --packets  the same samples as the headset's 32-byte packets\n");
+        "  --packets  the same samples as the headset's 32-byte packets\n"
+        "  --bridge-packets  the same samples as a serial-bridge headset's packets\n");
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -33,7 +36,8 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out, packets, layoutsPath, serial;
+    std::string out, packets, layoutsPath, serial, bridgePackets;
+    int bridgeForm = 16;
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
@@ -51,6 +55,10 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--packets" && hasValue) {
             packets = argv[++i];
+        } else if (arg == "--bridge-packets" && hasValue) {
+            bridgePackets = argv[++i];
+        } else if (arg == "--bridge-form" && hasValue) {
+            bridgeForm = std::atoi(argv[++i]);
         } else if (arg == "--key-layouts" && hasValue) {
             layoutsPath = argv[++i];
         } else if (arg == "--serial" && hasValue) {
@@ -62,7 +70,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty())) {
+    if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
+        (bridgeForm != 16 && bridgeForm != 4)) {
         usage();
         return 2;
     }
@@ -83,6 +92,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zuv_synth: cannot write %s\n", packets.c_str());
                 return 1;
             }
+        }
+        if (!bridgePackets.empty() &&
+            !writeBytes(bridgePackets,
+                        Synthetic::heldBridgePackets(bridgeForm == 16 ? Synthetic::BridgeForm::Channels16
+                                                                      : Synthetic::BridgeForm::Channels4,
+                                                     recording))) {
+            std::fprintf(stderr, "zuv_synth: cannot write %s\n", bridgePackets.c_str());
+            return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zuv_synth: %s\n", e.what());
