@@ -75,7 +75,8 @@ TEST(BridgePackets, FourChannelPacketDecodesItsFourValues) {
 
 TEST(BridgePackets, FramingTakesConfirmedPacketsAndCarriesTheRest) {
     const std::array<int, 16> values = levels(4000);
-    const std::vector<uint8_t> three = Synthetic::bridgePackets(BridgeForm::Channels16, {values, values, values}, 3);
+    const std::vector<uint8_t> three =
+        Synthetic::bridgePackets(BridgeForm::Channels16, {values, values, values}, 3);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -84,8 +85,10 @@ TEST(BridgePackets, FramingTakesConfirmedPacketsAndCarriesTheRest) {
     };
     std::vector<Case> cases;
     cases.push_back({"clean: the last packet waits", three, {0, 33}, 33});
-    cases.push_back({"exactly one packet in step", std::vector<uint8_t>(three.begin(), three.begin() + 33), {}, 33});
-    cases.push_back({"a packet and the next counter", std::vector<uint8_t>(three.begin(), three.begin() + 34), {0}, 1});
+    cases.push_back(
+        {"exactly one packet in step", std::vector<uint8_t>(three.begin(), three.begin() + 33), {}, 33});
+    cases.push_back(
+        {"a packet and the next counter", std::vector<uint8_t>(three.begin(), three.begin() + 34), {0}, 1});
     // Bytes that no counter after them confirms.
     std::vector<uint8_t> garbage = {0x99, 0x99, 0x99, 0x99, 0x99};
     garbage.insert(garbage.end(), three.begin(), three.end());
@@ -103,7 +106,8 @@ TEST(BridgePackets, FramingTakesConfirmedPacketsAndCarriesTheRest) {
         EXPECT_EQ(starts, c.starts);
     }
 
-    const std::vector<uint8_t> four = Synthetic::bridgePackets(BridgeForm::Channels4, {values, values, values}, 14);
+    const std::vector<uint8_t> four =
+        Synthetic::bridgePackets(BridgeForm::Channels4, {values, values, values}, 14);
     std::vector<std::size_t> starts;
     EXPECT_EQ(frameBridge40Packets(four.data(), 9, starts), 9u);
     EXPECT_TRUE(starts.empty());
@@ -149,11 +153,11 @@ TEST(BridgePackets, QualitySlotsFollowTheOutputCounter) {
         quality16[k] = 100 + k;
     for (int k = 0; k < 4; ++k)
         quality4[k] = 50 + k;
-    const std::pair<int, int> slots16[] = {{0, 135},  {6, 141}, {7, 144},  {13, 150}, {14, 0},
-                                           {63, 0},   {64, 135}, {77, 150}, {78, 0},   {128, 0}};
+    const std::pair<int, int> slots16[] = {{0, 135}, {6, 141},  {7, 144},  {13, 150}, {14, 0},
+                                           {63, 0},  {64, 135}, {77, 150}, {78, 0},   {128, 0}};
     for (const auto& [counter, want] : slots16)
         EXPECT_EQ(bridge30QualitySlot(counter, quality16), want) << counter;
-    const std::pair<int, int> slots4[] = {{0, 0},  {1, 0},   {2, 50},  {3, 51},  {4, 0},
+    const std::pair<int, int> slots4[] = {{0, 0},   {1, 0},   {2, 50}, {3, 51},  {4, 0},
                                           {10, 52}, {11, 53}, {12, 0}, {66, 50}, {128, 0}};
     for (const auto& [counter, want] : slots4)
         EXPECT_EQ(bridge40QualitySlot(counter, quality4), want) << counter;
@@ -215,7 +219,7 @@ TEST(BridgePackets, FourChannelsGiveOneRecordPerSixteenPacketsInTheirSlots) {
 
 TEST(BridgeLowPass, TableKeepsItsGivenEntriesSymmetryAndSum) {
     const std::pair<int, double> given[] = {
-        {0, -0.00054931640625}, {1, -0.002166748046875}, {2, -0.00372314453125},  {3, -0.00506591796875},
+        {0, -0.00054931640625}, {1, -0.002166748046875}, {2, -0.00372314453125}, {3, -0.00506591796875},
         {4, -0.006103515625},   {45, 0.072967529296875}, {46, 0.07562255859375}, {47, 0.076507568359375}};
     const auto taps = bridgeLowPassTaps();
     for (const auto& [index, value] : given) {

@@ -19,7 +19,8 @@ namespace {
 std::vector<uint8_t> packets16(int n) {
     std::array<int, 16> values{};
     values.fill(5000);
-    return Synthetic::bridgePackets(BridgeForm::Channels16, std::vector<std::array<int, 16>>(std::size_t(n), values));
+    return Synthetic::bridgePackets(BridgeForm::Channels16,
+                                    std::vector<std::array<int, 16>>(std::size_t(n), values));
 }
 
 } // namespace
@@ -47,7 +48,8 @@ TEST(UsbXpressReceiver, ListsEveryMatchingBridgeInLinkNameOrder) {
     EXPECT_FALSE(r30.hasLinkName("/dev/ttyUSB0"));
 
     // Without ids nothing is listed.
-    auto unset = std::make_shared<const BridgeReceiverContext>(BridgeReceiverContext{rx.backend, {}, rx.clock});
+    auto unset =
+        std::make_shared<const BridgeReceiverContext>(BridgeReceiverContext{rx.backend, {}, rx.clock});
     UsbXpressReceiver30 none(unset);
     EXPECT_EQ(none.receiverCount(), 0);
 }
