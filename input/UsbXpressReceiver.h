@@ -82,6 +82,8 @@ public:
     const std::vector<std::string>& linkNames() const { return m_linkNames; }
     const BridgeDeviceStrings& deviceStrings() const { return m_strings; }
     int baudRate() const { return m_baudRate; }
+    // The rate the open port reports it runs at; 0 while closed.
+    int portBaudRate() const { return m_port ? m_port->baudRate() : 0; }
     std::size_t packetSize() const { return m_packetSize; }
     std::size_t slotSize() const { return m_slotSize; }
     std::size_t carryCapacity() const { return m_carry.size(); }
