@@ -4,6 +4,7 @@
 #include "foundation/ZuvThread.h"
 #include "platform/SerialChunkQueue.h"
 #include "platform/TtyLine.h"
+#include "platform/UdevMonitor.h"
 
 #include <libudev.h>
 
@@ -188,32 +189,13 @@ void TtyReader::run() {
     }
 }
 
-class UdevTtyMonitor : public SerialBridgeChangeMonitor {
+class TtyMonitor : public SerialBridgeChangeMonitor {
 public:
-    UdevTtyMonitor(udev* context, udev_monitor* monitor) : m_udev(context), m_monitor(monitor) {}
-    ~UdevTtyMonitor() override {
-        udev_monitor_unref(m_monitor);
-        udev_unref(m_udev);
-    }
-
-    bool changed() override {
-        bool any = false;
-        pollfd waiting{udev_monitor_get_fd(m_monitor), POLLIN, 0};
-        while (::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN)) {
-            udev_device* device = udev_monitor_receive_device(m_monitor);
-            if (!device)
-                break;
-            const char* action = udev_device_get_action(device);
-            if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
-                any = true;
-            udev_device_unref(device);
-        }
-        return any;
-    }
+    explicit TtyMonitor(std::unique_ptr<UdevMonitor> monitor) : m_monitor(std::move(monitor)) {}
+    bool changed() override { return !m_monitor->poll().empty(); }
 
 private:
-    udev* m_udev;
-    udev_monitor* m_monitor;
+    std::unique_ptr<UdevMonitor> m_monitor;
 };
 
 // The bridge behind one tty device, or false when the tty has no USB parent.
@@ -291,18 +273,8 @@ TtySerialBridgeBackend::open(const std::string& linkName, std::size_t chunkSize,
 }
 
 std::unique_ptr<SerialBridgeChangeMonitor> TtySerialBridgeBackend::monitorChanges() {
-    udev* context = udev_new();
-    if (!context)
-        return nullptr;
-    udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
-    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor, "tty", nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor) < 0) {
-        if (monitor)
-            udev_monitor_unref(monitor);
-        udev_unref(context);
-        return nullptr;
-    }
-    return std::make_unique<UdevTtyMonitor>(context, monitor);
+    std::unique_ptr<UdevMonitor> monitor = UdevMonitor::watch("tty");
+    return monitor ? std::make_unique<TtyMonitor>(std::move(monitor)) : nullptr;
 }
 
 } // namespace Zuvion
