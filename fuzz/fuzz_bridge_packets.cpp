@@ -2,6 +2,7 @@
 // carrying, framing, decoding, quality, filtering and the receiver frame.
 // The first byte picks the variant (bit 0: 4 channels); each following byte
 // pair gives the length of one slot's chunk.
+#include "fuzz/FuzzCuts.h"
 #include "input/ChannelTypes.h"
 #include "input/UsbXpressReceiver.h"
 #include "platform/SerialBridgeStandInBackend.h"
@@ -22,16 +23,9 @@ template <typename Receiver> void run(const uint8_t* data, size_t size, int boar
     auto context = std::make_shared<const BridgeReceiverContext>(BridgeReceiverContext{backend, {}, clock});
     Receiver receiver(context);
     std::vector<SampleRecord> records;
-    size_t pos = 0;
-    while (pos < size) {
-        size_t length = size - pos;
-        if (pos + 2 <= size) {
-            length = static_cast<size_t>(data[pos]) << 8 | data[pos + 1];
-            pos += 2;
-            length = std::min(length, size - pos);
-        }
+    forEachCut(data, size, [&](const uint8_t* bytes, size_t length) {
         records.clear();
-        receiver.takeSlot(data + pos, length, records);
+        receiver.takeSlot(bytes, length, records);
         if (receiver.carryLength() > receiver.slotSize() + receiver.slotSize() / 2)
             __builtin_trap();
         for (const SampleRecord& r : records)
@@ -40,8 +34,7 @@ template <typename Receiver> void run(const uint8_t* data, size_t size, int boar
         auto frame = receiverFrame(records, board, RECEIVER_EEG_SCALE, 1.0, 20);
         if (records.empty() != !frame || (frame && frame->rows() != records.size()))
             __builtin_trap();
-        pos += length;
-    }
+    });
 }
 
 } // namespace

@@ -78,6 +78,25 @@ void filterChannels(std::vector<IIRFilter>& filters, std::size_t count, Value va
     }
 }
 
+// Frames the bytes, decodes every packet found into packets and runs each
+// channel's raw values through its filter into filtered (as filterChannels
+// lays them out); answers the bytes left unparsed.
+template <typename Frame, typename Decode>
+std::size_t decodeAndFilter(const uint8_t* d, std::size_t length, Frame frame, Decode decode,
+                            std::vector<std::size_t>& starts, std::vector<SampleRecord>& packets,
+                            std::vector<IIRFilter>& filters, std::vector<double>& input,
+                            std::vector<double>& filtered) {
+    starts.clear();
+    const std::size_t left = frame(d, length, starts);
+    packets.clear();
+    for (std::size_t start : starts)
+        packets.push_back(decode(d + start));
+    filterChannels(
+        filters, packets.size(), [&packets](std::size_t p, std::size_t k) { return packets[p].value[k]; },
+        input, filtered);
+    return left;
+}
+
 int truncated(double value) {
     return saturatingCast<int32_t>(value);
 }
@@ -177,15 +196,9 @@ int bridge40QualitySlot(int outputCounter, const int* quality) {
 Bridge30Decoder::Bridge30Decoder() : m_filters(makeLowPassFilters(BRIDGE30_CHANNELS, BRIDGE_OUTPUT_SCALE)) {}
 
 std::size_t Bridge30Decoder::parse(const uint8_t* d, std::size_t length, std::vector<SampleRecord>& records) {
-    m_starts.clear();
-    const std::size_t left = frameBridge30Packets(d, length, m_starts);
-    const std::size_t count = m_starts.size();
-    m_packets.clear();
-    for (std::size_t start : m_starts)
-        m_packets.push_back(decodeBridge30Packet(d + start));
-    filterChannels(
-        m_filters, count, [this](std::size_t p, std::size_t k) { return m_packets[p].value[k]; }, m_input,
-        m_filtered);
+    const std::size_t left = decodeAndFilter(d, length, frameBridge30Packets, decodeBridge30Packet, m_starts,
+                                             m_packets, m_filters, m_input, m_filtered);
+    const std::size_t count = m_packets.size();
     for (std::size_t p = 0; p < count; ++p) {
         const SampleRecord& packet = m_packets[p];
         const int phase = packet.counter % 8;
@@ -215,15 +228,9 @@ std::size_t Bridge40Decoder::parse(const uint8_t* d, std::size_t length, std::ve
     // Output channels 0..3 go to these record slots (AF3, F7, F8 and AF4 of
     // the frame); slots 0 and 1 are cleared.
     static constexpr int OUTPUT_SLOT[BRIDGE40_CHANNELS] = {2, 3, 12, 13};
-    m_starts.clear();
-    const std::size_t left = frameBridge40Packets(d, length, m_starts);
-    const std::size_t count = m_starts.size();
-    m_packets.clear();
-    for (std::size_t start : m_starts)
-        m_packets.push_back(decodeBridge40Packet(d + start));
-    filterChannels(
-        m_antiAlias, count, [this](std::size_t p, std::size_t k) { return m_packets[p].value[k]; }, m_input,
-        m_stage1);
+    const std::size_t left = decodeAndFilter(d, length, frameBridge40Packets, decodeBridge40Packet, m_starts,
+                                             m_packets, m_antiAlias, m_input, m_stage1);
+    const std::size_t count = m_packets.size();
 
     // First stage: qualities, and every second packet on to the low-pass
     // with its anti-aliased values.

@@ -211,22 +211,4 @@ std::wstring UsbXpressReceiver::serialNumber() {
     return wide;
 }
 
-UsbXpressReceiver30::UsbXpressReceiver30(std::shared_ptr<const BridgeReceiverContext> context)
-    : UsbXpressReceiver(context, context->ids.ids30, BRIDGE30_CHANNELS, SLOT_SIZE, BRIDGE30_PACKET_SIZE,
-                        BAUD_RATE) {}
-
-std::size_t UsbXpressReceiver30::parsePackets(const uint8_t* bytes, std::size_t length,
-                                              std::vector<SampleRecord>& records) {
-    return m_decoder.parse(bytes, length, records);
-}
-
-UsbXpressReceiver40::UsbXpressReceiver40(std::shared_ptr<const BridgeReceiverContext> context)
-    : UsbXpressReceiver(context, context->ids.ids40, BRIDGE40_CHANNELS, SLOT_SIZE, BRIDGE40_PACKET_SIZE,
-                        BAUD_RATE) {}
-
-std::size_t UsbXpressReceiver40::parsePackets(const uint8_t* bytes, std::size_t length,
-                                              std::vector<SampleRecord>& records) {
-    return m_decoder.parse(bytes, length, records);
-}
-
 } // namespace Zuvion

@@ -120,38 +120,42 @@ private:
     SerialChunks m_chunks;       // reused by every read
 };
 
+// A variant: the base over its packets' decoder.
+template <typename Decoder> class UsbXpressVariant : public UsbXpressReceiver {
+public:
+    const Decoder& decoder() const { return m_decoder; }
+
+protected:
+    using UsbXpressReceiver::UsbXpressReceiver;
+    std::size_t parsePackets(const uint8_t* bytes, std::size_t length,
+                             std::vector<SampleRecord>& records) override {
+        return m_decoder.parse(bytes, length, records);
+    }
+
+private:
+    Decoder m_decoder;
+};
+
 // The 16-channel receiver of board 5: 33-byte packets at 888888 baud, read
 // in slots of 990 bytes (30 packets).
-class UsbXpressReceiver30 final : public UsbXpressReceiver {
+class UsbXpressReceiver30 final : public UsbXpressVariant<Bridge30Decoder> {
 public:
     static constexpr std::size_t SLOT_SIZE = 990;
     static constexpr int BAUD_RATE = 888888;
-    explicit UsbXpressReceiver30(std::shared_ptr<const BridgeReceiverContext> context);
-    const Bridge30Decoder& decoder() const { return m_decoder; }
-
-protected:
-    std::size_t parsePackets(const uint8_t* bytes, std::size_t length,
-                             std::vector<SampleRecord>& records) override;
-
-private:
-    Bridge30Decoder m_decoder;
+    explicit UsbXpressReceiver30(std::shared_ptr<const BridgeReceiverContext> context)
+        : UsbXpressVariant(context, context->ids.ids30, BRIDGE30_CHANNELS, SLOT_SIZE, BRIDGE30_PACKET_SIZE,
+                           BAUD_RATE) {}
 };
 
 // The 4-channel receiver of board 6: 9-byte packets at 625000 baud, read in
 // slots of 900 bytes (100 packets).
-class UsbXpressReceiver40 final : public UsbXpressReceiver {
+class UsbXpressReceiver40 final : public UsbXpressVariant<Bridge40Decoder> {
 public:
     static constexpr std::size_t SLOT_SIZE = 900;
     static constexpr int BAUD_RATE = 625000;
-    explicit UsbXpressReceiver40(std::shared_ptr<const BridgeReceiverContext> context);
-    const Bridge40Decoder& decoder() const { return m_decoder; }
-
-protected:
-    std::size_t parsePackets(const uint8_t* bytes, std::size_t length,
-                             std::vector<SampleRecord>& records) override;
-
-private:
-    Bridge40Decoder m_decoder;
+    explicit UsbXpressReceiver40(std::shared_ptr<const BridgeReceiverContext> context)
+        : UsbXpressVariant(context, context->ids.ids40, BRIDGE40_CHANNELS, SLOT_SIZE, BRIDGE40_PACKET_SIZE,
+                           BAUD_RATE) {}
 };
 
 } // namespace Zuvion

@@ -1,5 +1,7 @@
 #include "platform/SerialBridgeStandInBackend.h"
 
+#include "platform/StandInScript.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -37,8 +39,7 @@ struct MonitorState {
 } // namespace
 
 struct SerialBridgeStandInBackend::Core {
-    std::function<int64_t()> nowMs;
-    std::function<void(int64_t)> advanceMs;
+    StandInClock clock;
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<BridgeState>> bridges; // guarded by mutex
     std::vector<std::weak_ptr<MonitorState>> monitors;           // guarded by mutex
@@ -97,9 +98,8 @@ public:
             return false;
         ++m_state->flushes;
         // What was due before the flush is thrown away.
-        const int64_t now = m_core->nowMs();
         auto& script = m_state->script;
-        while (!script.empty() && script.front().atMs <= now)
+        while (firstIsDue(script, m_core->clock.nowMs()))
             script.pop_front();
         return true;
     }
@@ -107,20 +107,12 @@ public:
     SerialReadStatus read(SerialChunks& chunks, int timeoutMs, std::size_t maxChunks) override {
         std::lock_guard<std::mutex> lock(m_core->mutex);
         BridgeState& state = *m_state;
-        int64_t now = m_core->nowMs();
-        const auto due = [&] { return !state.script.empty() && state.script.front().atMs <= now; };
-        if (!due()) {
-            if (state.lost)
-                return SerialReadStatus::Lost;
-            if (!state.script.empty() && state.script.front().atMs <= now + timeoutMs) {
-                m_core->advanceMs(state.script.front().atMs - now);
-                now = state.script.front().atMs;
-            } else {
-                if (timeoutMs > 0)
-                    m_core->advanceMs(timeoutMs);
-                return SerialReadStatus::Timeout;
-            }
-        }
+        if (!firstIsDue(state.script, m_core->clock.nowMs()) && state.lost)
+            return SerialReadStatus::Lost;
+        if (!awaitFirstDue(state.script, m_core->clock, timeoutMs))
+            return SerialReadStatus::Timeout;
+        const int64_t now = m_core->clock.nowMs();
+        const auto due = [&] { return firstIsDue(state.script, now); };
         std::size_t taken = 0;
         while (due() && taken < maxChunks) {
             std::vector<uint8_t>& bytes = state.script.front().bytes;
@@ -190,8 +182,7 @@ private:
 SerialBridgeStandInBackend::SerialBridgeStandInBackend(std::function<int64_t()> nowMs,
                                                        std::function<void(int64_t)> advanceMs)
     : m_core(std::make_shared<Core>()) {
-    m_core->nowMs = std::move(nowMs);
-    m_core->advanceMs = std::move(advanceMs);
+    m_core->clock = {std::move(nowMs), std::move(advanceMs)};
 }
 
 SerialBridgeStandInBackend::~SerialBridgeStandInBackend() = default;
@@ -237,10 +228,7 @@ void SerialBridgeStandInBackend::unplug(const std::string& linkName) {
     if (!state)
         return;
     // Chunks already due stay readable, as the reader had queued them.
-    const int64_t now = m_core->nowMs();
-    auto& script = state->script;
-    script.erase(std::find_if(script.begin(), script.end(), [&](const auto& c) { return c.atMs > now; }),
-                 script.end());
+    dropNotDue(state->script, m_core->clock.nowMs());
     state->lost = true;
     m_core->bridges.erase(linkName);
     m_core->announce();
@@ -263,28 +251,31 @@ void SerialBridgeStandInBackend::scriptChunk(const std::string& linkName, int64_
     const auto state = m_core->find(linkName);
     if (!state || bytes.empty())
         return;
-    auto& script = state->script;
-    script.insert(std::upper_bound(script.begin(), script.end(), atMs,
-                                   [](int64_t at, const ScriptedChunk& c) { return at < c.atMs; }),
-                  ScriptedChunk{atMs, bytes});
+    insertByDueTime(state->script, ScriptedChunk{atMs, bytes});
 }
 
+namespace {
+
+// A field of a plugged-in bridge's state, or the field's empty value.
+template <typename Get>
+auto inspect(SerialBridgeStandInBackend::Core& core, const std::string& linkName, Get get) {
+    std::lock_guard<std::mutex> lock(core.mutex);
+    const auto state = core.find(linkName);
+    return state ? get(*state) : decltype(get(*state))();
+}
+
+} // namespace
+
 std::vector<uint8_t> SerialBridgeStandInBackend::writes(const std::string& linkName) const {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    const auto state = m_core->find(linkName);
-    return state ? state->writes : std::vector<uint8_t>();
+    return inspect(*m_core, linkName, [](const BridgeState& s) { return s.writes; });
 }
 
 std::vector<int> SerialBridgeStandInBackend::baudRates(const std::string& linkName) const {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    const auto state = m_core->find(linkName);
-    return state ? state->baudRates : std::vector<int>();
+    return inspect(*m_core, linkName, [](const BridgeState& s) { return s.baudRates; });
 }
 
 int SerialBridgeStandInBackend::flushes(const std::string& linkName) const {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    const auto state = m_core->find(linkName);
-    return state ? state->flushes : 0;
+    return inspect(*m_core, linkName, [](const BridgeState& s) { return s.flushes; });
 }
 
 int SerialBridgeStandInBackend::enumerations() const {
@@ -293,15 +284,11 @@ int SerialBridgeStandInBackend::enumerations() const {
 }
 
 int SerialBridgeStandInBackend::openPorts(const std::string& linkName) const {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    const auto state = m_core->find(linkName);
-    return state ? state->ports : 0;
+    return inspect(*m_core, linkName, [](const BridgeState& s) { return s.ports; });
 }
 
 std::size_t SerialBridgeStandInBackend::pendingChunks(const std::string& linkName) const {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    const auto state = m_core->find(linkName);
-    return state ? state->script.size() : 0;
+    return inspect(*m_core, linkName, [](const BridgeState& s) { return s.script.size(); });
 }
 
 } // namespace Zuvion
