@@ -70,9 +70,11 @@ void scriptUneven(ZuvTest::TestBridges& rx, BridgeForm form, const std::vector<u
     };
     std::size_t run = 0;
     for (std::size_t p = 0; p < count; ++p) {
-        if (run < std::size(GARBAGE_AT) && p == std::size_t(GARBAGE_AT[run] * double(count)))
-            for (std::size_t g = 0; g < GARBAGE_LENGTH[run++]; ++g)
+        if (run < std::size(GARBAGE_AT) && p == std::size_t(GARBAGE_AT[run] * double(count))) {
+            for (std::size_t g = 0; g < GARBAGE_LENGTH[run]; ++g)
                 bytes.push_back(uint8_t(next()));
+            ++run;
+        }
         bytes.insert(bytes.end(), packets.begin() + std::ptrdiff_t(p * packetSize),
                      packets.begin() + std::ptrdiff_t((p + 1) * packetSize));
     }
@@ -89,7 +91,8 @@ void scriptUneven(ZuvTest::TestBridges& rx, BridgeForm form, const std::vector<u
 
 // Checks the frame rows of steady levels from row `from` to row `to`: every
 // row carries its output counter and battery 127; expected(column, counter)
-// gives each column's value. Answers the rows whose values differ, which
+// gives the value of each column from 3 (the first electrode) to 20 (gyro Y),
+// NaN where it is not checked. Answers the rows whose values differ, which
 // only garbage may cause.
 template <typename Expected>
 int checkRows(const Rows& rows, Expected expected, std::size_t from, std::size_t to) {
@@ -104,8 +107,10 @@ int checkRows(const Rows& rows, Expected expected, std::size_t from, std::size_t
         EXPECT_EQ(row[23], 0.0);
         EXPECT_EQ(row[24], 0.0);
         bool exact = true;
-        for (std::size_t column = 3; column <= 18; ++column)
-            exact = exact && std::abs(row[column] - expected(column, counter)) <= RECEIVER_EEG_SCALE;
+        for (std::size_t column = 3; column <= 20; ++column) {
+            const double want = expected(column, counter);
+            exact = exact && (std::isnan(want) || std::abs(row[column] - want) <= RECEIVER_EEG_SCALE);
+        }
         disturbed += exact ? 0 : 1;
     }
     return disturbed;
@@ -217,13 +222,15 @@ TEST(ConsumerDongleStream, SixteenChannelSamplesComeOutAsListAFrames) {
         // quality: a steady level, and a channel at 0, read 35.
         if (column == 10)
             return counter != 128 && counter % 64 <= 13 ? 35.0 : 0.0;
+        if (column == 19) // gyro X: the bytes of the UNUSED column's value
+            return std::nan("");
+        if (column == 20)
+            return double(0x6A5);
         return std::trunc(level[column - 3] * gain) * RECEIVER_EEG_SCALE;
     };
     EXPECT_LE(checkRows(rows, expected, 0, rows.size()), runs * DISTURBED_ROWS_PER_RUN);
     EXPECT_EQ(checkRows(rows, expected, 0, 60), 0);
     EXPECT_EQ(checkRows(rows, expected, rows.size() - 40, rows.size()), 0);
-    for (const std::vector<double>& row : rows)
-        EXPECT_EQ(row[20], double(0x6A5));
     EXPECT_EQ(rows[ZERO_SLOT][10], 35.0);
     EXPECT_EQ(rows[ZERO_SLOT][3 + ZERO_SLOT], 0.0);
 }
