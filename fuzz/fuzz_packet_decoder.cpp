@@ -2,6 +2,7 @@
 // lost-packet interpolation and the receiver frame. The first byte picks the
 // headset version (plain or encrypted) and the receiver's counter range; each
 // following byte pair gives the length of one read.
+#include "fuzz/FuzzCuts.h"
 #include "input/ChannelTypes.h"
 #include "input/KeyLayouts.h"
 #include "input/ReceiverDevice.h"
@@ -60,15 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 0x20)
         decoder.headsetVersionRead(version);
 
-    size_t pos = 1;
-    while (pos < size) {
-        size_t length = size - pos;
-        if (pos + 2 <= size) {
-            length = static_cast<size_t>(data[pos]) << 8 | data[pos + 1];
-            pos += 2;
-            length = std::min(length, size - pos);
-        }
-        const std::vector<SampleRecord> records = receiver.take(decoder, data + pos, length, version);
+    forEachCut(data + 1, size - 1, [&](const uint8_t* bytes, size_t length) {
+        const std::vector<SampleRecord> records = receiver.take(decoder, bytes, length, version);
         for (const SampleRecord& r : records)
             if (r.counter < 0 || r.counter > 128 || r.interpolated > 1)
                 __builtin_trap();
@@ -78,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (receiver.packetRate() < 0 || receiver.packetRate() > 128)
             __builtin_trap();
         clock.advanceMs(static_cast<int64_t>(length % 1500));
-        pos += length;
-    }
+    });
     (void)unpack14BitValues(size >= 29 ? data + 1 : nullptr);
     return 0;
 }

@@ -11,7 +11,7 @@ namespace Zuvion {
 
 namespace {
 
-constexpr const char* KEY = "RECEIVER_IDS";
+constexpr const char* KEY = RECEIVER_IDS_KEY;
 
 // One to four hexadecimal digits (lsusb prints four), with or without 0x.
 bool parseHex16(std::string text, uint16_t& value) {
@@ -39,7 +39,8 @@ bool HidReceiverIds::matches(uint16_t vendorId, uint16_t productId) const {
     return false;
 }
 
-HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name) {
+HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name, const char* key,
+                                std::size_t maxPairs) {
     HidReceiverIds ids;
     std::istringstream lines(text);
     std::string line;
@@ -50,8 +51,8 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
         if (hash != std::string::npos)
             line.erase(hash);
         std::istringstream words(line);
-        std::string key, value;
-        if (!(words >> key) || key != KEY)
+        std::string word, value;
+        if (!(words >> word) || word != key)
             continue;
         bool any = false;
         while (words >> value) {
@@ -62,19 +63,19 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
                 !parseHex16(value.substr(colon + 1), pair.second)) {
                 logMessage(LOG_WARNING,
                            "%s line %d: %s takes vendor:product pairs in hexadecimal; [%s] ignored",
-                           name.c_str(), lineNumber, KEY, value.c_str());
+                           name.c_str(), lineNumber, key, value.c_str());
                 continue;
             }
-            if (ids.pairs.size() == HidReceiverIds::MAX_PAIRS) {
-                logMessage(LOG_WARNING, "%s line %d: more than %zu receiver id pairs; [%s] ignored",
-                           name.c_str(), lineNumber, HidReceiverIds::MAX_PAIRS, value.c_str());
+            if (ids.pairs.size() >= maxPairs) {
+                logMessage(LOG_WARNING, "%s line %d: more than %zu %s pairs; [%s] ignored", name.c_str(),
+                           lineNumber, maxPairs, key, value.c_str());
                 continue;
             }
             ids.pairs.push_back(pair);
         }
         if (!any)
             logMessage(LOG_WARNING, "%s line %d: %s without a vendor:product pair", name.c_str(), lineNumber,
-                       KEY);
+                       key);
     }
     return ids;
 }

@@ -23,9 +23,14 @@ struct HidReceiverIds {
     bool empty() const { return pairs.empty(); }
 };
 
-// The RECEIVER_IDS lines of the settings text; a malformed pair is skipped
-// with a warning naming its line (name is used in messages).
-HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name);
+inline constexpr const char* RECEIVER_IDS_KEY = "RECEIVER_IDS";
+
+// The lines of the settings text that start with key (RECEIVER_IDS unless
+// told otherwise), at most maxPairs pairs; a malformed pair is skipped with a
+// warning naming its line (name is used in messages).
+HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name,
+                                const char* key = RECEIVER_IDS_KEY,
+                                std::size_t maxPairs = HidReceiverIds::MAX_PAIRS);
 
 // The pairs of the settings file at path; none when it is missing or
 // unreadable. Logs at level 1 when no pair is configured, saying where to

@@ -1,5 +1,7 @@
 #include "platform/HidStandInBackend.h"
 
+#include "platform/StandInScript.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -28,8 +30,7 @@ struct StandInMonitorState {
 };
 
 struct HidStandInBackend::Core {
-    std::function<int64_t()> nowMs;
-    std::function<void(int64_t)> advanceMs;
+    StandInClock clock;
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<StandInDeviceState>> devices; // guarded by mutex
     std::vector<std::weak_ptr<StandInMonitorState>> monitors;           // guarded by mutex
@@ -69,20 +70,12 @@ public:
     HidReadStatus readReports(std::vector<uint8_t>& payload, int timeoutMs, std::size_t maxBytes) override {
         std::lock_guard<std::mutex> lock(m_core->mutex);
         StandInDeviceState& state = *m_state;
-        int64_t now = m_core->nowMs();
-        const auto due = [&] { return !state.script.empty() && state.script.front().atMs <= now; };
-        if (!due()) {
-            if (state.lost)
-                return HidReadStatus::Lost;
-            if (!state.script.empty() && state.script.front().atMs <= now + timeoutMs) {
-                m_core->advanceMs(state.script.front().atMs - now);
-                now = state.script.front().atMs;
-            } else {
-                if (timeoutMs > 0)
-                    m_core->advanceMs(timeoutMs);
-                return HidReadStatus::Timeout;
-            }
-        }
+        if (!firstIsDue(state.script, m_core->clock.nowMs()) && state.lost)
+            return HidReadStatus::Lost;
+        if (!awaitFirstDue(state.script, m_core->clock, timeoutMs))
+            return HidReadStatus::Timeout;
+        const int64_t now = m_core->clock.nowMs();
+        const auto due = [&] { return firstIsDue(state.script, now); };
         const std::size_t length = std::size_t(std::max(state.device.inputReportLength - 1, 0));
         std::size_t taken = 0;
         bool any = false;
@@ -169,8 +162,7 @@ private:
 
 HidStandInBackend::HidStandInBackend(std::function<int64_t()> nowMs, std::function<void(int64_t)> advanceMs)
     : m_core(std::make_shared<Core>()) {
-    m_core->nowMs = std::move(nowMs);
-    m_core->advanceMs = std::move(advanceMs);
+    m_core->clock = {std::move(nowMs), std::move(advanceMs)};
 }
 
 HidStandInBackend::~HidStandInBackend() = default;
@@ -216,10 +208,7 @@ void HidStandInBackend::unplug(const std::string& path) {
     if (!state)
         return;
     // Reports already due stay readable, as the reader had queued them.
-    const int64_t now = m_core->nowMs();
-    auto& script = state->script;
-    script.erase(std::find_if(script.begin(), script.end(), [&](const auto& r) { return r.atMs > now; }),
-                 script.end());
+    dropNotDue(state->script, m_core->clock.nowMs());
     state->present = false;
     state->lost = true;
     m_core->devices.erase(path);
@@ -242,11 +231,8 @@ void HidStandInBackend::scriptReport(const std::string& path, int64_t atMs,
     const auto state = m_core->find(path);
     if (!state)
         return;
-    ScriptedReport report{atMs, fitted(payload, state->device.inputReportLength - 1)};
-    auto& script = state->script;
-    script.insert(std::upper_bound(script.begin(), script.end(), atMs,
-                                   [](int64_t at, const ScriptedReport& r) { return at < r.atMs; }),
-                  std::move(report));
+    insertByDueTime(state->script,
+                    ScriptedReport{atMs, fitted(payload, state->device.inputReportLength - 1)});
 }
 
 void HidStandInBackend::setFeature(const std::string& path, const std::vector<uint8_t>& report) {

@@ -4,14 +4,12 @@
 #include "foundation/ZuvThread.h"
 #include "platform/HidReportDescriptor.h"
 #include "platform/HidReportQueue.h"
+#include "platform/UdevMonitor.h"
 
 #include <hidapi.h>
-#include <libudev.h>
-#include <poll.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -186,37 +184,20 @@ void HidrawReader::run() {
     }
 }
 
-class UdevMonitor : public HidChangeMonitor {
+class HidrawMonitor : public HidChangeMonitor {
 public:
-    UdevMonitor(udev* context, udev_monitor* monitor) : m_udev(context), m_monitor(monitor) {}
-    ~UdevMonitor() override {
-        udev_monitor_unref(m_monitor);
-        udev_unref(m_udev);
-    }
+    explicit HidrawMonitor(std::unique_ptr<UdevMonitor> monitor) : m_monitor(std::move(monitor)) {}
 
     std::vector<HidDeviceChange> poll() override {
         std::vector<HidDeviceChange> changes;
-        pollfd waiting{udev_monitor_get_fd(m_monitor), POLLIN, 0};
-        while (::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN)) {
-            udev_device* device = udev_monitor_receive_device(m_monitor);
-            if (!device)
-                break;
-            const char* action = udev_device_get_action(device);
-            const char* node = udev_device_get_devnode(device);
-            if (action && node) {
-                if (std::strcmp(action, "add") == 0)
-                    changes.push_back({HidDeviceChange::Arrival, node});
-                else if (std::strcmp(action, "remove") == 0)
-                    changes.push_back({HidDeviceChange::Removal, node});
-            }
-            udev_device_unref(device);
-        }
+        for (const UdevMonitor::Change& change : m_monitor->poll())
+            changes.push_back(
+                {change.added ? HidDeviceChange::Arrival : HidDeviceChange::Removal, change.node});
         return changes;
     }
 
 private:
-    udev* m_udev;
-    udev_monitor* m_monitor;
+    std::unique_ptr<UdevMonitor> m_monitor;
 };
 
 } // namespace
@@ -272,18 +253,8 @@ std::unique_ptr<HidDevice> HidrawBackend::open(const std::string& path) {
 }
 
 std::unique_ptr<HidChangeMonitor> HidrawBackend::monitorChanges() {
-    udev* context = udev_new();
-    if (!context)
-        return nullptr;
-    udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
-    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor) < 0) {
-        if (monitor)
-            udev_monitor_unref(monitor);
-        udev_unref(context);
-        return nullptr;
-    }
-    return std::make_unique<UdevMonitor>(context, monitor);
+    std::unique_ptr<UdevMonitor> monitor = UdevMonitor::watch("hidraw");
+    return monitor ? std::make_unique<HidrawMonitor>(std::move(monitor)) : nullptr;
 }
 
 } // namespace Zuvion

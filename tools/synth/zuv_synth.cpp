@@ -3,6 +3,7 @@
 // plain or encrypted with the key layouts of a receiver settings file. A
 // recording is the demo's content or a Mentrix training session.
 
+#include "tools/BridgeRecording.h"
 #include "tools/SyntheticRecording.h"
 
 #include <algorithm>
@@ -21,13 +22,15 @@ void usage() {
         stderr,
         "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain | --facial]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
+        "                 [--bridge-packets FILE [--bridge-form 16|4]]\n"
         "  --out       the recorded data file; FILE.truth tells what it holds\n"
         "  --plain     rhythms and noise only, without the demo's events\n"
         "  --facial    each facial expression and wink in turn over a quiet background\n"
         "  --training  a Mentrix training session for the comma-separated action\n"
         "              codes (2 push, 4 pull ...): neutral and each action in 10-s\n"
         "              trials, three rounds, then one held-out segment of each\n"
-        "  --packets   the same samples as the headset's 32-byte packets\n");
+        "  --packets   the same samples as the headset's 32-byte packets\n"
+        "  --bridge-packets  the same samples as a serial-bridge headset's packets\n");
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -56,7 +59,8 @@ bool parseCodes(const std::string& text, std::vector<int>& codes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out, packets, layoutsPath, serial;
+    std::string out, packets, layoutsPath, serial, bridgePackets;
+    int bridgeForm = 16;
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--packets" && hasValue) {
             packets = argv[++i];
+        } else if (arg == "--bridge-packets" && hasValue) {
+            bridgePackets = argv[++i];
+        } else if (arg == "--bridge-form" && hasValue) {
+            bridgeForm = std::atoi(argv[++i]);
         } else if (arg == "--key-layouts" && hasValue) {
             layoutsPath = argv[++i];
         } else if (arg == "--serial" && hasValue) {
@@ -95,7 +103,8 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
-        (secondsGiven && !training.empty()) || (plain && facial) || (facial && !training.empty())) {
+        (secondsGiven && !training.empty()) || (plain && facial) || (facial && !training.empty()) ||
+        (bridgeForm != 16 && bridgeForm != 4)) {
         usage();
         return 2;
     }
@@ -118,6 +127,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zuv_synth: cannot write %s\n", packets.c_str());
                 return 1;
             }
+        }
+        if (!bridgePackets.empty() &&
+            !writeBytes(bridgePackets,
+                        Synthetic::heldBridgePackets(bridgeForm == 16 ? Synthetic::BridgeForm::Channels16
+                                                                      : Synthetic::BridgeForm::Channels4,
+                                                     recording))) {
+            std::fprintf(stderr, "zuv_synth: cannot write %s\n", bridgePackets.c_str());
+            return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zuv_synth: %s\n", e.what());
