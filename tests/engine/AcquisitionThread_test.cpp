@@ -95,6 +95,18 @@ protected:
         edat->start();
     }
 
+    // Devices 1 and 2, announced (first events posted) when this returns.
+    void startWithTwoDevices() {
+        script->addDevice(1, CHANNELS);
+        script->addDevice(2, CHANNELS);
+        start();
+        for (int i = 0; i < 2; ++i) {
+            auto added = next();
+            ASSERT_NE(added, nullptr);
+            ASSERT_EQ(added->kind(), DEVICE_ADDED_EVENT);
+        }
+    }
+
     // The next event posted to the main thread, or null.
     std::unique_ptr<ZuvEvent> next(int timeoutMs = WAIT_MS) {
         return std::unique_ptr<ZuvEvent>(main.queue().pop(timeoutMs));
@@ -201,11 +213,7 @@ TEST_F(AcquisitionTest, ReadsOfThreeAndTwoRowsMakeOneBlockOfFiveSamplesWithTheCl
 }
 
 TEST_F(AcquisitionTest, AFailedReadClosesTheDeviceDropsItsBlockAndRemovesOnlyItsOwnUser) {
-    script->addDevice(1, CHANNELS);
-    script->addDevice(2, CHANNELS);
-    start();
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoDevices());
     bind(0, 1); // device 2 stays without a user
     ASSERT_TRUE(registry.hasUser(0));
 
@@ -263,11 +271,7 @@ TEST_F(AcquisitionTest, OnlyTheFramesOfABoundDeviceReachTheGyroRegistry) {
 }
 
 TEST_F(AcquisitionTest, SignalLevelsArePostedAtMostOnceASecondForTheWholeThread) {
-    script->addDevice(1, CHANNELS);
-    script->addDevice(2, CHANNELS);
-    start();
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoDevices());
     bind(0, 1);
     script->queueFrame(1, frame(1, 0));
     passes({1, 2});
@@ -353,11 +357,7 @@ TEST_F(AcquisitionTest, AnInputExceptionRemovesTheDeviceAndNoOtherExceptionEndsT
 }
 
 TEST_F(AcquisitionTest, QuitClosesEveryAnnouncedDeviceAndTheInputGoesWithTheThread) {
-    script->addDevice(1, CHANNELS);
-    script->addDevice(2, CHANNELS);
-    start();
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
-    ASSERT_EQ(upTo(DEVICE_ADDED_EVENT).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoDevices());
     edat->postQuit();
     edat->wait();
     EXPECT_EQ(script->closed(), (std::vector<int>{1, 2}));
