@@ -1,7 +1,7 @@
 #pragma once
-// Waits of the key emulation, behind an interface so that tests record the
-// waits instead of spending them, and so that a shut-down can cut a long wait
-// short instead of waiting for it.
+// Waits of the key emulation and the acquisition loop, behind an interface
+// so that tests record the waits instead of spending them, and so that a
+// shut-down can cut a long wait short instead of waiting for it.
 
 #include <condition_variable>
 #include <mutex>
