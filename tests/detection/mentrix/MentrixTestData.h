@@ -5,9 +5,12 @@
 
 #include "detection/mentrix/MentrixClassifierG2.h"
 #include "detection/mentrix/MentrixGaussianAlgebra.h"
+#include "detection/mentrix/MentrixGaussianTraining.h"
 #include "foundation/numeric/Statistics.h"
+#include "support/MentrixFeatureGenerator.h"
 
 #include <random>
+#include <vector>
 
 namespace ZuvTest {
 
@@ -80,6 +83,44 @@ inline Zuvion::MentrixGaussianAlgebra::GaussianData summaryOf(const Zuvion::Matr
     }
     Zuvion::cov(Zuvion::transpose(epochs), false, g.cov);
     return g;
+}
+
+// The synthetic commands: push raises O1 and O2 at 8-12 Hz, pull F3 and F4
+// at 18-22 Hz; neutral is the baseline.
+constexpr int NEUTRAL = 1, PUSH = 2, PULL = 4;
+
+inline std::vector<unsigned int> pushCells() {
+    return {MentrixFeatureGenerator::feature("O1", 10), MentrixFeatureGenerator::feature("O2", 10)};
+}
+
+inline std::vector<unsigned int> pullCells() {
+    return {MentrixFeatureGenerator::feature("F3", 20), MentrixFeatureGenerator::feature("F4", 20)};
+}
+
+inline MentrixFeatureGenerator commandGenerator(unsigned int seed, double offsetDb) {
+    MentrixFeatureGenerator generator(seed);
+    generator.setOffset(PUSH, pushCells(), offsetDb);
+    generator.setOffset(PULL, pullCells(), offsetDb);
+    return generator;
+}
+
+// Training data as the manager gathers it: `trials` trials of `epochs`
+// vectors per class, each summarised by the trainer, in class order.
+inline std::vector<Zuvion::MentrixGaussianAlgebra> trainingData(MentrixFeatureGenerator& generator,
+                                                                const std::vector<int>& codes,
+                                                                unsigned int epochs = 56,
+                                                                unsigned int trials = 1) {
+    Zuvion::MentrixGaussianTraining trainer;
+    std::vector<Zuvion::MentrixGaussianAlgebra> classes;
+    double time = 1.7e9;
+    for (const int code : codes)
+        for (unsigned int t = 0; t < trials; ++t, time += 60.0) {
+            Zuvion::Matrix<double> stamps(1, epochs);
+            for (unsigned int e = 0; e < epochs; ++e)
+                stamps[e] = time + 0.125 * e;
+            trainer.addTrialData(code, generator.draw(code, epochs), stamps, classes);
+        }
+    return classes;
 }
 
 } // namespace ZuvTest

@@ -1,0 +1,151 @@
+// Mentrix signature training and detection on synthetic feature vectors.
+//
+// Training: neutral and four commands, one default trial each (8 s of data,
+// 56 feature vectors of the 98 default features), 40 s of training data in
+// all. The signature build runs on the trials' summaries; the landed pca (of
+// all 280 vectors) and fitGmm (one component per class) run on the same
+// vectors as references. Each reports `fractionOfData`: its time as a share
+// of the 40 s of data it learns from.
+//
+// Detection: the class-score detector on one feature vector, with
+// `realTime`: how many times faster than the one vector every 0.125 s that
+// the detection receives.
+
+#include "detection/mentrix/MentrixGaussianTraining.h"
+#include "detection/mentrix/MentrixScoreDetector.h"
+#include "foundation/numeric/GaussianMixture.h"
+#include "foundation/numeric/Projections.h"
+#include "tests/support/MentrixFeatureGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace Zuvion;
+using Generator = ZuvTest::MentrixFeatureGenerator;
+
+namespace {
+
+constexpr unsigned int TRIAL_VECTORS = 56; // 8 s of data, the first second skipped
+constexpr double TRIAL_SECONDS = 8.0;
+constexpr double VECTOR_STEP_SECONDS = 0.125;
+const std::vector<int> CODES{1, 2, 4, 8, 16};
+
+// Neutral and four commands, each raising two cells by 6 dB.
+Generator commands() {
+    Generator generator(2024);
+    generator.setOffset(2, {Generator::feature("O1", 10), Generator::feature("O2", 10)}, 6.0);
+    generator.setOffset(4, {Generator::feature("F3", 20), Generator::feature("F4", 20)}, 6.0);
+    generator.setOffset(8, {Generator::feature("T7", 5), Generator::feature("T8", 5)}, 6.0);
+    generator.setOffset(16, {Generator::feature("FC5", 24), Generator::feature("FC6", 24)}, 6.0);
+    return generator;
+}
+
+struct TrainingSet {
+    std::vector<Matrix<double>> trials; // per class, 98 x 56
+    std::vector<MentrixGaussianAlgebra> summaries;
+};
+
+const TrainingSet& trainingSet() {
+    static const TrainingSet set = [] {
+        Generator generator = commands();
+        TrainingSet s;
+        const MentrixGaussianTraining trainer;
+        for (const int code : CODES) {
+            s.trials.push_back(generator.draw(code, TRIAL_VECTORS));
+            trainer.addTrialData(code, s.trials.back(), ones(1, TRIAL_VECTORS) * 1.7e9, s.summaries);
+        }
+        return s;
+    }();
+    return set;
+}
+
+// The time of one iteration as a share of the training data's duration.
+benchmark::Counter fractionOfData() {
+    return benchmark::Counter(TRIAL_SECONDS * CODES.size(),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SignatureRun(benchmark::State& state) {
+    const TrainingSet& set = trainingSet();
+    const Matrix<int> table = Generator::featureTable();
+    const MentrixGaussianTraining trainer;
+    MentrixClassifierG2 classifier;
+    bool ok = false;
+    for (auto _ : state) {
+        trainer.run(set.summaries, table, {}, classifier, ok);
+        benchmark::DoNotOptimize(ok);
+    }
+    if (!ok)
+        state.SkipWithError("the signature was not built");
+    state.counters["fractionOfData"] = fractionOfData();
+    state.counters["features"] = classifier.featureIndex().rows();
+    state.counters["components"] = classifier.Coeff().cols();
+}
+BENCHMARK(BM_SignatureRun)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The landed pca of all training vectors (rows), for comparison.
+void BM_SignatureReferencePca(benchmark::State& state) {
+    const TrainingSet& set = trainingSet();
+    Matrix<double> all;
+    for (const Matrix<double>& trial : set.trials)
+        all.concatByColumns(trial);
+    const Matrix<double> X = transpose(all);
+    Matrix<double> scores, scoreMeans, components, mean;
+    int count = 0;
+    for (auto _ : state) {
+        pca(X, scores, scoreMeans, components, mean, &count, 0.99, true, true);
+        benchmark::DoNotOptimize(scores(0, 0));
+    }
+    state.counters["fractionOfData"] = fractionOfData();
+    state.counters["components"] = count;
+}
+BENCHMARK(BM_SignatureReferencePca)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The landed fitGmm with one component per class, for comparison.
+void BM_SignatureReferenceFitGmm(benchmark::State& state) {
+    const TrainingSet& set = trainingSet();
+    std::vector<Matrix<double>> rows;
+    for (const Matrix<double>& trial : set.trials)
+        rows.push_back(transpose(trial));
+    Matrix<double> weights, means;
+    std::vector<Matrix<double>> covariances;
+    for (auto _ : state)
+        for (const Matrix<double>& X : rows) {
+            fitGmm(X, 1, weights, means, covariances, true);
+            benchmark::DoNotOptimize(weights(0, 0));
+        }
+    state.counters["fractionOfData"] = fractionOfData();
+}
+BENCHMARK(BM_SignatureReferenceFitGmm)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScoreDetectorRun(benchmark::State& state) {
+    const TrainingSet& set = trainingSet();
+    MentrixClassifierG2 classifier;
+    bool ok = false;
+    MentrixGaussianTraining().run(set.summaries, Generator::featureTable(), {}, classifier, ok);
+    if (!ok) {
+        state.SkipWithError("the signature was not built");
+        return;
+    }
+    MentrixScoreDetector detector;
+    detector.setClassWeights(ones(static_cast<unsigned int>(CODES.size()), 1));
+    Generator generator = commands();
+    const Matrix<double> vectors = generator.draw(4, 64);
+    std::vector<Matrix<double>> columns;
+    for (unsigned int e = 0; e < vectors.cols(); ++e)
+        columns.push_back(subMatrix(vectors, 0, vectors.rows() - 1, e, e));
+    Matrix<double> scores;
+    unsigned int e = 0;
+    for (auto _ : state) {
+        detector.run(classifier, columns[e++ % columns.size()], scores);
+        benchmark::DoNotOptimize(scores(0, 0));
+    }
+    state.counters["realTime"] =
+        benchmark::Counter(VECTOR_STEP_SECONDS, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ScoreDetectorRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
