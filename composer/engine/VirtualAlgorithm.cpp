@@ -411,10 +411,8 @@ void VirtualAlgorithm::mentrixTrainingCompleted() {
 void VirtualAlgorithm::mentrixTrainingSaved() {
     if (!m_mentrix.fire(ACCEPTING))
         return;
-    const QString trainedKey = mentrixKey(QStringLiteral("trainedActions"));
-    const unsigned trained =
-        truncatedMask(value(trainedKey)) | truncatedMask(value(mentrixKey(QStringLiteral("trainingAction"))));
-    store(trainedKey, maskText(trained));
+    updateTrainedMask(mentrixKey(QStringLiteral("trainedActions")),
+                      mentrixKey(QStringLiteral("trainingAction")), true);
     updateLogDisplay(QStringLiteral("[MtxResult] Sending \"training data saved\"."));
     sendMentrixEvent(ZE_MENTRIX_TRAINING_COMPLETED);
     mentrixReadyForTraining();
@@ -423,10 +421,8 @@ void VirtualAlgorithm::mentrixTrainingSaved() {
 void VirtualAlgorithm::mentrixTrainingDataErased() {
     if (!m_mentrix.fire(ERASING))
         return;
-    const QString trainedKey = mentrixKey(QStringLiteral("trainedActions"));
-    const unsigned trained = truncatedMask(value(trainedKey)) &
-                             ~truncatedMask(value(mentrixKey(QStringLiteral("trainingAction"))));
-    store(trainedKey, maskText(trained));
+    updateTrainedMask(mentrixKey(QStringLiteral("trainedActions")),
+                      mentrixKey(QStringLiteral("trainingAction")), false);
     updateLogDisplay(QStringLiteral("[MtxResult] Sending \"training data erased\"."));
     sendMentrixEvent(ZE_MENTRIX_TRAINING_DATA_ERASED);
     mentrixReadyForTraining();
@@ -607,10 +603,8 @@ void VirtualAlgorithm::faciorTrainingCompleted() {
 void VirtualAlgorithm::faciorTrainingSaved() {
     if (!m_facior.fire(ACCEPTING))
         return;
-    const QString trainedKey = kNtFacior + QStringLiteral("-trainedActions");
-    const unsigned expression = truncatedMask(value(kNtFacior + QStringLiteral("-trainingExpression")));
-    const unsigned trained = truncatedMask(value(trainedKey)) | expression;
-    store(trainedKey, maskText(trained));
+    const unsigned trained = updateTrainedMask(kNtFacior + QStringLiteral("-trainedActions"),
+                                               kNtFacior + QStringLiteral("-trainingExpression"), true);
     if ((trained & 1u) && trained > 1)
         store(kNtFacior + QStringLiteral("-trainedSigEnabled"), QStringLiteral("1"));
     updateLogDisplay(QStringLiteral("[FcrResult] Sending \"training data saved.\""));
@@ -621,10 +615,8 @@ void VirtualAlgorithm::faciorTrainingSaved() {
 void VirtualAlgorithm::faciorTrainingDataErased() {
     if (!m_facior.fire(ERASING))
         return;
-    const QString trainedKey = kNtFacior + QStringLiteral("-trainedActions");
-    const unsigned expression = truncatedMask(value(kNtFacior + QStringLiteral("-trainingExpression")));
-    const unsigned trained = truncatedMask(value(trainedKey)) & ~expression;
-    store(trainedKey, maskText(trained));
+    const unsigned trained = updateTrainedMask(kNtFacior + QStringLiteral("-trainedActions"),
+                                               kNtFacior + QStringLiteral("-trainingExpression"), false);
     if (!(trained & 1u) || trained <= 1) {
         store(kNtFacior + QStringLiteral("-useUniversalSig"), QStringLiteral("1"));
         store(kNtFacior + QStringLiteral("-trainedSigEnabled"), QStringLiteral("0"));
@@ -661,6 +653,16 @@ template <typename Slot>
 void VirtualAlgorithm::startDialogueTimer(Dialogue& dialogue, int state, int milliseconds, Slot slot) {
     ++dialogue.pending[state];
     QTimer::singleShot(scaled(milliseconds), Qt::PreciseTimer, this, slot);
+}
+
+// The trained mask under `maskKey` with the bits stored under `bitsKey` added
+// or removed, stored back as unsigned decimal text and returned.
+unsigned VirtualAlgorithm::updateTrainedMask(const QString& maskKey, const QString& bitsKey, bool add) {
+    const unsigned bits = truncatedMask(value(bitsKey));
+    const unsigned mask = truncatedMask(value(maskKey));
+    const unsigned updated = add ? (mask | bits) : (mask & ~bits);
+    store(maskKey, maskText(updated));
+    return updated;
 }
 
 int VirtualAlgorithm::scaled(int milliseconds) const {

@@ -142,6 +142,7 @@ private:
     // Starts a single-shot timer for the state of a dialogue.
     template <typename Slot>
     void startDialogueTimer(Dialogue& dialogue, int state, int milliseconds, Slot slot);
+    unsigned updateTrainedMask(const QString& maskKey, const QString& bitsKey, bool add);
     int scaled(int milliseconds) const;
     int mentrixTrainingMilliseconds();
     TrainingResultQueue* resultQueue(const QString& suite);

@@ -39,40 +39,32 @@ protected:
     qint64 between(int first, int second) const {
         return mediator.eventTimes.at(second) - mediator.eventTimes.at(first);
     }
-    // Runs a Mentrix training up to its completion and returns the completion
-    // event ("mentrix 2" or "mentrix 3"); a succeeded one is then rejected so
-    // that the dialogue is ready again.
-    QString trainMentrix() {
-        const int mark = mediator.algEvents.size();
-        EXPECT_EQ(mentrix("trainingControl", "1"), 0);
-        if (!waitForEvents(mark + 2))
-            return "no completion";
-        const QString completion = mediator.algEvents.at(mark + 1);
-        if (completion == "mentrix 2") {
-            EXPECT_EQ(mentrix("trainingControl", "3"), 0);
-            waitForEvents(mark + 3);
-        }
-        return completion;
-    }
-    // The same for Facior; a succeeded training is accepted.
-    QString trainFacior() {
-        const int mark = mediator.algEvents.size();
-        EXPECT_EQ(facior("trainingControl", "1"), 0);
-        if (!waitForEvents(mark + 2))
-            return "no completion";
-        const QString completion = mediator.algEvents.at(mark + 1);
-        if (completion == "facior 2") {
-            EXPECT_EQ(facior("trainingControl", "2"), 0);
-            waitForEvents(mark + 3);
-        }
-        return completion;
-    }
+    // Runs a training up to its completion and returns the completion event
+    // ("mentrix 2" or "mentrix 3", "facior 2" or "facior 3"); a succeeded
+    // Mentrix training is then rejected and a Facior one accepted, so that
+    // the dialogue is ready again.
+    QString trainMentrix() { return train("mentrix", "mentrix", "3"); }
+    QString trainFacior() { return train("ntfacior", "facior", "2"); }
 
     CoreApplication app;
     StubComposerMediator mediator;
     Zuvion::Composer::VirtualProfile profile{"Player-0"};
     Zuvion::Composer::VirtualZuvEngine engine{&mediator, &profile};
     Zuvion::Composer::VirtualAlgorithm& algorithm = *engine.algorithm();
+
+private:
+    QString train(const QString& suiteWord, const QString& eventSuite, const QString& decision) {
+        const int mark = mediator.algEvents.size();
+        EXPECT_EQ(engine.setParameter(suiteWord, "trainingControl", "1"), 0);
+        if (!waitForEvents(mark + 2))
+            return "no completion";
+        const QString completion = mediator.algEvents.at(mark + 1);
+        if (completion == eventSuite + " 2") {
+            EXPECT_EQ(engine.setParameter(suiteWord, "trainingControl", decision), 0);
+            waitForEvents(mark + 3);
+        }
+        return completion;
+    }
 };
 
 } // namespace ZuvTest
