@@ -1,12 +1,22 @@
 // The simulator's script path: loading a ZML script (read, check and render
-// every covered tick into a key frame) and serving the state of consecutive
-// ticks through the script state controller. Playback needs 32 ticks a
-// second; the "x_playback" counters give each figure as a multiple of that.
+// every covered tick into a key frame), serving the state of consecutive
+// ticks through the script state controller, and delivering those states
+// through the event-server front to a client over loopback. Playback needs
+// 32 ticks a second; the "x_playback" counters give each figure as a
+// multiple of that.
 
+#include "composer/engine/VirtualZuvEngine.h"
+#include "composer/profiles/VirtualProfile.h"
+#include "composer/server/ZuvComposerServer.h"
 #include "composer/zml/ZuvStateController.h"
+#include "engine/model/ZuvEngineEvent.h"
+#include "engine/remote/RemoteZuvEventClient.h"
+
+#include "Arrivals.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -109,6 +119,58 @@ void BM_FrameConsecutiveTicks(benchmark::State& state) {
     setPlaybackCounters(state, length);
 }
 BENCHMARK(BM_FrameConsecutiveTicks)->ArgName("gaps")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// States a loopback client receives per second: each tick's state is taken
+// from a script engine, made a state-updated event as the mediator does, and
+// sent through the front; the client counts arrivals. A batch of ten seconds
+// of playback is sent, then awaited.
+void BM_StatesToLoopbackClient(benchmark::State& state) {
+    int argc = 1;
+    char name[] = "bench_composer";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv); // the front's timer needs one
+    const ScriptFile file(1.0);
+    VirtualProfile profile(QStringLiteral("Player-0"));
+    VirtualZuvEngine engine(nullptr, &profile);
+    if (!engine.loadScript(file.path())) {
+        state.SkipWithError("the script did not load");
+        return;
+    }
+    ZuvComposerServer front(nullptr, nullptr, QStringLiteral("127.0.0.1"), 0);
+    ZuvBench::Arrivals accepted;
+    ZuvBench::Arrivals received;
+    QObject::connect(
+        &front, &ZuvComposerServer::newClientConnection, &front, [&] { accepted.arrive(); },
+        Qt::DirectConnection);
+    Zuvion::RemoteZuvEventClient client;
+    client.setEventReceivedCallback([&](Zuvion::ZuvEvent* event) {
+        delete event;
+        received.arrive();
+    });
+    if (!front.isListening() || !client.connect("127.0.0.1", std::to_string(front.port()))) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    accepted.waitFor(1);
+
+    constexpr int kBatch = 320;
+    const unsigned length = engine.scriptLength();
+    unsigned tick = 0;
+    ZuvState record;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            engine.stateAtTick(&record, static_cast<int>(tick));
+            tick = (tick + 1) % length;
+            Zuvion::ZuvEngineEvent event;
+            event.setStateUpdated(0, &record);
+            front.sendZuvEvent(&event);
+        }
+        received.waitFor(kBatch);
+    }
+    client.disconnect();
+    setPlaybackCounters(state, kBatch);
+}
+BENCHMARK(BM_StatesToLoopbackClient)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

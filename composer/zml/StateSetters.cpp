@@ -8,6 +8,10 @@ void setContactQualityChannels(ZuvStateHandle state, int count, const int* level
     ZS_SetContactQuality(state, count, levels);
 }
 
+void setContactQualityChannelCount(ZuvStateHandle state, int count) {
+    state->signalQualityLen = count;
+}
+
 void clearEyelidState(ZuvStateHandle state) {
     ZS_FaciorSetBothEyelids(state, 0.0f);
 }

@@ -12,6 +12,8 @@ namespace Zuvion::Composer {
 // The contact-quality levels of channels 0 .. count-1 and the channel count.
 // Callers pass 18 levels.
 void setContactQualityChannels(ZuvStateHandle state, int count, const int* levels);
+// The channel count alone, the levels left as they are.
+void setContactQualityChannelCount(ZuvStateHandle state, int count);
 // Both eyes open.
 void clearEyelidState(ZuvStateHandle state);
 // The two frustration floats; the second is the score that readers see.

@@ -1,0 +1,92 @@
+#pragma once
+// Connects the simulator to its TCP clients through a RemoteZuvEventServer
+// (the control panel's server, framing and records), so that a client sees
+// the simulator as an engine. Requests become calls of the mediator's
+// handle(), a new connection a call of its onNewClientConnection(), and every
+// event the mediator sends goes out here.
+//
+// Two threads meet here. The server's network thread runs the callbacks: it
+// answers gyro-delta requests itself (they need nothing from the GUI thread)
+// and queues every other request, owned by a QueuedRequest, to the GUI thread
+// where the front lives; requests are handled there one at a time in arrival
+// order, and one still queued when the front goes is freed with it.
+// sendZuvEvent() may be called on either thread: the server sends under its
+// own lock.
+//
+// When the address and port cannot be bound the front is not listening:
+// listenError() says why and every send is dropped.
+
+#include "composer/mediator/ZuvComposerColleague.h"
+#include "engine/model/RequestEvent.h"
+#include "engine/model/ZuvEvent.h"
+#include "engine/remote/RemoteZuvEventServer.h"
+#include "engine/state/ZuvState.h"
+
+#include <QElapsedTimer>
+#include <QMetaType>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace Zuvion::Composer {
+
+// A request on its way to the GUI thread; whoever takes the inner pointer
+// owns the request, and one never taken dies with the last handle.
+using QueuedRequest = std::shared_ptr<std::unique_ptr<RequestEvent>>;
+
+class ZuvComposerServer : public ZuvComposerColleague {
+    Q_OBJECT
+
+public:
+    static constexpr unsigned short kDefaultPort = 1726;
+    static constexpr int kKeepAliveInterval = 500;
+
+    // Listens at once on the address (the loopback address unless a setting
+    // names another) and port; port 0 picks a free one, see port().
+    ZuvComposerServer(ZuvComposerMediator* mediator, QObject* parent = nullptr,
+                      const QString& address = QString::fromLatin1(RemoteZuvEventServer::DEFAULT_ADDRESS),
+                      unsigned short port = kDefaultPort);
+    // Closes the client's connection and joins the network thread.
+    ~ZuvComposerServer() override;
+
+    bool isListening() const { return m_eventServer != nullptr; }
+    // Why the front is not listening; empty while it is.
+    QString listenError() const { return m_listenError; }
+    // The port listened on; 0 when not listening.
+    unsigned short port() const { return m_eventServer ? m_eventServer->port() : 0; }
+
+signals:
+    // Emitted on the network thread.
+    void newZuvRequest(Zuvion::Composer::QueuedRequest request);
+    void newClientConnection();
+
+public slots:
+    // Sends the event to the connected client, if any; the caller keeps it.
+    void sendZuvEvent(Zuvion::ZuvEvent* event);
+    // Sends a copy of the state, stamped with the time since start and 18
+    // contact-quality channels, as a state-updated event for user 0.
+    void sendZuvState(const zuvState_t* state);
+
+private slots:
+    // Runs every 500 ms and sends nothing: clients see traffic only when
+    // something changes.
+    void sendKeepAlive();
+    void deliverRequest(Zuvion::Composer::QueuedRequest request);
+
+private:
+    void notifyNewClientConnection();
+    void onRequestReceived(ZuvEvent* event);
+    void onServerError(const std::string& message);
+    void answerGyroDelta(const RequestEvent& request);
+
+    std::unique_ptr<RemoteZuvEventServer> m_eventServer;
+    QString m_listenError;
+    QElapsedTimer m_startTime;
+    QTimer m_keepAliveTimer;
+    int m_stateUser = 0;
+};
+
+} // namespace Zuvion::Composer
+
+Q_DECLARE_METATYPE(Zuvion::Composer::QueuedRequest)
