@@ -37,11 +37,18 @@ const double MENTRIX_BANDS[MENTRIX_BAND_COUNT][2] = {{4, 7},   {8, 12},  {13, 17
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-// Square-wave amplitude per slot that reads as good contact: twice the
-// divisor the contact-quality detection scales each electrode by.
+// The divisor the contact-quality detection scales each slot's square-wave
+// amplitude by, and the older scaling (a - offset) / span.
 constexpr int CONTACT_DIVISOR[ELECTRODE_COUNT] = {212, 216, 226, 235, 231, 239, 245,
                                                   179, 167, 162, 206, 204, 194, 179};
-constexpr double GOOD_CONTACT = 2.0;
+constexpr double OLD_SCALING_OFFSET = 35;
+constexpr double OLD_SCALING_SPAN = 220;
+// Scaled amplitudes in the middle of levels 1-4 under the detection's default
+// thresholds (0.2, 0.7, 1.3, 1.7); level 0 sends no square wave at all.
+constexpr double LEVEL_SCALED_AMPLITUDE[5] = {0.0, 0.45, 1.0, 1.5, 2.0};
+constexpr int GOOD_LEVEL = 4;
+// Battery values in the middle of each level's band, levels -1 .. 4.
+constexpr int BATTERY_VALUE[6] = {85, 95, 99, 101, 104, 110};
 
 const char* kindName(EventKind kind) {
     switch (kind) {
@@ -378,6 +385,48 @@ int mentrixBandOf(double hz) {
     return -1;
 }
 
+// The square-wave level of a slot at time t: the latest change holding t.
+int contactLevelAt(const Plan& plan, int slot, double t) {
+    int level = GOOD_LEVEL;
+    double since = -1e300;
+    for (const ContactLevelChange& c : plan.contactLevels)
+        if ((c.electrode < 0 || c.electrode == ELECTRODES[static_cast<size_t>(slot)]) && c.start <= t &&
+            c.start >= since) {
+            level = std::clamp(c.level, 0, GOOD_LEVEL);
+            since = c.start;
+        }
+    return level;
+}
+
+// The frame scale of the square-wave column on a receiver board.
+double squareWaveFrameScale(int board) {
+    if (board == 3 || board == 5)
+        return 1.0;
+    return board == 0 ? RECEIVER_EEG_SCALE_BOARD0 : RECEIVER_EEG_SCALE;
+}
+
+// The value the headset sends for a slot so that the detection reads level.
+int squareWaveValue(const Plan& plan, int slot, int level) {
+    if (level <= 0)
+        return 0;
+    const double s = LEVEL_SCALED_AMPLITUDE[level];
+    const double a = plan.squareWaveScaling == SquareWaveScaling::Divisor
+                         ? s * CONTACT_DIVISOR[slot]
+                         : OLD_SCALING_OFFSET + OLD_SCALING_SPAN * s;
+    return static_cast<int>(std::lround(a / squareWaveFrameScale(plan.receiverBoard)));
+}
+
+int batteryAt(const Plan& plan, double t) {
+    int value = plan.battery;
+    double since = -1e300;
+    for (const BatteryLevelChange& c : plan.batteryLevels)
+        if (c.start <= t && c.start >= since) {
+            value = batteryValueOfLevel(c.level);
+            since = c.start;
+        }
+    return value;
+}
+
 int clampCount(double value, int top) {
     return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(top)));
 }
@@ -513,6 +562,25 @@ private:
     std::vector<std::vector<double>> m_muscle; // per electrode, unit variance
 };
 
+// The truth lines of the square-wave levels, the battery schedule and the
+// versions; nothing for a plan that leaves them at their defaults.
+void writeDeviceLines(std::ostream& out, const Plan& plan) {
+    if (!plan.contactLevels.empty() || plan.squareWaveScaling != SquareWaveScaling::Divisor ||
+        plan.receiverBoard != 3)
+        out << "squareWave:scaling:"
+            << (plan.squareWaveScaling == SquareWaveScaling::Divisor ? "divisor" : "offset")
+            << ",board:" << plan.receiverBoard << '\n';
+    for (const ContactLevelChange& c : plan.contactLevels)
+        out << "contactLevel:start:" << formatNumber(c.start)
+            << ",electrode:" << (c.electrode < 0 ? "all" : electrodeName(c.electrode)) << ",level:" << c.level
+            << '\n';
+    for (const BatteryLevelChange& c : plan.batteryLevels)
+        out << "batteryLevel:start:" << formatNumber(c.start) << ",level:" << c.level
+            << ",value:" << batteryValueOfLevel(c.level) << '\n';
+    if (plan.headsetVersion != 0 || plan.dongleVersion != 0)
+        out << "versions:headset:" << plan.headsetVersion << ",dongle:" << plan.dongleVersion << '\n';
+}
+
 } // namespace
 
 Recording generate(const Plan& plan) {
@@ -540,7 +608,7 @@ Recording generate(const Plan& plan) {
         Sample& sample = recording.samples[i];
         const double t = static_cast<double>(i) / SAMPLE_RATE;
         sample.counter = static_cast<int>(i % 129);
-        sample.battery = std::clamp(plan.battery, 0, 127);
+        sample.battery = std::clamp(batteryAt(plan, t), 0, 127);
         sample.values[UNUSED_SLOT] = ZERO_MICROVOLT_COUNT;
 
         double gyroX = GYRO_REST_X + 0.3 * noise.gaussian();
@@ -623,8 +691,8 @@ Recording generate(const Plan& plan) {
         // The square-wave value reports the contact of the electrode the counter addresses.
         const int slot = sample.counter < 128 ? sample.counter % 64 : 64;
         sample.values[SQUARE_WAVE_SLOT] =
-            slot < ELECTRODE_COUNT && !contactLost[slot]
-                ? static_cast<int>(std::lround(GOOD_CONTACT * CONTACT_DIVISOR[slot]))
+            slot < ELECTRODE_COUNT
+                ? squareWaveValue(plan, slot, contactLost[slot] ? 0 : contactLevelAt(plan, slot, t))
                 : 0;
     }
     return recording;
@@ -800,6 +868,7 @@ std::string truthText(const Recording& recording) {
         out << '\n';
     }
     writeMentalStates(out, plan);
+    writeDeviceLines(out, plan);
     return out.str();
 }
 
@@ -857,6 +926,76 @@ std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const Stre
     std::vector<uint8_t> out(plain.size() - plain.size() % STREAM_BLOCK_SIZE);
     if (!out.empty())
         cipher.ProcessData(out.data(), plain.data(), out.size());
+    return out;
+}
+
+int batteryValueOfLevel(int level) {
+    return BATTERY_VALUE[std::clamp(level, -1, 4) + 1];
+}
+
+SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& channels, int samplesPerBlock) {
+    if (samplesPerBlock < 1)
+        throw std::invalid_argument("a block needs one sample at least");
+    const Plan& plan = recording.plan;
+    SampleBlocks out;
+    std::vector<int> frameTypes;
+    if (!receiverChannelList(plan.receiverBoard, 0, 0, frameTypes))
+        throw std::invalid_argument("board " + std::to_string(plan.receiverBoard) + " has no channel list");
+    frameTypes.push_back(CLOCK);
+    out.channels = channels.empty() ? frameTypes : channels;
+    out.deviceInfo = "serialNumber:SYNTH-" + std::to_string(plan.seed);
+    if (plan.dongleVersion != 0)
+        out.deviceInfo += ",dongleVersion:" + std::to_string(plan.dongleVersion);
+    if (plan.headsetVersion != 0)
+        out.deviceInfo += ",headsetVersion:" + std::to_string(plan.headsetVersion);
+
+    // The frame column of each requested row, or -1 for a row of zeros.
+    std::vector<int> column;
+    for (const int type : out.channels) {
+        const auto found = std::find(frameTypes.begin(), frameTypes.end(), type);
+        column.push_back(found == frameTypes.end() ? -1 : static_cast<int>(found - frameTypes.begin()));
+    }
+    const double eegScale = plan.receiverBoard == 0 ? RECEIVER_EEG_SCALE_BOARD0 : RECEIVER_EEG_SCALE;
+    const unsigned int clockColumn = static_cast<unsigned int>(frameTypes.size() - 1);
+
+    std::vector<SampleRecord> records;
+    std::vector<double> clock;
+    auto flush = [&]() {
+        if (records.empty())
+            return;
+        const std::unique_ptr<Matrix<double>> frame =
+            receiverFrame(records, plan.receiverBoard, eegScale, 1.0, 0);
+        Matrix<double> block(static_cast<unsigned int>(out.channels.size()),
+                             static_cast<unsigned int>(records.size()));
+        for (unsigned int r = 0; r < block.rows(); ++r)
+            for (unsigned int c = 0; c < block.cols(); ++c) {
+                const int k = column[r];
+                block(r, c) = k < 0 ? 0.0
+                              : static_cast<unsigned int>(k) == clockColumn
+                                  ? clock[c]
+                                  : (*frame)(c, static_cast<unsigned int>(k));
+            }
+        out.blocks.push_back(std::move(block));
+        records.clear();
+        clock.clear();
+    };
+    for (size_t i = 0; i < recording.samples.size(); ++i) {
+        const Sample& s = recording.samples[i];
+        if (s.lost)
+            continue;
+        SampleRecord r;
+        r.counter = s.counter;
+        r.battery = s.battery;
+        std::copy(s.values.begin(), s.values.end(), r.value);
+        r.gyroX = s.gyroX;
+        r.gyroY = s.gyroY;
+        r.lastByte = encodePacket(s)[31];
+        records.push_back(r);
+        clock.push_back(static_cast<double>(i) / SAMPLE_RATE);
+        if (records.size() == static_cast<size_t>(samplesPerBlock))
+            flush();
+    }
+    flush();
     return out;
 }
 

@@ -92,6 +92,25 @@ struct Event {
     int expression = 0;   // the FaciorExpression bit of an Expression event
 };
 
+// How the contact-quality detection scales a square-wave amplitude a: by the
+// electrode's divisor (a / divisor), or by the older formula (a - 35) / 220.
+enum class SquareWaveScaling { Divisor, Offset };
+
+// From start on, the electrode (ChannelType; -1 for all) reports a square-wave
+// amplitude that reads as the contact-quality level (0 no signal .. 4 good).
+struct ContactLevelChange {
+    double start = 0;
+    int electrode = -1;
+    int level = 4;
+};
+
+// From start on, the headset reports a battery value that reads as the level
+// (-1 unknown .. 4 full).
+struct BatteryLevelChange {
+    double start = 0;
+    int level = 4;
+};
+
 struct Plan {
     uint64_t seed = 1;
     double seconds = 10;
@@ -111,6 +130,21 @@ struct Plan {
     // scaled inside the action's segments, with 0.1-s ramps at their edges.
     std::map<int, std::map<int, BandDecibels>> actionOffsets;
     std::map<int, double> offsets; // constant microvolts added to an electrode (ChannelType)
+    // Square-wave contact levels over time, the latest change holding a time
+    // winning; empty keeps every electrode at level 4 (good) except during a
+    // contact loss, which reads 0 whatever the levels say.
+    std::vector<ContactLevelChange> contactLevels;
+    SquareWaveScaling squareWaveScaling = SquareWaveScaling::Divisor;
+    // The board of the receiver that delivers the recording: its frames
+    // (sampleBlocks) copy the square wave on boards 3 and 5 and scale it like
+    // the EEG elsewhere, so the amplitudes are chosen to read as their levels
+    // after that.
+    int receiverBoard = 3;
+    // Battery levels over time; empty keeps the battery value above.
+    std::vector<BatteryLevelChange> batteryLevels;
+    // Versions the device reports in its information text; 0 reports none.
+    unsigned int headsetVersion = 0;
+    unsigned int dongleVersion = 0;
 };
 
 // One 128 Hz sample as the headset sends it.
@@ -174,6 +208,24 @@ std::vector<uint8_t> encodePackets(const Recording& recording);
 // The stream as a receiver with that serial number and layout flag sends it.
 std::vector<uint8_t> encryptStream(const std::vector<uint8_t>& plain, const StreamKeyLayouts& layouts,
                                    const std::wstring& serial, int keyLayoutFlag);
+
+// The battery value (0..127) that the headset reports at a level (-1 .. 4).
+int batteryValueOfLevel(int level);
+
+// The recording as the acquisition thread hands it to the engine main
+// thread, in memory: the samples that were not lost, samplesPerBlock at a
+// time (the last block may be shorter), each block one frame of the plan's
+// receiver board (list A, through receiverFrame) with a CLOCK column of
+// seconds from the first sample, transposed to channels x samples. Each
+// entry of channels picks its frame column (list A followed by CLOCK when
+// channels is empty); a type the frame lacks gives a row of zeros.
+struct SampleBlocks {
+    std::vector<int> channels;                  // one type per block row
+    std::string deviceInfo;                     // as the receiver reports it
+    std::vector<Zuvion::Matrix<double>> blocks; // channels x samples
+};
+SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& channels = {},
+                          int samplesPerBlock = 4);
 
 // Length of one trial of a training session.
 inline constexpr double TRIAL_SECONDS = 10;

@@ -4,6 +4,7 @@
 // recording is the demo's content or a Mentrix training session.
 
 #include "tools/BridgeRecording.h"
+#include "input/ChannelTypes.h"
 #include "tools/SyntheticRecording.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ void usage() {
     std::fprintf(
         stderr,
         "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain | --facial]\n"
+        "                 [--contact START,ELECTRODE,LEVEL ...] [--battery-level START,LEVEL ...]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
         "                 [--bridge-packets FILE [--bridge-form 16|4]]\n"
         "  --out       the recorded data file; FILE.truth tells what it holds\n"
@@ -30,7 +32,13 @@ void usage() {
         "              codes (2 push, 4 pull ...): neutral and each action in 10-s\n"
         "              trials, three rounds, then one held-out segment of each\n"
         "  --packets   the same samples as the headset's 32-byte packets\n"
-        "  --bridge-packets  the same samples as a serial-bridge headset's packets\n");
+        "  --bridge-packets  the same samples as a serial-bridge headset's packets\n"
+        "  --contact START,ELECTRODE,LEVEL  from START s the electrode (a name, or all)\n"
+        "              reads square-wave contact level 0-4; repeatable\n"
+        "  --square-wave-scaling divisor|offset  the scaling the levels are meant for\n"
+        "  --receiver-board N  the board whose frames carry the square wave (3)\n"
+        "  --battery-level START,LEVEL  from START s the battery reads level -1..4;\n"
+        "              repeatable\n");
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -56,6 +64,44 @@ bool parseCodes(const std::string& text, std::vector<int>& codes) {
     return true;
 }
 
+// "START,WORD,NUMBER" or "START,NUMBER" (word empty) into its parts.
+bool parseChange(const std::string& text, bool withWord, double& start, std::string& word, int& number) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        parts.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (parts.size() != (withWord ? 3u : 2u))
+        return false;
+    char* end = nullptr;
+    start = std::strtod(parts[0].c_str(), &end);
+    if (parts[0].empty() || *end != '\0' || !(start >= 0))
+        return false;
+    word = withWord ? parts[1] : std::string();
+    const std::string& n = parts.back();
+    const long value = std::strtol(n.c_str(), &end, 10);
+    if (n.empty() || *end != '\0' || value < -1 || value > 4)
+        return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+// A contact change; false for an unknown electrode or a level outside 0-4.
+bool parseContact(const std::string& text, Synthetic::ContactLevelChange& change) {
+    std::string name;
+    if (!parseChange(text, true, change.start, name, change.level) || change.level < 0)
+        return false;
+    if (name == "all") {
+        change.electrode = -1;
+        return true;
+    }
+    change.electrode = channelTypeFromName(name);
+    return std::find(Synthetic::ELECTRODES.begin(), Synthetic::ELECTRODES.end(), change.electrode) !=
+           Synthetic::ELECTRODES.end();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +112,10 @@ int main(int argc, char** argv) {
     int layoutFlag = 1;
     bool plain = false, facial = false, secondsGiven = false;
     std::vector<int> training;
+    std::vector<Synthetic::ContactLevelChange> contactLevels;
+    std::vector<Synthetic::BatteryLevelChange> batteryLevels;
+    Synthetic::SquareWaveScaling scaling = Synthetic::SquareWaveScaling::Divisor;
+    int receiverBoard = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -97,6 +147,31 @@ int main(int argc, char** argv) {
             serial = argv[++i];
         } else if (arg == "--layout-flag" && hasValue) {
             layoutFlag = std::atoi(argv[++i]);
+        } else if (arg == "--contact" && hasValue) {
+            Synthetic::ContactLevelChange change;
+            if (!parseContact(argv[++i], change)) {
+                usage();
+                return 2;
+            }
+            contactLevels.push_back(change);
+        } else if (arg == "--battery-level" && hasValue) {
+            Synthetic::BatteryLevelChange change;
+            std::string none;
+            if (!parseChange(argv[++i], false, change.start, none, change.level)) {
+                usage();
+                return 2;
+            }
+            batteryLevels.push_back(change);
+        } else if (arg == "--square-wave-scaling" && hasValue) {
+            const std::string value = argv[++i];
+            if (value != "divisor" && value != "offset") {
+                usage();
+                return 2;
+            }
+            scaling = value == "divisor" ? Synthetic::SquareWaveScaling::Divisor
+                                         : Synthetic::SquareWaveScaling::Offset;
+        } else if (arg == "--receiver-board" && hasValue) {
+            receiverBoard = std::atoi(argv[++i]);
         } else {
             usage();
             return 2;
@@ -114,6 +189,10 @@ int main(int argc, char** argv) {
                                                  : Synthetic::demoPlan(seconds, seed);
         if (plain)
             plan.events.clear();
+        plan.contactLevels = contactLevels;
+        plan.batteryLevels = batteryLevels;
+        plan.squareWaveScaling = scaling;
+        plan.receiverBoard = receiverBoard;
         const Synthetic::Recording recording = Synthetic::generate(plan);
         Synthetic::writeRecording(recording, out);
         if (!packets.empty()) {

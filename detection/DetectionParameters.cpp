@@ -1,0 +1,89 @@
+#include "detection/DetectionParameters.h"
+
+#include "engine/model/ZuvProfile.h"
+#include "foundation/Log.h"
+#include "foundation/ParameterKey.h"
+#include "foundation/SaturatingCast.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Zuvion {
+
+namespace {
+
+bool isNumber(const ZuvVariant& value) {
+    const ZuvVariant::Type t = value.type();
+    return t == ZuvVariant::Type::Double || t == ZuvVariant::Type::Int || t == ZuvVariant::Type::Float;
+}
+
+} // namespace
+
+DetectionParameter::DetectionParameter(std::string fullName, double defaultValue, double minimum,
+                                       double maximum, ZuvVariant::Type storedAs)
+    : m_name(std::move(fullName)), m_key(parameterKey(m_name)), m_default(defaultValue), m_minimum(minimum),
+      m_maximum(maximum), m_storedAs(storedAs) {
+    if (!accepts(defaultValue))
+        throw std::invalid_argument("DetectionParameter : the default of " + m_name + " is out of its range");
+    if (storedAs != ZuvVariant::Type::Double && storedAs != ZuvVariant::Type::Int &&
+        storedAs != ZuvVariant::Type::Float)
+        throw std::invalid_argument("DetectionParameter : " + m_name + " must be stored as a number");
+}
+
+bool DetectionParameter::accepts(double value) const {
+    return std::isfinite(value) && value >= m_minimum && value <= m_maximum;
+}
+
+void DetectionParameter::writeDefault(ZuvProfile& profile) const {
+    ZuvVariant* value = m_storedAs == ZuvVariant::Type::Int ? new ZuvVariant(saturatingCast<int>(m_default))
+                        : m_storedAs == ZuvVariant::Type::Float
+                            ? new ZuvVariant(static_cast<float>(m_default))
+                            : new ZuvVariant(m_default);
+    profile.set(m_key, value);
+}
+
+bool DetectionParameter::heldAtDefault(ZuvProfile* profile, bool asFloat) const {
+    const ZuvVariant* value = profile ? profile->get(m_key) : nullptr;
+    if (!value || !isNumber(*value))
+        return false;
+    if (asFloat)
+        return static_cast<float>(value->toDouble()) == static_cast<float>(m_default);
+    return value->toDouble() == m_default;
+}
+
+void writeDefaultParameters(ZuvProfile* profile, const std::vector<const DetectionParameter*>& parameters) {
+    if (!profile)
+        return;
+    for (const DetectionParameter* parameter : parameters)
+        parameter->writeDefault(*profile);
+}
+
+double ParameterReader::read(ZuvProfile* profile, const DetectionParameter& parameter,
+                             const std::string& owner) {
+    if (!profile)
+        return parameter.defaultValue();
+    const ZuvVariant* value = profile->get(parameter.key());
+    if (!value) {
+        parameter.writeDefault(*profile);
+        if (logThreshold <= LOG_INFO)
+            logMessage(LOG_INFO, "%s: the profile lacked %s; its default %g is stored", owner.c_str(),
+                       parameter.name().c_str(), parameter.defaultValue());
+        return parameter.defaultValue();
+    }
+    if (isNumber(*value) && parameter.accepts(value->toDouble()))
+        return value->toDouble();
+    if (m_warned.insert(parameter.key()).second && logThreshold <= LOG_WARNING) {
+        const char* why = isNumber(*value) ? "is not finite or lies outside" : "is no number in";
+        logMessage(LOG_WARNING, "%s: the stored %s %s %g .. %g; the default %g is used", owner.c_str(),
+                   parameter.name().c_str(), why, parameter.minimum(), parameter.maximum(),
+                   parameter.defaultValue());
+    }
+    return parameter.defaultValue();
+}
+
+int ParameterReader::readInt(ZuvProfile* profile, const DetectionParameter& parameter,
+                             const std::string& owner) {
+    return saturatingCast<int>(read(profile, parameter, owner));
+}
+
+} // namespace Zuvion

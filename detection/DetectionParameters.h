@@ -1,0 +1,91 @@
+#pragma once
+// How every detection reads its parameters from the user's profile and
+// writes its defaults there. The profile is outside input (a .zvu file, an
+// API set request, a profile sent over TCP), so no read trusts what it finds.
+//
+// A detection describes each parameter once, as a DetectionParameter (full
+// name, default, accepted range, stored type), keeps the descriptions in a
+// static table, and uses that table both for setDefaultParameters and for
+// reading. The key (parameterKey of the full name) is hashed once, when the
+// description is built.
+//
+// The reading rule, the same for every parameter of every detection:
+// - a number (a ZuvVariant of type Double, Int or Float; set requests store
+//   Float) that is finite and lies within [minimum, maximum] is the value;
+// - a missing key gets the default written into the profile (so that a later
+//   API set or get request finds the key) and the default is the value;
+// - anything else (a matrix, a text, a non-finite or out-of-range number)
+//   gives the default for now; the stored value is kept, and one warning per
+//   key is logged until forgetWarnings (BufferedDetection calls it in init).
+//
+// Threads: a reader belongs to one detection and runs on the engine main
+// thread with it; the descriptions are immutable and may be shared.
+
+#include "foundation/ZuvVariant.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Zuvion {
+
+class ZuvProfile;
+
+class DetectionParameter {
+public:
+    // fullName: the suite word, a hyphen and the parameter name. The default
+    // must lie within [minimum, maximum]; storedAs is Double, Int or Float.
+    DetectionParameter(std::string fullName, double defaultValue, double minimum, double maximum,
+                       ZuvVariant::Type storedAs = ZuvVariant::Type::Double);
+
+    const std::string& name() const { return m_name; }
+    // parameterKey(name()): what the profile holds the value under.
+    const std::string& key() const { return m_key; }
+    double defaultValue() const { return m_default; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    ZuvVariant::Type storedAs() const { return m_storedAs; }
+
+    // Whether the value is one a detection accepts for this parameter.
+    bool accepts(double value) const;
+    // Stores a new variant of the stored type holding the default.
+    void writeDefault(ZuvProfile& profile) const;
+    // Whether the profile holds a number equal to the default under the key
+    // (the test of a version key). asFloat compares both as floats, for the
+    // detections whose version is a float widened to double.
+    bool heldAtDefault(ZuvProfile* profile, bool asFloat = false) const;
+
+private:
+    std::string m_name;
+    std::string m_key;
+    double m_default;
+    double m_minimum;
+    double m_maximum;
+    ZuvVariant::Type m_storedAs;
+};
+
+// setDefaultParameters of most detections: every default of the table into
+// the profile (null: nothing), replacing what the profile held.
+void writeDefaultParameters(ZuvProfile* profile, const std::vector<const DetectionParameter*>& parameters);
+
+class ParameterReader {
+public:
+    ParameterReader() = default;
+
+    // The value by the rule above; owner names the detection in messages. A
+    // null profile gives the default without a message.
+    double read(ZuvProfile* profile, const DetectionParameter& parameter, const std::string& owner);
+    float readFloat(ZuvProfile* profile, const DetectionParameter& parameter, const std::string& owner) {
+        return static_cast<float>(read(profile, parameter, owner));
+    }
+    // Truncated toward zero, saturating at the int range.
+    int readInt(ZuvProfile* profile, const DetectionParameter& parameter, const std::string& owner);
+
+    // Lets every key warn once more.
+    void forgetWarnings() { m_warned.clear(); }
+
+private:
+    std::set<std::string> m_warned; // keys warned about since forgetWarnings
+};
+
+} // namespace Zuvion
