@@ -11,8 +11,6 @@ namespace Zuvion {
 
 namespace {
 
-constexpr const char* KEY = "RECEIVER_IDS";
-
 // One to four hexadecimal digits (lsusb prints four), with or without 0x.
 bool parseHex16(std::string text, uint16_t& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -39,7 +37,7 @@ bool HidReceiverIds::matches(uint16_t vendorId, uint16_t productId) const {
     return false;
 }
 
-HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name) {
+HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name, const char* key) {
     HidReceiverIds ids;
     std::istringstream lines(text);
     std::string line;
@@ -50,8 +48,8 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
         if (hash != std::string::npos)
             line.erase(hash);
         std::istringstream words(line);
-        std::string key, value;
-        if (!(words >> key) || key != KEY)
+        std::string word, value;
+        if (!(words >> word) || word != key)
             continue;
         bool any = false;
         while (words >> value) {
@@ -62,7 +60,7 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
                 !parseHex16(value.substr(colon + 1), pair.second)) {
                 logMessage(LOG_WARNING,
                            "%s line %d: %s takes vendor:product pairs in hexadecimal; [%s] ignored",
-                           name.c_str(), lineNumber, KEY, value.c_str());
+                           name.c_str(), lineNumber, key, value.c_str());
                 continue;
             }
             if (ids.pairs.size() == HidReceiverIds::MAX_PAIRS) {
@@ -74,26 +72,26 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
         }
         if (!any)
             logMessage(LOG_WARNING, "%s line %d: %s without a vendor:product pair", name.c_str(), lineNumber,
-                       KEY);
+                       key);
     }
     return ids;
 }
 
-HidReceiverIds loadReceiverIds(const std::string& path) {
+HidReceiverIds loadReceiverIds(const std::string& path, const char* key, const char* receivers) {
     HidReceiverIds ids;
     if (!path.empty()) {
         try {
-            ids = parseReceiverIds(readReceiverSettingsFile(path), path);
+            ids = parseReceiverIds(readReceiverSettingsFile(path), path, key);
         } catch (const ReceiverSettingsError& e) {
-            logMessage(LOG_INFO, "HID receivers: receiver settings not used (%s)", e.what());
+            logMessage(LOG_INFO, "%s: receiver settings not used (%s)", receivers, e.what());
         }
     }
     if (ids.empty())
-        logMessage(
-            LOG_INFO,
-            "HID receivers: no receiver ids configured, so no receiver is listed; give them as %s lines "
-            "in %s (or the file named by %s)",
-            KEY, path.empty() ? RECEIVER_SETTINGS_FILE : path.c_str(), RECEIVER_SETTINGS_ENV);
+        logMessage(LOG_INFO,
+                   "%s: no receiver ids configured, so no receiver is listed; give them as %s lines "
+                   "in %s (or the file named by %s)",
+                   receivers, key, path.empty() ? RECEIVER_SETTINGS_FILE : path.c_str(),
+                   RECEIVER_SETTINGS_ENV);
     return ids;
 }
 
@@ -101,6 +99,14 @@ const HidReceiverIds& configuredReceiverIds() {
     static std::once_flag once;
     static HidReceiverIds ids;
     std::call_once(once, [] { ids = loadReceiverIds(receiverSettingsPath()); });
+    return ids;
+}
+
+const HidReceiverIds& configuredRawUsbIds() {
+    static std::once_flag once;
+    static HidReceiverIds ids;
+    std::call_once(
+        once, [] { ids = loadReceiverIds(receiverSettingsPath(), RAW_USB_IDS_KEY, "Raw USB receivers"); });
     return ids;
 }
 
