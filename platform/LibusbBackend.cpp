@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 
 #include <libusb.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,8 @@ using SteadyClock = std::chrono::steady_clock;
 // user has normally collected them already (the receiver waits a second).
 constexpr int CLOSE_WAIT_MS = 100;
 constexpr int MAX_PORT_DEPTH = 8;
+// Where the device nodes that libusb opens live.
+constexpr const char* USB_DEVICE_NODES = "/dev/bus/usb";
 
 UsbTransferResult failure(uint32_t usbStatus, int systemStatus) {
     UsbTransferResult result;
@@ -340,6 +343,12 @@ int LIBUSB_CALL deviceChanged(libusb_context*, libusb_device*, libusb_hotplug_ev
 } // namespace
 
 LibusbBackend::LibusbBackend() : m_context(std::make_unique<Context>()) {
+    if (::access(USB_DEVICE_NODES, R_OK | X_OK) != 0) {
+        logMessage(LOG_INFO,
+                   "VendorUsb: no USB access here (%s: %s), so no vendor-driver receiver is listed.",
+                   USB_DEVICE_NODES, std::strerror(errno));
+        return;
+    }
     const int rc = libusb_init(&m_context->usb);
     if (rc < 0) {
         m_context->usb = nullptr;
@@ -447,8 +456,8 @@ std::unique_ptr<VendorUsbHandle> LibusbBackend::open(const UsbDeviceEntry& entry
                    libusb_error_name(rc));
         return nullptr;
     }
-    // A kernel driver bound to the interface is set aside while we hold it.
-    libusb_set_auto_detach_kernel_driver(handle, 1);
+    // A kernel driver bound to the interface is left alone: claiming then
+    // fails, rather than taking a device that another driver serves.
     return std::make_unique<LibusbHandle>(m_context->usb, handle, entry.path);
 }
 

@@ -2,9 +2,10 @@
 // The Linux backend of the vendor USB layer: libusb-1.0, which needs no
 // driver of ours. Transfers are asynchronous; their completions (and the
 // arrival and removal of devices, where libusb reports them) are handled
-// inside the waits, on the caller's thread. Without USB access (no usbfs in
-// this system, or libusb cannot be set up) nothing is listed and the log
-// says why at level 1.
+// inside the waits, on the caller's thread. Without USB access (no device
+// nodes in /dev/bus/usb, or libusb cannot be set up) nothing is listed and
+// the log says why at level 1; so does a device this user may not open.
+// A device whose interface a kernel driver holds is not taken from it.
 //
 // Threads: events are handled by whichever thread waits, so one thread at a
 // time should use a backend and its handles (the acquisition thread does).

@@ -1,5 +1,6 @@
 #include "input/RawUsbReceiver.h"
 #include "support/CapturedLog.h"
+#include "support/TempDir.h"
 #include "support/VendorUsbFixtures.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,26 @@ struct RawReceiverTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST(RawUsbIds, ComeFromTheirOwnLinesOfTheReceiverSettings) {
+    TempDir dir;
+    const std::string path = dir.file("receiver.cfg");
+    writeFile(path, "RECEIVER_IDS 1234:abcd\nRAW_USB_IDS 2a5e:0101 0x2A5E:0x0102 beef\n");
+    const HidReceiverIds raw = loadReceiverIds(path, RAW_USB_IDS_KEY, "Raw USB receivers");
+    ASSERT_EQ(raw.pairs.size(), 2u);
+    EXPECT_TRUE(raw.matches(0x2A5E, 0x0102));
+    EXPECT_FALSE(raw.matches(0x1234, 0xABCD));
+    EXPECT_EQ(loadReceiverIds(path).pairs, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1234, 0xABCD}}));
+
+    writeFile(path, "RECEIVER_IDS 1234:abcd\n");
+    const std::string log =
+        logged([&] { EXPECT_TRUE(loadReceiverIds(path, RAW_USB_IDS_KEY, "Raw USB receivers").empty()); });
+    EXPECT_NE(
+        log.find(" I Raw USB receivers: no receiver ids configured, so no receiver is listed; give them as "
+                 "RAW_USB_IDS lines"),
+        std::string::npos)
+        << log;
+}
 
 TEST(RawUsbAssembly, GroupsOfFourConsecutivePacketsMakeFrames) {
     struct Case {
