@@ -1,1 +1,1 @@
-zuv_benchmark(bench_input SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_input.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_input_streams.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_input_bridge.cpp LIBS zuv_tools zuv_input)
+zuv_benchmark(bench_input SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_input.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_input_streams.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_input_bridge.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_input_rawusb.cpp LIBS zuv_tools zuv_input)

@@ -11,8 +11,6 @@ namespace Zuvion {
 
 namespace {
 
-constexpr const char* KEY = RECEIVER_IDS_KEY;
-
 // One to four hexadecimal digits (lsusb prints four), with or without 0x.
 bool parseHex16(std::string text, uint16_t& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -80,21 +78,21 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
     return ids;
 }
 
-HidReceiverIds loadReceiverIds(const std::string& path) {
+HidReceiverIds loadReceiverIds(const std::string& path, const char* key, const char* receivers) {
     HidReceiverIds ids;
     if (!path.empty()) {
         try {
-            ids = parseReceiverIds(readReceiverSettingsFile(path), path);
+            ids = parseReceiverIds(readReceiverSettingsFile(path), path, key);
         } catch (const ReceiverSettingsError& e) {
-            logMessage(LOG_INFO, "HID receivers: receiver settings not used (%s)", e.what());
+            logMessage(LOG_INFO, "%s: receiver settings not used (%s)", receivers, e.what());
         }
     }
     if (ids.empty())
-        logMessage(
-            LOG_INFO,
-            "HID receivers: no receiver ids configured, so no receiver is listed; give them as %s lines "
-            "in %s (or the file named by %s)",
-            KEY, path.empty() ? RECEIVER_SETTINGS_FILE : path.c_str(), RECEIVER_SETTINGS_ENV);
+        logMessage(LOG_INFO,
+                   "%s: no receiver ids configured, so no receiver is listed; give them as %s lines "
+                   "in %s (or the file named by %s)",
+                   receivers, key, path.empty() ? RECEIVER_SETTINGS_FILE : path.c_str(),
+                   RECEIVER_SETTINGS_ENV);
     return ids;
 }
 
@@ -102,6 +100,14 @@ const HidReceiverIds& configuredReceiverIds() {
     static std::once_flag once;
     static HidReceiverIds ids;
     std::call_once(once, [] { ids = loadReceiverIds(receiverSettingsPath()); });
+    return ids;
+}
+
+const HidReceiverIds& configuredRawUsbIds() {
+    static std::once_flag once;
+    static HidReceiverIds ids;
+    std::call_once(
+        once, [] { ids = loadReceiverIds(receiverSettingsPath(), RAW_USB_IDS_KEY, "Raw USB receivers"); });
     return ids;
 }
 

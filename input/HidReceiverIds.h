@@ -6,7 +6,8 @@
 //   RECEIVER_IDS 1234:abcd [0x1234:0xabce]   vendor:product in hexadecimal, as lsusb shows them
 //
 // At most two pairs are taken, from one line or several. Without any, no
-// receiver is listed.
+// receiver is listed. The receivers behind the vendor USB layer take their
+// pairs the same way, from RAW_USB_IDS lines.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace Zuvion {
 
+inline constexpr const char* RECEIVER_IDS_KEY = "RECEIVER_IDS";
+inline constexpr const char* RAW_USB_IDS_KEY = "RAW_USB_IDS";
+
 struct HidReceiverIds {
     static constexpr std::size_t MAX_PAIRS = 2;
     std::vector<std::pair<uint16_t, uint16_t>> pairs;
@@ -22,8 +26,6 @@ struct HidReceiverIds {
     bool matches(uint16_t vendorId, uint16_t productId) const;
     bool empty() const { return pairs.empty(); }
 };
-
-inline constexpr const char* RECEIVER_IDS_KEY = "RECEIVER_IDS";
 
 // The lines of the settings text that start with key (RECEIVER_IDS unless
 // told otherwise), at most maxPairs pairs; a malformed pair is skipped with a
@@ -34,10 +36,13 @@ HidReceiverIds parseReceiverIds(const std::string& text, const std::string& name
 
 // The pairs of the settings file at path; none when it is missing or
 // unreadable. Logs at level 1 when no pair is configured, saying where to
-// give them.
-HidReceiverIds loadReceiverIds(const std::string& path);
+// give them (receivers names the receivers in that line).
+HidReceiverIds loadReceiverIds(const std::string& path, const char* key = RECEIVER_IDS_KEY,
+                               const char* receivers = "HID receivers");
 
 // The process's pairs, loaded from receiverSettingsPath() on first use.
 const HidReceiverIds& configuredReceiverIds();
+// Likewise the RAW_USB_IDS pairs.
+const HidReceiverIds& configuredRawUsbIds();
 
 } // namespace Zuvion

@@ -4,6 +4,7 @@
 // reported.
 
 #include "foundation/MillisecondClock.h"
+#include "input/LostPacketTracker.h"
 #include "input/SampleRecord.h"
 
 #include <cstdint>
@@ -13,11 +14,26 @@
 
 namespace Zuvion {
 
+// A filled-in packet keeps the battery value of the one before the gap.
+template <> struct LossRecordTraits<SampleRecord> {
+    static constexpr int VALUE_CAPACITY = SAMPLE_VALUE_COUNT;
+    static int32_t counter(const SampleRecord& r) { return r.counter; }
+    static int32_t* values(SampleRecord& r) { return r.value; }
+    static const int32_t* values(const SampleRecord& r) { return r.value; }
+    static SampleRecord filled(const SampleRecord& before, int32_t counter) {
+        SampleRecord r;
+        r.interpolated = 1;
+        r.counter = counter;
+        r.battery = before.battery;
+        return r;
+    }
+};
+
 class ReceiverDevice {
 public:
-    static constexpr int SAMPLING_RATE = 128;
+    static constexpr int SAMPLING_RATE = LostPacketTracker<SampleRecord>::SAMPLING_RATE;
     // Width of the packet-rate window.
-    static constexpr int64_t RATE_WINDOW_MS = 1000;
+    static constexpr int64_t RATE_WINDOW_MS = LostPacketTracker<SampleRecord>::RATE_WINDOW_MS;
 
     // value[0 .. channelCount-1] are interpolated; counters run 0..maxCounter;
     // runs of up to maxGap lost packets are filled in.
@@ -39,38 +55,30 @@ public:
     // The records to deliver for one read's decoded records, with single
     // lost packets filled in. The first read that has records only primes the
     // reference record and delivers nothing.
-    std::vector<SampleRecord> fillLostPackets(const std::vector<SampleRecord>& input);
+    std::vector<SampleRecord> fillLostPackets(const std::vector<SampleRecord>& input) {
+        return m_losses.fill(input);
+    }
 
     // Packets received in the last second, 0..128; 0 before any data and when
     // nothing has arrived for more than a second.
-    int packetRate();
+    int packetRate() { return m_losses.packetRate(); }
 
-    int channelCount() const { return m_channelCount; }
-    int samplingRate() const { return m_samplingRate; }
-    int maxCounter() const { return m_maxCounter; }
-    int maxGap() const { return m_maxGap; }
+    int channelCount() const { return m_losses.valueCount(); }
+    int samplingRate() const { return SAMPLING_RATE; }
+    int maxCounter() const { return m_losses.maxCounter(); }
+    int maxGap() const { return m_losses.maxGap(); }
     int batteryValue() const { return m_batteryValue; }
 
 protected:
     // The battery value that decoding reads and updates.
     int& batteryValueRef() { return m_batteryValue; }
     // A read produced records: the link is alive.
-    void noteDataArrived();
-    MillisecondClock& clock() const { return m_clock; }
+    void noteDataArrived() { m_losses.noteDataArrived(); }
+    MillisecondClock& clock() const { return m_losses.clock(); }
 
 private:
-    void pruneLossLog(int64_t now);
-
-    int m_channelCount;
-    int m_samplingRate;
-    int m_maxCounter;
-    int m_maxGap;
-    std::vector<std::pair<int64_t, int>> m_lossLog; // (clock ms, lost packets), oldest first
-    int64_t m_lastDataTicks = 0;
-    bool m_hasData = false;
-    std::vector<SampleRecord> m_lastRecord; // empty until primed, then one record
+    LostPacketTracker<SampleRecord> m_losses;
     int m_batteryValue = 127;
-    MillisecondClock& m_clock;
 };
 
 } // namespace Zuvion

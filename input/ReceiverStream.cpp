@@ -27,31 +27,12 @@ int ReceiverStream::nextNewDevice() {
     const int attached = count();
     if (int(m_receivers.size()) >= attached)
         return NO_DEVICE;
-    std::unique_ptr<ReceiverDevice> receiver = makeReceiver();
-    for (int index = 0; index < attached; ++index) {
-        if (!receiver->open(index))
-            continue;
-        // One receiver is never opened twice.
-        if (isSerialKnown(receiver->serialNumber())) {
-            receiver->close();
-            continue;
-        }
-        break;
-    }
-    if (!receiver->isOpen())
-        return NO_DEVICE;
-    const int id = newDeviceId();
-    m_receivers.push_back({id, std::move(receiver)});
-    return id;
+    return m_receivers.openNew(makeReceiver(), attached,
+                               [this](const std::wstring& serial) { return isSerialKnown(serial); });
 }
 
 void ReceiverStream::close(int id) {
-    for (auto it = m_receivers.begin(); it != m_receivers.end(); ++it) {
-        if (it->id == id) {
-            m_receivers.erase(it);
-            return;
-        }
-    }
+    m_receivers.remove(id);
 }
 
 int ReceiverStream::read(int id, Matrix<double>** frame) {
@@ -120,17 +101,11 @@ bool ReceiverStream::owns(int id) {
 }
 
 ReceiverDevice* ReceiverStream::findReceiver(int id) {
-    for (const OpenReceiver& open : m_receivers)
-        if (open.id == id)
-            return open.receiver.get();
-    return nullptr;
+    return m_receivers.find(id);
 }
 
 bool ReceiverStream::isSerialKnown(const std::wstring& serial) {
-    for (const OpenReceiver& open : m_receivers)
-        if (open.receiver->serialNumber() == serial)
-            return true;
-    return false;
+    return m_receivers.isSerialKnown(serial);
 }
 
 std::string ReceiverStream::serialText(const std::wstring& serial) {

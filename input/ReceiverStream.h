@@ -7,6 +7,7 @@
 #include "foundation/MillisecondClock.h"
 #include "input/InputDevice.h"
 #include "input/ReceiverDevice.h"
+#include "input/ReceiverList.h"
 
 #include <memory>
 #include <string>
@@ -60,17 +61,12 @@ protected:
     const ReceiverHardware& hardware() const { return m_hardware; }
 
 private:
-    struct OpenReceiver {
-        int id;
-        std::unique_ptr<ReceiverDevice> receiver;
-    };
-
     double m_eegScale;
     double m_gyroScale;
     ReceiverHardware m_hardware;
     MillisecondClock& m_clock;
     std::unique_ptr<ReceiverDevice> m_countingReceiver; // never opened; made on the first count
-    std::vector<OpenReceiver> m_receivers;              // in the order they were opened
+    ReceiverList<ReceiverDevice> m_receivers;           // in the order they were opened
     int64_t m_readEndTicks;                             // end of the last read that produced a frame
     int64_t m_readStartTicks;                           // start of the last read
     std::vector<SampleRecord> m_records;

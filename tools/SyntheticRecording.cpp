@@ -2,6 +2,7 @@
 
 #include "foundation/numeric/RealFFT.h"
 #include "input/ChannelTypes.h"
+#include "input/RawUsbStream.h"
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
@@ -997,6 +998,45 @@ SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& ch
     }
     flush();
     return out;
+}
+
+std::array<int32_t, 25> rawUsbValues(const Sample& sample) {
+    std::array<int32_t, 25> values{};
+    for (int k = 0; k < RawUsbRecord::SAMPLE_COUNT; ++k) {
+        const int electrode = RAW_USB_CHANNEL_LIST[size_t(RawUsbRecord::FIRST_SAMPLE + k)];
+        if (std::find(ELECTRODES.begin(), ELECTRODES.end(), electrode) != ELECTRODES.end())
+            values[size_t(k)] =
+                (sample.values[packetSlotOf(electrode)] - ZERO_MICROVOLT_COUNT) * RAW_USB_COUNTS_PER_PACKET_COUNT;
+    }
+    values[RawUsbRecord::SAMPLE_COUNT] = sample.gyroX;
+    values[RawUsbRecord::SAMPLE_COUNT + 1] = sample.gyroY;
+    return values;
+}
+
+std::vector<RawUsbPacket> encodeRawUsbPackets(const Recording& recording) {
+    const auto put24 = [](RawUsbPacket& packet, size_t at, int32_t value) {
+        packet[at] = static_cast<uint8_t>(value >> 16);
+        packet[at + 1] = static_cast<uint8_t>(value >> 8);
+        packet[at + 2] = static_cast<uint8_t>(value);
+    };
+    std::vector<RawUsbPacket> packets;
+    packets.reserve(recording.samples.size() * RAW_USB_GROUP_SIZE);
+    for (size_t i = 0; i < recording.samples.size(); ++i) {
+        if (recording.samples[i].lost)
+            continue;
+        const std::array<int32_t, 25> values = rawUsbValues(recording.samples[i]);
+        for (int p = 0; p < RAW_USB_GROUP_SIZE; ++p) {
+            RawUsbPacket packet{};
+            packet[1] = static_cast<uint8_t>((i % 64) << 2 | static_cast<size_t>(p));
+            for (int s = 0; s < 4; ++s)
+                put24(packet, 2 + 3 * size_t(s), values[size_t(4 * p + s)]);
+            // Motion value 3m + p rides in packet p (p < 3), at bytes 14, 17 and 20.
+            for (int m = 0; m < 3 && p < 3; ++m)
+                put24(packet, 14 + 3 * size_t(m), values[size_t(RawUsbRecord::SAMPLE_COUNT + 3 * m + p)]);
+            packets.push_back(packet);
+        }
+    }
+    return packets;
 }
 
 std::map<int, BandDecibels> trainingOffsets(int action) {

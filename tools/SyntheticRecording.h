@@ -10,6 +10,7 @@
 #include "foundation/numeric/Matrix.h"
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
+#include "input/RawUsbRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -226,6 +227,17 @@ struct SampleBlocks {
 };
 SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& channels = {},
                           int samplesPerBlock = 4);
+
+// The research receiver's values of a sample: the 16 electrodes of the raw
+// USB stream's channel list as 24-bit counts of 1/78 microvolt (0 for the
+// four the headset does not carry), then gyro X and Y as they are and seven
+// motion values of 0.
+inline constexpr int RAW_USB_COUNTS_PER_PACKET_COUNT = 40; // 78 x MICROVOLTS_PER_COUNT
+std::array<int32_t, 25> rawUsbValues(const Sample& sample);
+// The recording as the research receiver sends it, plain: four 23-byte
+// packets for each sample that was not lost, the frame counter being the
+// sample's index mod 64 (so a lost sample is a lost frame).
+std::vector<RawUsbPacket> encodeRawUsbPackets(const Recording& recording);
 
 // Length of one trial of a training session.
 inline constexpr double TRIAL_SECONDS = 10;
