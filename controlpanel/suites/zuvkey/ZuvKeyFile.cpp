@@ -143,13 +143,13 @@ void readConditions(const QDomNode& mappingNode, ZuvMappingModel& model) {
 }
 
 // The file's bytes as text: UTF-8, or Latin-1 when they are not valid UTF-8.
-QString decodeText(const std::string& bytes) {
+QString decodeText(const QByteArray& bytes) {
     QTextCodec::ConverterState state;
     const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.data(), static_cast<int>(bytes.size()), &state);
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return text;
-    return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    return QString::fromLatin1(bytes);
 }
 
 std::string nativePath(const QString& path) {
@@ -250,6 +250,10 @@ bool parseZuvStateCondition(const QDomNode& node, ZuvStateCondition* condition) 
     return true;
 }
 
+bool parseZuvKeyBytes(const QByteArray& bytes, ZuvMappingModel* model) {
+    return parseZuvKeyText(decodeText(bytes), model);
+}
+
 bool parseZuvKeyText(const QString& text, ZuvMappingModel* model) {
     if (!model)
         return false;
@@ -317,7 +321,7 @@ bool loadZuvKeyFile(const QString& path, ZuvMappingModel* model) {
         qDebug("Cannot read the key mapping file %s", qPrintable(path));
         return false;
     }
-    return parseZuvKeyText(decodeText(bytes), model);
+    return parseZuvKeyBytes(QByteArray::fromStdString(bytes), model);
 }
 
 } // namespace Zuvion::ZuvKey

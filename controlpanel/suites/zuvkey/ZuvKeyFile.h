@@ -24,6 +24,7 @@
 
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 
+#include <QByteArray>
 #include <QDomNode>
 #include <QString>
 
@@ -47,6 +48,10 @@ QString writeZuvKeyText(const ZuvMappingModel* model, int indentLevel);
 // One condition block of six lines (no final line feed); empty for a null
 // condition.
 QString writeZuvStateCondition(const ZuvStateCondition* condition, int indentLevel);
+
+// A file's bytes through the reader: UTF-8, or Latin-1 when they are not
+// valid UTF-8, then parseZuvKeyText.
+bool parseZuvKeyBytes(const QByteArray& bytes, ZuvMappingModel* model);
 
 // Names the model after the root's "mappingName" and appends the mappings of
 // the text. False for a null model, malformed XML, a document type
