@@ -21,7 +21,7 @@ class ZuvAction : public QObject {
     Q_PROPERTY(ActionType actionType READ actionType WRITE setActionType)
     Q_PROPERTY(TriggerType triggerType READ triggerType WRITE setTriggerType)
 public:
-    enum ActionType {
+    enum ActionType : int {
         UnknownAction = -1,
         Blink = 0,
         WinkLeft,
@@ -60,7 +60,7 @@ public:
 
     // Binary: the value is a bool (occurs or not); Range: a double (a
     // strength or score).
-    enum TriggerType { UnknownTrigger = -1, Binary = 0, Range = 1 };
+    enum TriggerType : int { UnknownTrigger = -1, Binary = 0, Range = 1 };
     Q_ENUM(TriggerType)
 
     // The plain action: both codes -1, every value invalid.
@@ -100,7 +100,7 @@ class ZuvActionRule : public QObject {
     Q_OBJECT
     Q_PROPERTY(Rule rule READ rule WRITE setRule)
 public:
-    enum Rule { Equal = 0, NotEqual = 1, GreaterThan = 2, LessThan = 3 };
+    enum Rule : int { Equal = 0, NotEqual = 1, GreaterThan = 2, LessThan = 3 };
     Q_ENUM(Rule)
 
     // Values within this distance of each other are equal.
@@ -112,8 +112,8 @@ public:
     // Copies the rule code only.
     ZuvActionRule& operator=(const ZuvActionRule& other);
 
-    // Any int is kept, so a code read from a file that names no rule stays
-    // as it is (and never holds).
+    // Any int is kept (the enum has int underneath), so a code read from a
+    // file that names no rule stays as it is (and never holds).
     Rule rule() const { return static_cast<Rule>(m_rule); }
     void setRule(int rule) { m_rule = rule; }
 

@@ -14,6 +14,18 @@ KeyInjector* s_keyInjector = nullptr;
 Sleeper* s_keySleeper = nullptr;
 } // namespace
 
+template <typename Test> bool ZuvMapping::everyEnabledCondition(Test test) const {
+    bool anyEnabled = false;
+    for (const ZuvStateCondition& c : conditions) {
+        if (!c.enabled)
+            continue;
+        if (!test(c))
+            return false;
+        anyEnabled = true;
+    }
+    return anyEnabled;
+}
+
 ZuvMapping::ZuvMapping(const QString& name, QObject* parent) : QObject(parent), name(name) {}
 
 ZuvMapping::ZuvMapping(const ZuvMapping& other) : QObject(other.parent()) {
@@ -101,17 +113,7 @@ QList<int> ZuvMapping::keyCombo() const {
 }
 
 bool ZuvMapping::isSatisfied(const ZuvState* state) const {
-    if (!state || conditions.isEmpty())
-        return false;
-    bool anyEnabled = false;
-    for (const ZuvStateCondition& c : conditions) {
-        if (!c.enabled)
-            continue;
-        if (!c.evaluate(state))
-            return false;
-        anyEnabled = true;
-    }
-    return anyEnabled;
+    return state && everyEnabledCondition([state](const ZuvStateCondition& c) { return c.evaluate(state); });
 }
 
 int ZuvMapping::triggeredActionType(const ZuvState* state) const {
@@ -124,15 +126,7 @@ int ZuvMapping::triggeredActionType(const ZuvState* state) const {
 }
 
 bool ZuvMapping::isForAction(int actionType) const {
-    bool anyEnabled = false;
-    for (const ZuvStateCondition& c : conditions) {
-        if (!c.enabled)
-            continue;
-        if (!c.isAction(actionType))
-            return false;
-        anyEnabled = true;
-    }
-    return anyEnabled;
+    return everyEnabledCondition([actionType](const ZuvStateCondition& c) { return c.isAction(actionType); });
 }
 
 KeyboardEventSimulator& ZuvMapping::simulator() {

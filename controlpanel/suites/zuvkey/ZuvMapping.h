@@ -106,6 +106,8 @@ public:
     QList<ZuvStateCondition> conditions;
 
 private:
+    // Every enabled condition passes the test, and at least one is enabled.
+    template <typename Test> bool everyEnabledCondition(Test test) const;
     KeyboardEventSimulator& simulator();
     void startHoldTimer(unsigned ms);
     void copySettings(const ZuvMapping& other);
