@@ -289,6 +289,7 @@ TEST_F(Evaluation, SendOnceSendsWhenTheConditionsBeginToHold) {
         std::vector<int> sentAt;
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(processMappings(&model, simulator, 0, states[i]), states[i] == strong.get());
+            EXPECT_EQ(model.mapping(0)->wasSent(), sendOnce && states[i] == strong.get());
             if (!takeJobs(simulator).empty())
                 sentAt.push_back(i);
         }
