@@ -6,15 +6,18 @@
 
 namespace ZuvTest {
 
-class CoreApplication {
+// The application object of a test, of the given Qt application class.
+template <typename Application> class TestApplication {
 public:
-    CoreApplication() : m_app(m_argc, m_argv) {}
+    TestApplication() : m_app(m_argc, m_argv) {}
 
 private:
     int m_argc = 1;
     char m_name[8] = "zuvtest";
     char* m_argv[2] = {m_name, nullptr};
-    QCoreApplication m_app;
+    Application m_app;
 };
+
+using CoreApplication = TestApplication<QCoreApplication>;
 
 } // namespace ZuvTest

@@ -6,6 +6,7 @@
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "platform/RecordingKeyInjector.h"
 #include "support/CoreApplication.h"
+#include "support/DebugLines.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <mutex>
 
 using namespace Zuvion;
+using ZuvTest::DebugLines;
 using R = KeyRecord;
 using Records = std::vector<KeyRecord>;
 
@@ -25,27 +27,6 @@ namespace {
 void tick(KeyboardEventSimulator& simulator) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&simulator, "processKeyEvents", Qt::DirectConnection));
 }
-
-// Collects the debug lines written while it exists.
-class DebugLines {
-public:
-    DebugLines() {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { s_lines->append(text); });
-    }
-    ~DebugLines() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    static QStringList* s_lines;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
-QStringList* DebugLines::s_lines = nullptr;
 
 class KeyboardEventSimulatorTest : public ::testing::Test {
 protected:
