@@ -7,6 +7,7 @@
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"
 #include "platform/RecordingKeyInjector.h"
 #include "support/CoreApplication.h"
+#include "support/EventLoop.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace Zuvion;
+using ZuvTest::runEventsFor;
 using namespace Zuvion::ZuvKey;
 using R = KeyRecord;
 using Records = std::vector<KeyRecord>;
@@ -56,12 +58,6 @@ ZuvMapping smileMapping(const QString& keys = "k") {
     m.keys = keys;
     m.addCondition(condition(ZuvAction::Smile, ZuvActionRule::GreaterThan, 0.5));
     return m;
-}
-
-void runEventsFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 std::vector<std::unique_ptr<KeyEvent>> takeJobs(KeyboardEventSimulator& simulator) {
