@@ -7,14 +7,25 @@
 // vectors as references. Each reports `fractionOfData`: its time as a share
 // of the 40 s of data it learns from.
 //
+// Accept: the detection manager's train() with new epochs, as an accepted
+// training runs it (load the stored summaries, summarise the new trial, save
+// it, build the signature), for the fifth class over one stored trial each of
+// neutral and three commands. Its `fractionOfData` is against the same 40 s,
+// `fractionOfTrial` against the accepted trial's 8 s.
+//
 // Detection: the class-score detector on one feature vector, with
 // `realTime`: how many times faster than the one vector every 0.125 s that
 // the detection receives.
 
+#include "detection/mentrix/MentrixDetectionManagerG2.h"
+#include "detection/mentrix/MentrixGaussianDatabase.h"
 #include "detection/mentrix/MentrixGaussianTraining.h"
+#include "detection/mentrix/MentrixParameters.h"
 #include "detection/mentrix/MentrixScoreDetector.h"
+#include "foundation/ParameterKey.h"
 #include "foundation/numeric/GaussianMixture.h"
 #include "foundation/numeric/Projections.h"
+#include "input/ChannelTypes.h"
 #include "tests/support/MentrixFeatureGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -118,6 +129,58 @@ void BM_SignatureReferenceFitGmm(benchmark::State& state) {
     state.counters["fractionOfData"] = fractionOfData();
 }
 BENCHMARK(BM_SignatureReferenceFitGmm)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TrainAccept(benchmark::State& state) {
+    const TrainingSet& set = trainingSet();
+    const int accepted = CODES.back();
+    HashTableProfile stored;
+    writeMentrixDefaults(stored);
+    stored.set(parameterKey("mentrix-activeActions"), new ZuvVariant(2 | 4 | 8 | 16));
+    const std::vector<int> storedCodes(CODES.begin(), CODES.end() - 1);
+    const std::vector<MentrixGaussianAlgebra> storedSummaries(set.summaries.begin(), set.summaries.end() - 1);
+    MentrixGaussianDatabase().saveClassesData(stored, storedCodes, storedSummaries, false);
+
+    ManualClock clock;
+    MentrixDetectionManagerG2 manager(hardwareConfig(), clock);
+    manager.setChannels({AF3, F7, F3, FC5, T7, P7, O1, O2, P8, T8, FC6, F4, F8, AF4});
+    manager.init(stored, nullptr, 128);
+    // One default trial through the training step: the first second is
+    // skipped, then 56 vectors are collected.
+    stored.set(parameterKey("mentrix-trainingAction"), new ZuvVariant(accepted));
+    stored.set(parameterKey("mentrix-trainingControl"), new ZuvVariant(static_cast<int>(MTX_START)));
+    Generator generator = commands();
+    const Matrix<double> vectors = generator.draw(accepted, 65);
+    for (unsigned int e = 0; e < vectors.cols(); ++e) {
+        Matrix<double> stamp(1, 1);
+        stamp[0] = 1.7e9 + VECTOR_STEP_SECONDS * e;
+        bool reset = false;
+        int code = 0;
+        manager.handleTrainingControl(subMatrix(vectors, 0, vectors.rows() - 1, e, e), stamp, true, stored,
+                                      reset, code);
+        clock.advanceMs(125);
+    }
+    if (manager.bufferedEpochs() != TRIAL_VECTORS) {
+        state.SkipWithError("the trial was not collected");
+        return;
+    }
+    bool built = false;
+    MentrixClassifierG2 classifier;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HashTableProfile profile = stored; // every accept starts from the same stored data
+        state.ResumeTiming();
+        built = manager.train(profile, {}, true, classifier);
+        benchmark::DoNotOptimize(built);
+    }
+    if (!built || classifier.numClasses() != CODES.size())
+        state.SkipWithError("the signature was not built");
+    state.counters["fractionOfData"] = fractionOfData();
+    state.counters["features"] = classifier.featureIndex().rows();
+    state.counters["components"] = classifier.Coeff().cols();
+    state.counters["fractionOfTrial"] = benchmark::Counter(
+        TRIAL_SECONDS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrainAccept)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ScoreDetectorRun(benchmark::State& state) {
     const TrainingSet& set = trainingSet();

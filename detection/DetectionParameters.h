@@ -83,6 +83,10 @@ public:
 
     // Lets every key warn once more.
     void forgetWarnings() { m_warned.clear(); }
+    // For the checks a range cannot state (a matrix's shape, a bound that
+    // depends on another value): true the first time the key is reported
+    // since forgetWarnings, so that the caller warns once per key.
+    bool firstWarning(const std::string& key) { return m_warned.insert(key).second; }
 
 private:
     std::set<std::string> m_warned; // keys warned about since forgetWarnings

@@ -14,8 +14,12 @@ int mentrixIntParameter(ZuvProfile& profile, const std::string& name, int fallba
 }
 
 std::vector<int> activeClassList(ZuvProfile& profile) {
-    const unsigned int mask = static_cast<unsigned int>(mentrixIntParameter(profile, "activeActions", 0)) |
-                              static_cast<unsigned int>(MTX_NEUTRAL);
+    return activeClassList(mentrixIntParameter(profile, "activeActions", 0));
+}
+
+std::vector<int> activeClassList(int activeActions) {
+    const unsigned int mask =
+        static_cast<unsigned int>(activeActions) | static_cast<unsigned int>(MTX_NEUTRAL);
     std::vector<int> classes;
     for (int bit = 0; bit < MENTRIX_ACTION_CODES; ++bit)
         if (mask & (1u << bit))

@@ -25,5 +25,7 @@ int mentrixIntParameter(ZuvProfile& profile, const std::string& name, int fallba
 // 1, then every action bit of `activeActions` in ascending order; bits above
 // 8192 are no class. A profile without `activeActions` has neutral alone.
 std::vector<int> activeClassList(ZuvProfile& profile);
+// The same list for a mask already read.
+std::vector<int> activeClassList(int activeActions);
 
 } // namespace Zuvion
