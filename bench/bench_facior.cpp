@@ -155,7 +155,8 @@ const std::vector<Matrix<double>>& smileRun() {
 }
 
 // Accepting a smile run of 60 rows over stored rows: neutral's 60 (0), or
-// all eight classes holding 320 after it (1).
+// all eight classes holding 320 after it (1). Wall time: the engine thread
+// waits for the whole step, whichever threads the linear algebra uses.
 void BM_FaciorAcceptEpoch(benchmark::State& state) {
     const bool full = state.range(0) != 0;
     const unsigned runRows = 60;
@@ -199,7 +200,7 @@ void BM_FaciorAcceptEpoch(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * dataSeconds,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FaciorAcceptEpoch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaciorAcceptEpoch)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +75,10 @@ TEST(NTFaciorDetection, UniversalSignatureReportsBurstsAndNeutralBackground) {
     const std::vector<Report> bursts = user.feed(FaciorTest::burstPlan(codes, 20, 501));
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const double start = 2.0 + 6.0 * static_cast<double>(i);
-        EXPECT_GT(FaciorTest::hitRate(bursts, start, start + 3.0, codes[i]), 0.75) << codes[i];
+        const double rate = FaciorTest::hitRate(bursts, start, start + 3.0, codes[i]);
+        EXPECT_GT(rate, 0.75) << codes[i];
+        std::printf("universal signature: expression %d recognised in %.3f of its burst's epochs\n", codes[i],
+                    rate);
     }
     EXPECT_EQ(user.harness.state().isUpperFaceActive, 1);
     EXPECT_EQ(user.harness.state().isLowerFaceActive, 1);
