@@ -4,16 +4,24 @@
 // - features plus classification of one epoch with the universal signature,
 //   as a multiple of real time (8 epochs a second per user): xRealTime;
 // - model training on 2 x 60 and 8 x 320 rows, as a share of the training
-//   data's own duration (0.125 s per row): shareOfDataTime.
+//   data's own duration (0.125 s per row): shareOfDataTime;
+// - the horizontal-eye detection's step for one user, one 8-sample block
+//   making one epoch, as a multiple of real time (16 epochs a second).
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
+#include "detection/facior/HorizontalEyeDetection.h"
 #include "detection/facior/NTFaciorClassifier.h"
+#include "engine/model/ZuvProfile.h"
+#include "engine/session/UserSession.h"
+#include "input/ChannelTypes.h"
+#include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Zuvion;
@@ -93,6 +101,29 @@ void BM_FaciorTraining(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaciorTraining)->Args({2, 60})->Args({8, 320})->Unit(benchmark::kMillisecond);
+
+void BM_HorizontalEyeEpoch(benchmark::State& state) {
+    constexpr double EYE_EPOCH_SECONDS = 0.0625;
+    const std::vector<int> channels = {F7, F8};
+    // Looks and blinks, 8 samples a block: every block is one epoch.
+    const std::vector<Matrix<double>> blocks =
+        Synthetic::sampleBlocks(Synthetic::generate(Synthetic::eyeMovementPlan(60, 29)), channels, 8).blocks;
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0,
+                        std::make_unique<HorizontalEyeDetection_Consumer>(), Synthetic::SAMPLE_RATE, channels,
+                        "");
+    Detection& detection = *session.detection();
+    detection.clearOptimization();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks[next];
+        detection.run(block);
+        benchmark::DoNotOptimize(session.state()->eyeLocX);
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EYE_EPOCH_SECONDS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HorizontalEyeEpoch);
 
 } // namespace
 

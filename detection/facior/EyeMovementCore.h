@@ -39,14 +39,15 @@ public:
 };
 
 // Looks as opposed steps of F7 and F8: a rise of F7 - F8 is a look left, a
-// fall a look right, when it is high and steep enough, the changes of the two
-// channels (over 20 ms) correlate below the correlation threshold (a blink
-// moves both the same way) and the window is quiet enough. A look is held
-// until the opposite step or for the time span; see the note for the rest.
+// fall a look right, when it is high and steep enough, both electrodes carry
+// a share of it, their changes (over 20 ms) correlate below the correlation
+// threshold (a blink moves both the same way) and the recent samples are
+// quiet enough. A look is held until the opposite step or for the time span.
+// docs/eye-movement-core.md gives the method and its figures.
 class EogStepCore : public EyeMovementCore {
 public:
-    // The window over which height, gradient, correlation and noise are
-    // measured, in seconds: a saccade's step is over within it.
+    // The window over which height, gradient and correlation are measured,
+    // in seconds: a saccade's step is over within it.
     static constexpr double WINDOW_SECONDS = 0.16;
     // The levels before and after a step are means over this span.
     static constexpr double LEVEL_SECONDS = 1.0 / 32;

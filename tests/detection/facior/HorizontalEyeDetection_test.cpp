@@ -182,31 +182,31 @@ TEST_F(HorizontalEyeFraming, SensitivityModeSetsTheThresholdsOnceAndThresholdMod
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.consumer ? "consumer " : "board 0 ") << c.sensitivity);
         script = CoreScript();
-        DetectionHarness harness;
+        DetectionHarness h;
         if (c.consumer)
-            start<ScriptedConsumer>(harness);
+            start<ScriptedConsumer>(h);
         else
-            start<ScriptedBoardZero>(harness);
-        harness.feed(epochBlock());
+            start<ScriptedBoardZero>(h);
+        h.feed(epochBlock());
         // As ZE_FaciorSetThreshold does: the flag, then the sensitivity.
-        set(harness, "he-slider_flag", ZuvVariant(1.0f));
-        set(harness, "he-horieye_sensitivity", ZuvVariant(c.sensitivity));
-        harness.feed(epochBlock());
+        set(h, "he-slider_flag", ZuvVariant(1.0f));
+        set(h, "he-horieye_sensitivity", ZuvVariant(c.sensitivity));
+        h.feed(epochBlock());
         ASSERT_EQ(script.steps.size(), 2u);
         EXPECT_FLOAT_EQ(script.steps[1].gradient, c.gradient);
         EXPECT_FLOAT_EQ(script.steps[1].height, c.height);
         EXPECT_FLOAT_EQ(script.steps[1].correlation, c.correlation);
-        EXPECT_DOUBLE_EQ(number(harness, "he-gradient_th"), static_cast<double>(c.gradient));
-        EXPECT_DOUBLE_EQ(number(harness, "he-height_th"), static_cast<double>(c.height));
-        EXPECT_DOUBLE_EQ(number(harness, "he-corr_th"), static_cast<double>(c.correlation));
-        ZuvVariant* flag = harness.stored("he-slider_flag");
+        EXPECT_DOUBLE_EQ(number(h, "he-gradient_th"), static_cast<double>(c.gradient));
+        EXPECT_DOUBLE_EQ(number(h, "he-height_th"), static_cast<double>(c.height));
+        EXPECT_DOUBLE_EQ(number(h, "he-corr_th"), static_cast<double>(c.correlation));
+        ZuvVariant* flag = h.stored("he-slider_flag");
         EXPECT_EQ(flag->type(), ZuvVariant::Type::Int);
         EXPECT_EQ(flag->toInt(), 0);
-        EXPECT_DOUBLE_EQ(number(harness, "he-horieye_sensitivity"), c.sensitivity) << "not yet re-derived";
+        EXPECT_DOUBLE_EQ(number(h, "he-horieye_sensitivity"), c.sensitivity) << "not yet re-derived";
 
-        harness.feed(epochBlock());
+        h.feed(epochBlock());
         EXPECT_FLOAT_EQ(script.steps[2].gradient, c.gradient) << "threshold mode reads them back";
-        EXPECT_NEAR(number(harness, "he-horieye_sensitivity"), c.derived, 1e-3);
+        EXPECT_NEAR(number(h, "he-horieye_sensitivity"), c.derived, 1e-3);
     }
 }
 
