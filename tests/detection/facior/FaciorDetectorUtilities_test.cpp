@@ -32,6 +32,8 @@ TEST(Interpolator2x, JoinsEachEpochToThePreviousOne) {
     int guard = 1;
     twice.process(guard, rowsOf({{1, 2, 3}, {-2, -4, -6}}), out);
     EXPECT_EQ(guard, 0);
+    EXPECT_THROW(twice.process(guard, rowsOf({{9, 9, 9}, {9, 9, 9}}), out), std::runtime_error)
+        << "the guard left at 0 refuses a second call";
     EXPECT_EQ(rowOf(out, 0), (std::vector<double>{0.5, 1, 1.5, 2, 2.5, 3}))
         << "the first epoch starts from 0";
     EXPECT_EQ(rowOf(out, 1), (std::vector<double>{-1, -2, -3, -4, -5, -6}));
