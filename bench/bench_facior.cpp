@@ -10,14 +10,20 @@
 // - the epoch that accepts a 60-row training run (store, train on every
 //   stored row, save), as a share of the trained rows' duration:
 //   shareOfDataTime, with neutral alone stored or all eight classes full.
+// - the horizontal-eye detection's step for one user, one 8-sample block
+//   making one epoch, as a multiple of real time (16 epochs a second).
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
+#include "detection/facior/HorizontalEyeDetection.h"
 #include "detection/facior/NTFaciorClassifier.h"
 #include "detection/facior/NTFaciorDatabase.h"
 #include "detection/facior/NTFaciorDetection.h"
 #include "detection/facior/NTFaciorParameters.h"
+#include "engine/model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
+#include "input/ChannelTypes.h"
+#include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
@@ -201,6 +207,28 @@ void BM_FaciorAcceptEpoch(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaciorAcceptEpoch)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_HorizontalEyeEpoch(benchmark::State& state) {
+    constexpr double EYE_EPOCH_SECONDS = 0.0625;
+    const std::vector<int> channels = {F7, F8};
+    // Looks and blinks, 8 samples a block: every block is one epoch.
+    const std::vector<Matrix<double>> blocks =
+        Synthetic::sampleBlocks(Synthetic::generate(Synthetic::eyeMovementPlan(60, 29)), channels, 8).blocks;
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0,
+                        std::make_unique<HorizontalEyeDetection_Consumer>(), Synthetic::SAMPLE_RATE, channels,
+                        "");
+    Detection& detection = *session.detection();
+    detection.clearOptimization();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks[next];
+        detection.run(block);
+        benchmark::DoNotOptimize(session.state()->eyeLocX);
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EYE_EPOCH_SECONDS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HorizontalEyeEpoch);
 
 } // namespace
 
