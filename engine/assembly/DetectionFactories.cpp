@@ -1,7 +1,9 @@
 #include "engine/assembly/DetectionFactories.h"
 
 #include "detection/BatteryLevelDetection.h"
+#include "detection/ContactQualityDetection.h"
 #include "detection/ParameterMarkerDetection.h"
+#include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
 #include "engine/assembly/CompositeDetection.h"
 
@@ -23,6 +25,10 @@ std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware)
 }
 
 std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware) {
+    if (hardware.board == 0)
+        return std::make_unique<SignalQualityDetection>(hardware);
+    if (hardware.board == 1)
+        return std::make_unique<ContactQualityDetection14>(hardware);
     if (!isSquareWaveBoard(hardware.board))
         return nullptr;
     return std::make_unique<SignalQualitySW>(hardware);

@@ -3,7 +3,9 @@
 #include "engine/assembly/EngineAssembly.h"
 
 #include "detection/BatteryLevelDetection.h"
+#include "detection/ContactQualityDetection.h"
 #include "detection/ParameterMarkerDetection.h"
+#include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +55,10 @@ TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrd
         {3, 4, consumer},
         {5, 0, consumer},
         {6, 1, consumer},
-        // Boards 0, 1, 2 and 4 have none of these; unknown boards have nothing.
-        {0, 0, {}},
-        {1, 0, {}},
+        // Boards 0 and 1 have their own quality detections; boards 2 and 4
+        // have none of these; unknown boards have nothing.
+        {0, 0, {typeid(SignalQualityDetection)}},
+        {1, 0, {typeid(ContactQualityDetection14)}},
         {2, 2, {}},
         {4, 0, {}},
         {7, 0, {}},
