@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zuvion {
 
@@ -52,6 +53,7 @@ SensorPainter::SensorPainter(int harness) : m_backgroundBrush(QColor(64, 32, 64)
 
 void SensorPainter::setHarness(int harness) {
     m_harness = harness;
+    m_sprites.clear();
     switch (layoutOf(harness)) {
     case LAYOUT_A:
         m_outlinePen = QPen(QColor(50, 46, 29), 2);
@@ -119,6 +121,29 @@ void SensorPainter::setSensorColour(ZE_EEG_ContactQuality_t level, QBrush& brush
     }
 }
 
+const QImage& SensorPainter::sensorImage(const QColor& colour, double scale) {
+    if (scale != m_spriteScale) {
+        m_sprites.clear();
+        m_spriteScale = scale;
+    }
+    QImage& sprite = m_sprites[colour.rgba()];
+    if (sprite.isNull()) {
+        // One circle, scaled and antialiased as if drawn on the canvas, with
+        // a margin for the outline.
+        const int side = static_cast<int>(std::ceil((SENSOR_SIZE + 2 * SPRITE_MARGIN) * scale)) + 1;
+        sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        painter.translate(SPRITE_MARGIN, SPRITE_MARGIN);
+        painter.setPen(m_outlinePen);
+        painter.setBrush(colour);
+        painter.drawEllipse(square(0, 0));
+    }
+    return sprite;
+}
+
 void SensorPainter::paint(QPainter& painter, const QPaintEvent& event, QSize frameSize,
                           const QVector<int>& levels, const SensorPositions& positions) {
     painter.save();
@@ -129,14 +154,11 @@ void SensorPainter::paint(QPainter& painter, const QPaintEvent& event, QSize fra
     // The canvas follows the frame's own size; the event's rectangle only
     // clips, so a partial repaint draws the same map.
     const double w = frameSize.width(), h = frameSize.height();
-    const double s = std::min(w / CANVAS_SIZE, h / CANVAS_SIZE);
-    if (s > 0) {
-        const double ox = std::max(0.0, w / 2 - CANVAS_SIZE / 2 * s);
-        const double oy = std::max(0.0, h / 2 - CANVAS_SIZE / 2 * s);
+    const double scale = std::min(w / CANVAS_SIZE, h / CANVAS_SIZE);
+    if (scale > 0) {
+        const QPointF origin(std::max(0.0, w / 2 - CANVAS_SIZE / 2 * scale),
+                             std::max(0.0, h / 2 - CANVAS_SIZE / 2 * scale));
         painter.setClipRect(event.rect());
-        painter.scale(s, s);
-        painter.translate(ox / s, oy / s);
-        painter.setPen(m_outlinePen);
         for (int entry = 0; entry < positions.size(); ++entry) {
             const int index = levelIndex(m_harness, entry);
             const int level = index < levels.size() ? levels[index] : 0;
@@ -144,9 +166,12 @@ void SensorPainter::paint(QPainter& painter, const QPaintEvent& event, QSize fra
             const bool known = level >= ZE_CQ_NO_SIGNAL && level <= ZE_CQ_GOOD;
             setSensorColour(known ? static_cast<ZE_EEG_ContactQuality_t>(level) : ZE_CQ_VERY_BAD,
                             m_sensorBrush);
-            painter.setBrush(m_sensorBrush);
-            for (const QRect& sensor : sensorSquares(m_harness, entry, positions[entry]))
-                painter.drawEllipse(sensor);
+            const QImage& sensor = sensorImage(m_sensorBrush.color(), scale);
+            for (const QRect& square : sensorSquares(m_harness, entry, positions[entry])) {
+                const QPointF corner =
+                    origin + QPointF(square.left() - SPRITE_MARGIN, square.top() - SPRITE_MARGIN) * scale;
+                painter.drawImage(corner.toPoint(), sensor);
+            }
         }
     }
     painter.restore();

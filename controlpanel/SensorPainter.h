@@ -6,6 +6,8 @@
 #include "engine/state/ZuvState.h"
 
 #include <QBrush>
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPen>
 #include <QPoint>
@@ -56,7 +58,16 @@ private slots:
     void setSensorColour(ZE_EEG_ContactQuality_t level, QBrush& brush);
 
 private:
+    // Canvas units around a circle's square that its outline may reach.
+    static constexpr int SPRITE_MARGIN = 2;
+    // The circle of the colour at the scale, drawn once and then copied:
+    // the map repaints at every state, and drawing each antialiased circle
+    // anew costs far more than copying it.
+    const QImage& sensorImage(const QColor& colour, double scale);
+
     int m_harness = -1;
+    double m_spriteScale = 0;
+    QHash<QRgb, QImage> m_sprites;
     QBrush m_backgroundBrush;
     QBrush m_sensorBrush;
     QPen m_outlinePen;

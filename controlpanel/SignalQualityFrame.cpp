@@ -12,7 +12,11 @@ namespace Zuvion {
 SignalQualityFrame::SignalQualityFrame(QWidget* parent, Qt::WindowFlags flags)
     : QFrame(parent, flags), m_contactQuality(ZS_CONTACT_QUALITY_CHANNELS, 0),
       m_sensorPositions(SensorPainter::layoutFor(hardwareConfig().harness)),
-      m_sensorPainter(hardwareConfig().harness) {}
+      m_sensorPainter(hardwareConfig().harness) {
+    // Every paint fills its whole rectangle, so what lies beneath need not
+    // be painted first: the map repaints at every state.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void SignalQualityFrame::setHarness(int harness) {
     m_sensorPainter.setHarness(harness);

@@ -9,7 +9,7 @@
 #include "foundation/MillisecondClock.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
-#include "support/GuiApplication.h"
+#include "support/SharedGuiApplication.h"
 #include "support/RecordingPrompts.h"
 #include "support/StateRecords.h"
 
@@ -91,7 +91,7 @@ protected:
         return colours.size() >= 64;
     }
 
-    GuiApplication app;
+    QApplication& app = sharedGuiApplication();
     FakeEngineApi api;
     RecordingPrompts prompts;
     ScriptedFileChooser files;

@@ -4,7 +4,7 @@
 // head picture behind them.
 
 #include "controlpanel/SignalQualityFrame.h"
-#include "support/GuiApplication.h"
+#include "support/SharedGuiApplication.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,7 +44,7 @@ protected:
                                 static_cast<int>(std::lround(oy + y * s)));
     }
 
-    ZuvTest::GuiApplication app;
+    QApplication& app = ZuvTest::sharedGuiApplication();
     SignalQualityFrame frame;
 };
 
