@@ -29,9 +29,18 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '[' << texts.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 namespace ZuvTest {
 
@@ -69,7 +78,7 @@ struct Arrival {
     int mentrixEvent = 0;
     int faciorEvent = 0;
     bool hasState = false;
-    Zuvion::ZuvState state{};
+    ZuvState state{};
     qint64 arrivedMs = 0; // since the inbox was made
 };
 
@@ -95,7 +104,7 @@ public:
             arrival.user = engineEvent->getUserId();
             arrival.mentrixEvent = engineEvent->getMentrixEvent();
             arrival.faciorEvent = engineEvent->getFaciorEvent();
-            if (const Zuvion::ZuvState* state = engineEvent->getZuvState()) {
+            if (const ZuvState* state = engineEvent->getZuvState()) {
                 arrival.hasState = true;
                 arrival.state = *state;
             }
@@ -201,18 +210,33 @@ protected:
         window = std::make_unique<Zuvion::Composer::ZuvComposer>(nullptr, Qt::WindowFlags(), options);
         ui = &window->form();
         mediator = qobject_cast<Mediator*>(window->mediator());
-        client = std::make_unique<Zuvion::RemoteZuvEventClient>();
-        client->setEventReceivedCallback([this](Zuvion::ZuvEvent* event) { inbox.add(event); });
+        newClient();
     }
     ~ComposerTest() override {
         client.reset();
         window.reset();
     }
 
+    // A client of its own, not yet connected.
+    void newClient() {
+        client = std::make_unique<Zuvion::RemoteZuvEventClient>();
+        client->setEventReceivedCallback([this](Zuvion::ZuvEvent* event) { inbox.add(event); });
+    }
+    // The server listens again only once it has seen an earlier client go,
+    // so a refused connect is tried anew with a fresh client.
+    bool connectWithRetry() {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (client->connect("127.0.0.1", std::to_string(window->server()->port())))
+                return true;
+            newClient();
+            runEventsFor(20);
+        }
+        return false;
+    }
     // Connects and waits for the user-added event that every connection gets.
     void connectClient() {
         ASSERT_TRUE(window->server()->isListening()) << qPrintable(window->server()->listenError());
-        ASSERT_TRUE(client->connect("127.0.0.1", std::to_string(window->server()->port())));
+        ASSERT_TRUE(connectWithRetry());
         ASSERT_TRUE(inbox.waitUntil([](const std::vector<Arrival>& a) {
             for (const Arrival& arrival : a) {
                 if (arrival.type == ZE_USER_ADDED)
