@@ -23,10 +23,10 @@ struct IndicatorPlace {
 };
 
 // Top-left corners on the head picture; ids 2 and 17 have no sensor.
-const IndicatorPlace kIndicatorPlaces[] = {
-    {0, 73, 230},   {1, 309, 230},  {3, 123, 60},   {4, 75, 111},   {5, 156, 105},  {6, 105, 142},
-    {7, 55, 185},   {8, 101, 284},  {9, 152, 332},  {10, 230, 332}, {11, 279, 284}, {12, 325, 185},
-    {13, 277, 142}, {14, 226, 105}, {15, 307, 111}, {16, 259, 60}};
+const IndicatorPlace kIndicatorPlaces[] = {{0, 73, 230},   {1, 309, 230},  {3, 123, 60},   {4, 75, 111},
+                                           {5, 156, 105},  {6, 105, 142},  {7, 55, 185},   {8, 101, 284},
+                                           {9, 152, 332},  {10, 230, 332}, {11, 279, 284}, {12, 325, 185},
+                                           {13, 277, 142}, {14, 226, 105}, {15, 307, 111}, {16, 259, 60}};
 constexpr int kIndicatorSize = 36;
 
 bool harnessHasIndicators() {
@@ -103,9 +103,10 @@ void ZuvComposerMediator_v1::initUi() {
     m_ui->zuvStateInterval->setMinimum(0.01);
     m_ui->zuvStateInterval->setValue(0.25);
     m_ui->zuvStateInterval->setSingleStep(0.5);
-    for (QDoubleSpinBox* box : {m_ui->mentrixValue, m_ui->mentrixActionSkillValue, m_ui->mentrixOverallSkillValue,
-                                m_ui->moodraValue, m_ui->moodraValue2, m_ui->moodraValue3, m_ui->moodraValue4,
-                                m_ui->moodraValue5, m_ui->upperFaceValue, m_ui->lowerFaceValue}) {
+    for (QDoubleSpinBox* box :
+         {m_ui->mentrixValue, m_ui->mentrixActionSkillValue, m_ui->mentrixOverallSkillValue,
+          m_ui->moodraValue, m_ui->moodraValue2, m_ui->moodraValue3, m_ui->moodraValue4, m_ui->moodraValue5,
+          m_ui->upperFaceValue, m_ui->lowerFaceValue}) {
         box->setRange(0.0, 1.0);
         box->setSingleStep(0.1);
     }
@@ -114,7 +115,8 @@ void ZuvComposerMediator_v1::initUi() {
         combo->addItem(QStringLiteral("Not enough data"));
     }
     int selected = -1;
-    m_ui->cqStatusComboBox->setEnabled(m_overlay && m_overlay->selectedId(selected) && !isReference(selected));
+    m_ui->cqStatusComboBox->setEnabled(m_overlay && m_overlay->selectedId(selected) &&
+                                       !isReference(selected));
     m_ui->activateButton->setCheckable(true);
     m_ui->activateButton->hide();
     m_ui->resetBox->setChecked(true);
@@ -237,8 +239,9 @@ void ZuvComposerMediator_v1::displayZuvState(const zuvState_t& constState) {
     m_ui->curTime->setText(numberText(static_cast<double>(ZS_GetTimeFromStart(state))));
     m_ui->eyeActive->setChecked(false);
     m_ui->activateButton->setChecked(false);
-    for (QDoubleSpinBox* box : {m_ui->upperFaceValue, m_ui->lowerFaceValue, m_ui->moodraValue, m_ui->moodraValue2,
-                                m_ui->moodraValue3, m_ui->moodraValue4, m_ui->moodraValue5, m_ui->mentrixValue})
+    for (QDoubleSpinBox* box :
+         {m_ui->upperFaceValue, m_ui->lowerFaceValue, m_ui->moodraValue, m_ui->moodraValue2,
+          m_ui->moodraValue3, m_ui->moodraValue4, m_ui->moodraValue5, m_ui->mentrixValue})
         box->setValue(0.0);
 
     for (int i = 0; i < m_eyeActions.size(); ++i) {
@@ -265,7 +268,8 @@ void ZuvComposerMediator_v1::displayZuvState(const zuvState_t& constState) {
         const double value = m_mentrixActions.at(i)->readValue(state).toDouble();
         if (value != 0.0) {
             m_ui->mentrix->setCurrentIndex(i);
-            m_ui->mentrixValue->setValue(m_mentrixActions.at(i)->actionType() == ZuvAction::Neutral ? 0.0 : value);
+            m_ui->mentrixValue->setValue(m_mentrixActions.at(i)->actionType() == ZuvAction::Neutral ? 0.0
+                                                                                                    : value);
             break;
         }
     }
@@ -303,7 +307,8 @@ void ZuvComposerMediator_v1::displayZuvState(const zuvState_t& constState) {
     ZS_GetContactQualityFromAllChannels(state, levels, ZS_CONTACT_QUALITY_CHANNELS);
     showContactQuality(levels);
     int id = -1;
-    if (!onInteractiveTab() && m_overlay && m_overlay->selectedId(id) && id >= 0 && id < ZS_CONTACT_QUALITY_CHANNELS)
+    if (!onInteractiveTab() && m_overlay && m_overlay->selectedId(id) && id >= 0 &&
+        id < ZS_CONTACT_QUALITY_CHANNELS)
         m_ui->cqStatusComboBox->setCurrentIndex(4 - levels[id]);
     deriveGeneralSetting(levels);
 }

@@ -354,8 +354,8 @@ void ZuvComposerMediator_v1::buildInteractiveState() {
     clearEyelidState(&state);
     ZS_FaciorSetLookingCenter(&state);
     setVerticalEyePosition(&state, 0.0f);
-    const bool eyeOn = m_ui->activateButton->isDown() || m_ui->activateButton->isChecked() ||
-                       m_ui->eyeActive->isChecked();
+    const bool eyeOn =
+        m_ui->activateButton->isDown() || m_ui->activateButton->isChecked() || m_ui->eyeActive->isChecked();
     const int eye = m_ui->eye->currentIndex();
     if (eyeOn && eye >= 0 && eye < m_eyeActions.size())
         m_eyeActions.at(eye)->apply(&state, QVariant());
@@ -372,7 +372,8 @@ void ZuvComposerMediator_v1::buildInteractiveState() {
 }
 
 void ZuvComposerMediator_v1::sendInteractiveState() {
-    const bool signalLost = m_ui->wirelessSignalCombo->currentIndex() != 0 || m_ui->headsetCombo->currentIndex() == 1;
+    const bool signalLost =
+        m_ui->wirelessSignalCombo->currentIndex() != 0 || m_ui->headsetCombo->currentIndex() == 1;
     if (signalLost) {
         if (m_overlay)
             m_overlay->setAllLevels(ZE_CQ_NO_SIGNAL);
@@ -408,11 +409,13 @@ void ZuvComposerMediator_v1::sendInteractiveState() {
 }
 
 void ZuvComposerMediator_v1::resetInteractiveControls() {
-    for (QComboBox* combo : {m_ui->mentrix, m_ui->mentrixActionSkill, m_ui->upperFace, m_ui->lowerFace, m_ui->eye})
+    for (QComboBox* combo :
+         {m_ui->mentrix, m_ui->mentrixActionSkill, m_ui->upperFace, m_ui->lowerFace, m_ui->eye})
         combo->setCurrentIndex(0);
-    for (QDoubleSpinBox* box : {m_ui->mentrixValue, m_ui->mentrixActionSkillValue, m_ui->mentrixOverallSkillValue,
-                                m_ui->moodraValue, m_ui->moodraValue2, m_ui->moodraValue3, m_ui->moodraValue4,
-                                m_ui->moodraValue5, m_ui->upperFaceValue, m_ui->lowerFaceValue})
+    for (QDoubleSpinBox* box :
+         {m_ui->mentrixValue, m_ui->mentrixActionSkillValue, m_ui->mentrixOverallSkillValue,
+          m_ui->moodraValue, m_ui->moodraValue2, m_ui->moodraValue3, m_ui->moodraValue4, m_ui->moodraValue5,
+          m_ui->upperFaceValue, m_ui->lowerFaceValue})
         box->setValue(0.0);
     m_ui->eyeActive->setChecked(false);
     m_ui->activateButton->setChecked(false);
@@ -444,12 +447,14 @@ void ZuvComposerMediator_v1::startAutoRepeat() {
     m_ui->realTimePlayer->setEnabled(false);
     m_ui->tabWidget->setTabEnabled(kScriptTab, false);
     const int current = m_ui->detectTabWidget->currentIndex();
-    m_ui->detectTabWidget->setTabEnabled(current == kContactQualityTab ? kDetectionTab : kContactQualityTab, false);
+    m_ui->detectTabWidget->setTabEnabled(current == kContactQualityTab ? kDetectionTab : kContactQualityTab,
+                                         false);
     m_realTimeTimer->start(static_cast<int>(m_interval * 1000.0f));
 }
 
 void ZuvComposerMediator_v1::stopAutoRepeat() {
-    if (!m_ui || !m_ui->autoRepeatCheckBox->isChecked() || m_ui->actionButton->text() != QLatin1String("Stop"))
+    if (!m_ui || !m_ui->autoRepeatCheckBox->isChecked() ||
+        m_ui->actionButton->text() != QLatin1String("Stop"))
         return;
     m_ui->actionButton->setText(QStringLiteral("Start"));
     m_ui->zuvStateInterval->setEnabled(true);

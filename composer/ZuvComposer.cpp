@@ -27,7 +27,8 @@ constexpr int kUsers = 2;
 } // namespace
 
 const QString ZuvComposer::kStyleSheet = QStringLiteral(":/ZuvComposer/Resources/composer.qss");
-const QString ZuvComposer::kHeadPicture = QStringLiteral(":/ZuvComposer/Resources/headLargeSplash_resized.png");
+const QString ZuvComposer::kHeadPicture =
+    QStringLiteral(":/ZuvComposer/Resources/headLargeSplash_resized.png");
 const QString ZuvComposer::kAboutIcon = QStringLiteral(":/ZuvComposer/Resources/zuvion_icon.bmp");
 
 ZuvComposer::ZuvComposer(QWidget* parent, Qt::WindowFlags flags, const ComposerOptions& options)
@@ -137,8 +138,9 @@ void ZuvComposer::on_fileSelectionButton_clicked() {
                                   : m_scriptDirectory;
     const QString caption = tr("Load ZuvScript file...");
     const QString filter = tr("ZuvScript File (*.zuv)");
-    const QString path = m_dialogs.openFileName ? m_dialogs.openFileName(this, caption, directory, filter)
-                                                : QFileDialog::getOpenFileName(this, caption, directory, filter);
+    const QString path = m_dialogs.openFileName
+                             ? m_dialogs.openFileName(this, caption, directory, filter)
+                             : QFileDialog::getOpenFileName(this, caption, directory, filter);
     if (path.isEmpty())
         return;
     m_scriptDirectory = path.section(QLatin1Char('/'), 0, -2);

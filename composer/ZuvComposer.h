@@ -28,7 +28,8 @@ namespace Zuvion::Composer {
 // hook means the toolkit's dialog.
 struct ComposerDialogs {
     // The path chosen, or empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& directory, const QString& filter)>
+    std::function<QString(QWidget* parent, const QString& caption, const QString& directory,
+                          const QString& filter)>
         openFileName;
     // A critical message with one OK button.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> critical;
@@ -39,7 +40,7 @@ struct ComposerDialogs {
 // Where the front listens, and the dialogs.
 struct ComposerOptions {
     QString address = QStringLiteral("127.0.0.1"); // a setting names another
-    unsigned short port = 1726;                     // 0 picks a free port (tests)
+    unsigned short port = 1726;                    // 0 picks a free port (tests)
     ComposerDialogs dialogs;
 };
 
@@ -47,9 +48,9 @@ class ZuvComposer : public QMainWindow {
     Q_OBJECT
 
 public:
-    static const QString kStyleSheet;   // the style sheet's resource path
-    static const QString kHeadPicture;  // the head picture's
-    static const QString kAboutIcon;    // the About box's icon
+    static const QString kStyleSheet;  // the style sheet's resource path
+    static const QString kHeadPicture; // the head picture's
+    static const QString kAboutIcon;   // the About box's icon
 
     explicit ZuvComposer(QWidget* parent = nullptr, Qt::WindowFlags flags = {},
                          const ComposerOptions& options = ComposerOptions());

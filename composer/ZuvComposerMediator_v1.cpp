@@ -21,8 +21,8 @@ namespace Zuvion::Composer {
 namespace {
 
 // Action codes of the simulator's action family, by list.
-const int kEyeActionTypes[] = {ZuvAction::Blink, ZuvAction::WinkLeft, ZuvAction::WinkRight, ZuvAction::LookLeft,
-                               ZuvAction::LookRight};
+const int kEyeActionTypes[] = {ZuvAction::Blink, ZuvAction::WinkLeft, ZuvAction::WinkRight,
+                               ZuvAction::LookLeft, ZuvAction::LookRight};
 const int kUpperFaceActionTypes[] = {ZuvAction::Eyebrows, ZuvAction::Furrow};
 const int kLowerFaceActionTypes[] = {ZuvAction::Smile, ZuvAction::Clench, ZuvAction::SmirkLeft,
                                      ZuvAction::SmirkRight, ZuvAction::Laugh};
@@ -60,12 +60,14 @@ void ZuvComposerMediator_v1::setServer(ZuvComposerServer* server) {
 
 void ZuvComposerMediator_v1::addZmlEngine(VirtualZuvEngine* engine) {
     m_zmlEngines.append(engine);
-    connect(engine, &VirtualZuvEngine::mentrixLevelChanged, this, &ZuvComposerMediator_v1::onMentrixLevelChanged);
+    connect(engine, &VirtualZuvEngine::mentrixLevelChanged, this,
+            &ZuvComposerMediator_v1::onMentrixLevelChanged);
 }
 
 void ZuvComposerMediator_v1::addRealTimeEngine(VirtualZuvEngine* engine) {
     m_realTimeEngines.append(engine);
-    connect(engine, &VirtualZuvEngine::mentrixLevelChanged, this, &ZuvComposerMediator_v1::onMentrixLevelChanged);
+    connect(engine, &VirtualZuvEngine::mentrixLevelChanged, this,
+            &ZuvComposerMediator_v1::onMentrixLevelChanged);
 }
 
 void ZuvComposerMediator_v1::createActions() {
@@ -79,11 +81,20 @@ void ZuvComposerMediator_v1::createActions() {
         m_mentrixActions.append(ZuvActionFactory::create(type, this));
     for (int type : kMoodraActionTypes)
         m_moodraActions.append(ZuvActionFactory::create(type, this));
-    const char* names[] = {"Neutral",          "Push",         "Pull",
-                           "Lift",             "Drop",         "Left",
-                           "Right",            "Rotate Left",  "Rotate Right",
-                           "Rotate Clockwise", "Rotate Anti-clockwise", "Rotate Forwards",
-                           "Rotate Reverse",   "Disappear"};
+    const char* names[] = {"Neutral",
+                           "Push",
+                           "Pull",
+                           "Lift",
+                           "Drop",
+                           "Left",
+                           "Right",
+                           "Rotate Left",
+                           "Rotate Right",
+                           "Rotate Clockwise",
+                           "Rotate Anti-clockwise",
+                           "Rotate Forwards",
+                           "Rotate Reverse",
+                           "Disappear"};
     int bit = 1;
     for (const char* name : names) {
         m_mentrixActionNames.insert(bit, QString::fromLatin1(name));

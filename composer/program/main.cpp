@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zuvComposer"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulates a Zuvion headset and engine for TCP clients."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulates a Zuvion headset and engine for TCP clients."));
     parser.addHelpOption();
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Serve clients on <address> (default 127.0.0.1)."),

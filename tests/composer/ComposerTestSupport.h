@@ -29,8 +29,8 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,12 +65,12 @@ inline ::testing::Environment* const kWidgetApplication =
 
 // One event as the client received it.
 struct Arrival {
-    int kind = 0;        // ZuvEventKind: 5 request, 6 reply, 7 engine event
-    int type = 0;        // engine event type, or the request type of a reply
-    unsigned user = 0;   // engine events
-    int code = 0;        // reply code
-    std::string text;    // reply text
-    float value = 0.0f;  // reply float
+    int kind = 0;       // ZuvEventKind: 5 request, 6 reply, 7 engine event
+    int type = 0;       // engine event type, or the request type of a reply
+    unsigned user = 0;  // engine events
+    int code = 0;       // reply code
+    std::string text;   // reply text
+    float value = 0.0f; // reply float
     unsigned integer = 0;
     int x = -1;
     int y = -1;
@@ -143,10 +143,20 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_arrivals.clear();
     }
+    // Errors of the connection, such as the server closing it.
+    void addError(const std::string& message) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_errors.push_back(message);
+    }
+    std::vector<std::string> errors() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_errors;
+    }
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<Arrival> m_arrivals; // guarded by m_mutex
+    std::vector<Arrival> m_arrivals;   // guarded by m_mutex
+    std::vector<std::string> m_errors; // guarded by m_mutex
     QElapsedTimer m_clock;
 };
 
@@ -221,6 +231,7 @@ protected:
     void newClient() {
         client = std::make_unique<Zuvion::RemoteZuvEventClient>();
         client->setEventReceivedCallback([this](Zuvion::ZuvEvent* event) { inbox.add(event); });
+        client->setErrorCallback([this](const std::string& message) { inbox.addError(message); });
     }
     // The server listens again only once it has seen an earlier client go,
     // so a refused connect is tried anew with a fresh client.
@@ -257,16 +268,17 @@ protected:
         const std::size_t before = inbox.replies(probe.getType()).size();
         sendRequest(make);
         const int type = probe.getType();
-        EXPECT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
-            return inbox.replies(type).size() > before;
-        }));
+        EXPECT_TRUE(inbox.waitUntil(
+            [&](const std::vector<Arrival>&) { return inbox.replies(type).size() > before; }));
         const auto replies = inbox.replies(type);
         return replies.size() > before ? replies.at(before) : Arrival();
     }
     // The two engines of a user.
     Engine* scriptEngine(int user) const { return engines().value(2 * user); }
     Engine* interactiveEngine(int user) const { return engines().value(2 * user + 1); }
-    QList<Engine*> engines() const { return window->findChildren<Engine*>(QString(), Qt::FindDirectChildrenOnly); }
+    QList<Engine*> engines() const {
+        return window->findChildren<Engine*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     // Every simulated delay at a hundredth (a Mentrix training takes 80 ms).
     void speedUpAlgorithms() {
         for (Engine* engine : engines())

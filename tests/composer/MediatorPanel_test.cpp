@@ -165,7 +165,8 @@ TEST_F(PanelTest, AShownStateFillsTheDetectionControls) {
     EXPECT_DOUBLE_EQ(ui->lowerFaceValue->value(), 0.4);
     EXPECT_EQ(ui->eye->currentText(), "Wink Left");
     EXPECT_TRUE(ui->eyeActive->isChecked());
-    EXPECT_EQ(ui->curTime->text(), QStringLiteral("%1").arg(static_cast<double>(ZS_GetTimeFromStart(&state))));
+    EXPECT_EQ(ui->curTime->text(),
+              QStringLiteral("%1").arg(static_cast<double>(ZS_GetTimeFromStart(&state))));
 
     // Frustration 0 after 0.6 shows 0; a neutral state shows Neutral with power 0.
     ZS_Init(&state);

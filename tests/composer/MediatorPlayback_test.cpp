@@ -123,9 +123,8 @@ TEST_F(PlaybackTest, AnEmptyScriptSendsTheDefaultStateOnceAndStops) {
 TEST_F(PlaybackTest, TheOtherPlayerPlaysItsOwnScriptAndIsAnnounced) {
     ui->tabWidget->setCurrentIndex(0);
     ui->zmlPlayer->setCurrentIndex(1);
-    ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
-        return inbox.ofType(ENGINE_EVENT, ZE_USER_ADDED).size() == 2;
-    }));
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<Arrival>&) { return inbox.ofType(ENGINE_EVENT, ZE_USER_ADDED).size() == 2; }));
     loadScript(dataFile("still.zuv"));
     EXPECT_TRUE(scriptEngine(1)->hasScript());
     EXPECT_FALSE(scriptEngine(0)->hasScript());

@@ -58,16 +58,16 @@ TEST_F(RequestTest, ParameterRequestsAreAnsweredAndLogged) {
         while (replyLine < lines.size() && !lines.at(replyLine).contains("[Reply]"))
             ++replyLine;
         ASSERT_LT(replyLine, lines.size());
-        EXPECT_EQ(lines.at(replyLine), QString("%1: [Reply] with error code %2.").arg(replyLine + 1).arg(reply.code));
+        EXPECT_EQ(lines.at(replyLine),
+                  QString("%1: [Reply] with error code %2.").arg(replyLine + 1).arg(reply.code));
         EXPECT_EQ(ui->requestList->item(replyLine)->foreground().color(),
                   reply.code == 0 ? QColor(Qt::green) : QColor(Qt::red))
             << c.key;
         EXPECT_EQ(requestListTexts(), lines);
     }
     // 1.7 reached the algorithm as "1": a training started.
-    ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
-        return !inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).empty();
-    }));
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<Arrival>&) { return !inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).empty(); }));
     EXPECT_EQ(inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).at(0).mentrixEvent, ZE_MENTRIX_TRAINING_STARTED);
 }
 
@@ -124,9 +124,8 @@ TEST_F(RequestTest, UserCountCountsTheAnnouncedUsers) {
     auto count = [this] { return request([](RequestEvent& r) { r.makeUserCount(); }).integer; };
     EXPECT_EQ(count(), 1u);
     ui->realTimePlayer->setCurrentIndex(1);
-    ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
-        return inbox.ofType(ENGINE_EVENT, ZE_USER_ADDED).size() == 2;
-    }));
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<Arrival>&) { return inbox.ofType(ENGINE_EVENT, ZE_USER_ADDED).size() == 2; }));
     EXPECT_EQ(inbox.ofType(ENGINE_EVENT, ZE_USER_ADDED).at(1).user, 1u);
     EXPECT_EQ(count(), 2u);
     ui->realTimePlayer->setCurrentIndex(0); // already announced: no event
@@ -167,9 +166,9 @@ TEST_F(RequestTest, SharedRequestsAdvanceEveryUsersCounterByTwo) {
 }
 
 TEST_F(RequestTest, OtherTypesAreAnsweredWithZero) {
-    for (auto make : {+[](RequestEvent& r) { r.makeInputDeviceCommand(0, 2); },
-                      +[](RequestEvent& r) { r.makeHardwareInfo(0); },
-                      +[](RequestEvent& r) { r.makeGyroReZero(0); }}) {
+    for (auto make :
+         {+[](RequestEvent& r) { r.makeInputDeviceCommand(0, 2); },
+          +[](RequestEvent& r) { r.makeHardwareInfo(0); }, +[](RequestEvent& r) { r.makeGyroReZero(0); }}) {
         const Arrival reply = request(make);
         EXPECT_EQ(reply.code, 0);
         EXPECT_EQ(reply.integer, 0u);
@@ -186,7 +185,8 @@ TEST_F(RequestTest, GyroDeltaIsAnsweredWithoutALogLine) {
     auto* direct = new RequestEvent;
     direct->makeGyroDelta(1);
     mediator->handle(direct);
-    ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) { return inbox.replies(GYRO_DELTA).size() == 2; }));
+    ASSERT_TRUE(
+        inbox.waitUntil([&](const std::vector<Arrival>&) { return inbox.replies(GYRO_DELTA).size() == 2; }));
     EXPECT_EQ(inbox.replies(GYRO_DELTA).at(1).x, 0);
     EXPECT_EQ(mediator->logCounter(0), 0);
     EXPECT_EQ(mediator->logCounter(1), 0);

@@ -35,8 +35,8 @@ struct Heard {
             text = "engine " + std::to_string(engineEvent->getType()) + " user " +
                    std::to_string(engineEvent->getUserId());
         else if (auto* reply = dynamic_cast<ReplyEvent*>(event))
-            text = "reply " + std::to_string(reply->getRequestType()) + " code " + std::to_string(reply->getCode()) +
-                   " int " + std::to_string(reply->getInt());
+            text = "reply " + std::to_string(reply->getRequestType()) + " code " +
+                   std::to_string(reply->getCode()) + " int " + std::to_string(reply->getInt());
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(text);
         changed.notify_all();

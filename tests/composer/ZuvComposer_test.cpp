@@ -33,14 +33,22 @@ TEST_F(WindowTest, TheFormHasItsSizesPlacesAndTexts) {
     const struct {
         QWidget* widget;
         QRect geometry;
-    } places[] = {{ui->tabWidget, {10, 10, 401, 91}},          {ui->wirelessSignalCombo, {61, 110, 71, 22}},
-                  {ui->batteryLevelCombo, {190, 110, 71, 22}}, {ui->detectTabWidget, {10, 145, 401, 571}},
-                  {ui->wirelessWarning, {189, 150, 201, 16}},  {ui->startButton, {320, 15, 60, 40}},
-                  {ui->timeSlider, {23, 35, 251, 31}},         {ui->actionButton, {320, 15, 60, 40}},
-                  {ui->generalSettingsCombo, {113, 10, 111, 22}}, {ui->cqStatusComboBox, {70, 40, 131, 20}},
-                  {ui->groupBox, {10, 10, 371, 351}},          {ui->mentrixOverallSkillValue, {310, 90, 51, 22}},
-                  {ui->activateButton, {190, 300, 75, 23}},    {ui->eyeActive, {190, 300, 61, 21}},
-                  {ui->requestList, {10, 20, 211, 101}},       {ui->clearButton, {80, 123, 75, 23}},
+    } places[] = {{ui->tabWidget, {10, 10, 401, 91}},
+                  {ui->wirelessSignalCombo, {61, 110, 71, 22}},
+                  {ui->batteryLevelCombo, {190, 110, 71, 22}},
+                  {ui->detectTabWidget, {10, 145, 401, 571}},
+                  {ui->wirelessWarning, {189, 150, 201, 16}},
+                  {ui->startButton, {320, 15, 60, 40}},
+                  {ui->timeSlider, {23, 35, 251, 31}},
+                  {ui->actionButton, {320, 15, 60, 40}},
+                  {ui->generalSettingsCombo, {113, 10, 111, 22}},
+                  {ui->cqStatusComboBox, {70, 40, 131, 20}},
+                  {ui->groupBox, {10, 10, 371, 351}},
+                  {ui->mentrixOverallSkillValue, {310, 90, 51, 22}},
+                  {ui->activateButton, {190, 300, 75, 23}},
+                  {ui->eyeActive, {190, 300, 61, 21}},
+                  {ui->requestList, {10, 20, 211, 101}},
+                  {ui->clearButton, {80, 123, 75, 23}},
                   {ui->brainMapPixel_label, {-14, 107, 419, 381}}};
     for (const auto& place : places)
         EXPECT_EQ(place.widget->geometry(), place.geometry) << qPrintable(place.widget->objectName());
@@ -57,7 +65,8 @@ TEST_F(WindowTest, TheFormHasItsSizesPlacesAndTexts) {
     EXPECT_EQ(ui->requestList->selectionMode(), QAbstractItemView::NoSelection);
     EXPECT_TRUE(ui->wirelessWarning->text().contains("SIGNAL INSUFFICIENT FOR DETECTION"));
     EXPECT_TRUE(ui->wirelessWarning->text().contains("#ff0000"));
-    EXPECT_TRUE(QApplication::instance()->property("styleSheet").toString().contains("QWidget#detectTabWidget"));
+    EXPECT_TRUE(
+        QApplication::instance()->property("styleSheet").toString().contains("QWidget#detectTabWidget"));
     EXPECT_EQ(ui->brainMapPixel_label->pixmap(Qt::ReturnByValue).size(), QSize(419, 381));
 }
 
@@ -126,7 +135,8 @@ TEST_F(WindowTest, TheFileDialogStartsInTheSamplesFolderThenInTheLastFolder) {
 
     dialogs.nextFile.clear();
     ui->fileSelectionButton->click();
-    EXPECT_EQ(dialogs.fileDialogDirectories.at(2), QStringLiteral(ZUV_SOURCE_DIR "/Resources/ZuvScript samples"));
+    EXPECT_EQ(dialogs.fileDialogDirectories.at(2),
+              QStringLiteral(ZUV_SOURCE_DIR "/Resources/ZuvScript samples"));
     EXPECT_EQ(ui->fileName->text(), sample); // cancelling keeps the script
     EXPECT_TRUE(scriptEngine(0)->hasScript());
 }
@@ -147,7 +157,8 @@ TEST_F(WindowTest, TheSampleScriptLoadsWithoutError) {
 TEST_F(WindowTest, ABrokenScriptIsReportedAndLeavesNoScript) {
     loadScript(dataFile("broken.zuv"));
     ASSERT_EQ(dialogs.criticalTitles, QStringList{"ZML Parse Error"});
-    EXPECT_TRUE(dialogs.criticalTexts.at(0).contains("invalid time value format.")) << qPrintable(dialogs.criticalTexts.at(0));
+    EXPECT_TRUE(dialogs.criticalTexts.at(0).contains("invalid time value format."))
+        << qPrintable(dialogs.criticalTexts.at(0));
     EXPECT_FALSE(scriptEngine(0)->hasScript());
     EXPECT_FALSE(ui->startButton->isEnabled());
     EXPECT_TRUE(ui->fileName->text().isEmpty());

@@ -208,7 +208,8 @@ bool check(const QString& folder) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args.at(1) != QLatin1String("--out") && args.at(1) != QLatin1String("--check"))) {
+    if (args.size() != 3 ||
+        (args.at(1) != QLatin1String("--out") && args.at(1) != QLatin1String("--check"))) {
         std::fprintf(stderr, "usage: zuv_composer_art --out DIR | --check DIR\n");
         return 2;
     }

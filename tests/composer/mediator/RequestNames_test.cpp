@@ -33,9 +33,9 @@ TEST(RequestNames, ValuesBecomeTheTextOfAnUnsigned32BitWholePart) {
         float value;
         const char* text;
         bool passable;
-    } cases[] = {{1.7f, "1", true},           {0.5f, "0", true},        {-1.0f, "4294967295", true},
-                 {-1.7f, "4294967295", true}, {6.0f, "6", true},        {4294967296.0f, "0", true},
-                 {-0.5f, "0", true},          {NAN, "nan", false},      {INFINITY, "inf", false},
+    } cases[] = {{1.7f, "1", true},           {0.5f, "0", true},          {-1.0f, "4294967295", true},
+                 {-1.7f, "4294967295", true}, {6.0f, "6", true},          {4294967296.0f, "0", true},
+                 {-0.5f, "0", true},          {NAN, "nan", false},        {INFINITY, "inf", false},
                  {1.0e19f, "1e+19", false},   {-1.0e19f, "-1e+19", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(valueText(c.value), c.text) << c.value;
