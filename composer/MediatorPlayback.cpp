@@ -104,16 +104,19 @@ void ZuvComposerMediator_v1::enterZmlMode() {
         engine->stateAtTick(&state, 0);
         engine->setCurrentTick(-1);
         displayZuvState(state);
-        updateTrainingResultCombos();
         m_ui->fileName->setText(engine->scriptFileName());
     } else {
         displayZuvState(state);
-        updateTrainingResultCombos();
         setTimeSliderRange(0, 0);
         m_ui->timeSlider->setEnabled(false);
         m_ui->startButton->setEnabled(false);
         m_ui->fileName->clear();
     }
+    showUserPanels(engine);
+}
+
+void ZuvComposerMediator_v1::showUserPanels(VirtualZuvEngine* engine) {
+    updateTrainingResultCombos();
     refreshLogView();
     if (engine)
         fillActionSkillCombo(engine->algorithm()->activeActions());
@@ -265,11 +268,7 @@ void ZuvComposerMediator_v1::enterRealTimeMode() {
         engine->interactiveState(&state);
     displayZuvState(state);
     onMentrixActionChanged();
-    updateTrainingResultCombos();
-    refreshLogView();
-    if (engine)
-        fillActionSkillCombo(engine->algorithm()->activeActions());
-    showOverallSkill();
+    showUserPanels(engine);
 }
 
 void ZuvComposerMediator_v1::onRealTimePlayerChanged() {
@@ -284,11 +283,7 @@ void ZuvComposerMediator_v1::onRealTimePlayerChanged() {
     if (engine)
         engine->interactiveState(&state);
     displayZuvState(state);
-    updateTrainingResultCombos();
-    refreshLogView();
-    if (engine)
-        fillActionSkillCombo(engine->algorithm()->activeActions());
-    showOverallSkill();
+    showUserPanels(engine);
     if (isUser(m_currentUser) && !m_announcedUsers.at(m_currentUser))
         announce(m_currentUser);
 }

@@ -13,9 +13,14 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-// Resources of a static library are registered by hand (outside any namespace).
+// Resources of a static library are registered by hand, once (outside any
+// namespace).
 static void initComposerResources() {
-    Q_INIT_RESOURCE(ZuvComposer);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ZuvComposer);
+        return true;
+    }();
+    (void)registered;
 }
 
 namespace Zuvion::Composer {

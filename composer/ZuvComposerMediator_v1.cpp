@@ -201,34 +201,29 @@ void ZuvComposerMediator_v1::handle(RequestEvent* request) {
 // is no such user; a value without a passable whole part is out of range.
 // None of these reaches an engine.
 void ZuvComposerMediator_v1::answerParameterRequest(const RequestEvent& request, ReplyEvent& reply) {
-    unsigned int user = 0;
-    std::string key;
-    float value = 0.0f;
-    request.getParameterArgs(user, key, value);
-    QString suite;
-    QString name;
-    if (key.size() > static_cast<std::size_t>(VirtualProfile::kMaxKeyLength) ||
-        !splitParameterKey(QString::fromStdString(key), suite, name)) {
+    const ParameterRequest parameter = parameterRequest(request);
+    if (parameter.key.size() > static_cast<std::size_t>(VirtualProfile::kMaxKeyLength) ||
+        !parameter.hasSuite) {
         reply.setCode(ZE_INVALID_ARGUMENT);
         return;
     }
     VirtualZuvEngine* engine = nullptr;
-    if (m_currentEngines && user < static_cast<unsigned>(m_userCount))
-        engine = engineAt(*m_currentEngines, static_cast<int>(user));
+    if (m_currentEngines && parameter.user < static_cast<unsigned>(m_userCount))
+        engine = engineAt(*m_currentEngines, static_cast<int>(parameter.user));
     if (!engine) {
         reply.setCode(ZE_NO_SUCH_USER);
         return;
     }
     if (request.getType() == SET_PARAMETER) {
-        if (!isPassableValue(value)) {
+        if (!isPassableValue(parameter.value)) {
             reply.setCode(ZE_VALUE_OUT_OF_RANGE);
             return;
         }
-        reply.setCode(engine->setParameter(suite, name, valueText(value)));
+        reply.setCode(engine->setParameter(parameter.suite, parameter.name, valueText(parameter.value)));
         return;
     }
     QString text;
-    const int code = engine->getParameter(suite, name, text);
+    const int code = engine->getParameter(parameter.suite, parameter.name, text);
     reply.setCode(code);
     if (code == ZE_SUCCESS)
         reply.setFloat(text.toFloat());
@@ -284,6 +279,8 @@ void ZuvComposerMediator_v1::announce(int user) {
 }
 
 void ZuvComposerMediator_v1::onNewClientConnection() {
+    if (!m_ui)
+        return;
     resetConnectedFlags();
     announce(onInteractiveTab() ? m_currentUser : m_ui->zmlPlayer->currentIndex());
 }

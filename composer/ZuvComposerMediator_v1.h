@@ -157,6 +157,9 @@ private:
     void readContactQuality(int* levels) const;
     void resetInteractiveControls();
     void setTimeSliderRange(int first, int last);
+    // The training results, log, skill items and overall skill of the
+    // engine's user, after a mode or user change.
+    void showUserPanels(VirtualZuvEngine* engine);
     void announce(int user);
 
     // Request answering.

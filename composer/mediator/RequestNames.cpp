@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 namespace Zuvion::Composer {
 
@@ -40,6 +39,14 @@ bool splitParameterKey(const QString& key, QString& suite, QString& name) {
     return true;
 }
 
+ParameterRequest parameterRequest(const RequestEvent& request) {
+    ParameterRequest parameter;
+    request.getParameterArgs(parameter.user, parameter.key, parameter.value);
+    parameter.hasSuite =
+        splitParameterKey(QString::fromStdString(parameter.key), parameter.suite, parameter.name);
+    return parameter;
+}
+
 bool isPassableValue(float value) {
     return std::isfinite(value) && std::fabs(static_cast<double>(value)) < kTwoTo63;
 }
@@ -56,17 +63,11 @@ QString valueText(float value) {
 QString requestName(const RequestEvent& request) {
     const int type = request.getType();
     if (type == SET_PARAMETER || type == GET_PARAMETER) {
-        unsigned int user = 0;
-        std::string key;
-        float value = 0.0f;
-        request.getParameterArgs(user, key, value);
-        QString suite;
-        QString name;
-        splitParameterKey(QString::fromStdString(key), suite, name);
+        const ParameterRequest parameter = parameterRequest(request);
         const bool set = type == SET_PARAMETER;
-        if (suite == QLatin1String("mentrix"))
-            return set ? mentrixSetName(name, value) : QStringLiteral("MENTRIX_GET");
-        if (suite == QLatin1String("excitement"))
+        if (parameter.suite == QLatin1String("mentrix"))
+            return set ? mentrixSetName(parameter.name, parameter.value) : QStringLiteral("MENTRIX_GET");
+        if (parameter.suite == QLatin1String("excitement"))
             return set ? QStringLiteral("MOODRA_SET") : QStringLiteral("MOODRA_GET");
         return set ? QStringLiteral("FACIOR_SET") : QStringLiteral("FACIOR_GET");
     }

@@ -8,7 +8,20 @@
 
 #include <QString>
 
+#include <string>
+
 namespace Zuvion::Composer {
+
+// What a parameter request (types 3 and 4) carries, its key split.
+struct ParameterRequest {
+    unsigned int user = 0;
+    std::string key;
+    float value = 0.0f; // type 3 only
+    bool hasSuite = false;
+    QString suite;
+    QString name;
+};
+ParameterRequest parameterRequest(const RequestEvent& request);
 
 // Splits at every '-', empty parts kept: suite = part 0, name = part 1,
 // further parts ignored. False, leaving both untouched, without a '-'.

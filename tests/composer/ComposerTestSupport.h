@@ -1,9 +1,8 @@
 #pragma once
-// Support for the tests of the simulator's window: one QApplication for the
-// whole test program, a window whose front listens on a free loopback port
-// with its dialogs answered by the test, a real client of the remote-event
-// protocol whose arrivals are kept as plain records, and screenshots saved
-// under the build folder.
+// Support for the tests of the simulator's window: a window whose front
+// listens on a free loopback port with its dialogs answered by the test, a
+// real client of the remote-event protocol whose arrivals are kept as plain
+// records, and screenshots saved under the build folder.
 //
 // The mediator runs on the GUI thread: every wait pumps that thread's event
 // loop (runEventsUntil) while the client's thread fills the inbox.
@@ -15,6 +14,7 @@
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "support/EventLoop.h"
+#include "support/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -43,25 +43,6 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
 }
 
 namespace ZuvTest {
-
-// The QApplication of the test program, made once before the first test.
-class WidgetApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QApplication::instance())
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "test_composer";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-inline ::testing::Environment* const kWidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplicationEnvironment);
 
 // One event as the client received it.
 struct Arrival {

@@ -1,34 +1,18 @@
 #include "composer/widgets/ContactQualityIndicator.h"
 #include "composer/widgets/ContactQualityOverlay.h"
+#include "support/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
-
 using Zuvion::Composer::ContactQualityIndicator;
 using Zuvion::Composer::ContactQualityOverlay;
 
 namespace {
-
-class WidgetApplication : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "test_widgets";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-::testing::Environment* const kApplication = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 QImage picture(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
