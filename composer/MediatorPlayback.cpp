@@ -379,8 +379,8 @@ void ZuvComposerMediator_v1::sendInteractiveState() {
     } else {
         resetInteractiveControls();
     }
-    const float longTerm = m_excitementSmoother.add(static_cast<float>(m_ui->moodraValue->value()),
-                                                    static_cast<float>(m_ui->zuvStateInterval->value()));
+    const float longTerm = m_excitementSmoother.push(static_cast<float>(m_ui->moodraValue->value()),
+                                                     static_cast<float>(m_ui->zuvStateInterval->value()));
     m_ui->moodraValue2->setValue(longTerm);
     if (m_ui->resetBox->isChecked() && !m_activatePressed && !m_activateLatched)
         m_ui->activateButton->setChecked(false);

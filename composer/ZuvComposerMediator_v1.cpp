@@ -37,7 +37,7 @@ bool isSharedRequest(int type) {
 } // namespace
 
 ZuvComposerMediator_v1::ZuvComposerMediator_v1(int users, QObject* parent)
-    : ZuvComposerMediator(parent), m_userCount(users), m_excitementSmoother(30, 0.5f),
+    : ZuvComposerMediator(parent), m_userCount(users),
       m_profileManager(std::make_unique<BoostProfileManager>()) {
     m_playbackTimer = new QTimer(this);
     m_playbackTimer->setTimerType(Qt::PreciseTimer);

@@ -18,10 +18,10 @@
 
 #include "composer/actions/ZuvAction.h"
 #include "composer/engine/VirtualZuvEngine.h"
-#include "composer/mediator/WeightedMovingAverage.h"
 #include "composer/mediator/ZuvComposerMediator.h"
 #include "composer/server/ZuvComposerServer.h"
 #include "composer/widgets/ContactQualityOverlay.h"
+#include "detection/WeightedRing.h"
 #include "engine/model/OptimizationParam.h"
 #include "engine/model/ProfileManager.h"
 #include "engine/state/ZuvState.h"
@@ -117,7 +117,6 @@ public:
     // The user's log lines, oldest first, and the user's line counter.
     QStringList logLines(int user) const;
     int logCounter(int user) const { return m_logCounters.value(user, 0); }
-    const WeightedMovingAverage& excitementSmoother() const { return m_excitementSmoother; }
     bool isPlaying() const;
     // The user's name for a sensor indicator id.
     static QString sensorName(int id);
@@ -205,7 +204,9 @@ private:
     QVector<QList<QListWidgetItem*>> m_userLogs; // owned
     QVector<int> m_logCounters;
     QVector<bool> m_announcedUsers;
-    WeightedMovingAverage m_excitementSmoother;
+    // The long-term excitement: the last minute of short-term values, one
+    // slot per half second (120 slots), the newest weighing most.
+    WeightedRing m_excitementSmoother{60.0f, 0.5f};
     std::unique_ptr<BoostProfileManager> m_profileManager;
     OptimizationParam_s m_optimizationParam;
     bool m_activateLatched = false;
