@@ -192,7 +192,7 @@ void ZuvComposerMediator_v1::handle(RequestEvent* request) {
         reply->setInt(0);
         break;
     }
-    logReply(static_cast<int>(user < static_cast<unsigned>(m_userCount) ? user : -1), *reply);
+    logReply(user, *reply);
     send(reply.get());
 }
 
@@ -297,28 +297,28 @@ QStringList ZuvComposerMediator_v1::logLines(int user) const {
 }
 
 void ZuvComposerMediator_v1::logRequest(const RequestEvent& request) {
-    const QString text = QStringLiteral("[Request] %1.").arg(requestName(request));
-    if (isSharedRequest(request.getType())) {
-        for (int u = 0; u < m_userCount; ++u)
-            writeLogLine(u, text, QBrush(Qt::black));
-        return;
-    }
     unsigned int user = 0;
     request.getUserId(user);
-    if (user < static_cast<unsigned>(m_userCount))
-        writeLogLine(static_cast<int>(user), text, QBrush(Qt::black));
+    routeLogLine(request.getType(), user, QStringLiteral("[Request] %1.").arg(requestName(request)),
+                 QBrush(Qt::black));
 }
 
-void ZuvComposerMediator_v1::logReply(int user, const ReplyEvent& reply) {
-    const QString text = QStringLiteral("[Reply] with error code %1.").arg(reply.getCode());
-    const QBrush brush(reply.getCode() == ZE_SUCCESS ? Qt::green : Qt::red);
-    if (isSharedRequest(reply.getRequestType())) {
+void ZuvComposerMediator_v1::logReply(long long user, const ReplyEvent& reply) {
+    routeLogLine(reply.getRequestType(), user,
+                 QStringLiteral("[Reply] with error code %1.").arg(reply.getCode()),
+                 QBrush(reply.getCode() == ZE_SUCCESS ? Qt::green : Qt::red));
+}
+
+// Requests that concern every user (the user count and the optimization
+// setting) are logged for every user; others for their user, if it is one.
+void ZuvComposerMediator_v1::routeLogLine(int requestType, long long user, const QString& text,
+                                          const QBrush& brush) {
+    if (isSharedRequest(requestType)) {
         for (int u = 0; u < m_userCount; ++u)
             writeLogLine(u, text, brush);
-        return;
+    } else if (isUser(user)) {
+        writeLogLine(static_cast<int>(user), text, brush);
     }
-    if (isUser(user))
-        writeLogLine(user, text, brush);
 }
 
 void ZuvComposerMediator_v1::addLogLine(int user, const QString& text, const QBrush& brush) {

@@ -164,7 +164,8 @@ private:
     // Request answering.
     void answerParameterRequest(const RequestEvent& request, ReplyEvent& reply);
     void logRequest(const RequestEvent& request);
-    void logReply(int user, const ReplyEvent& reply);
+    void logReply(long long user, const ReplyEvent& reply);
+    void routeLogLine(int requestType, long long user, const QString& text, const QBrush& brush);
     void addLogLine(int user, const QString& text, const QBrush& brush);
     void writeLogLine(int user, const QString& text, const QBrush& brush);
     void trimLog(int user);
