@@ -93,6 +93,11 @@ void ZuvComposer::applyStyleAndPicture() {
     QFile styleSheet(kStyleSheet);
     styleSheet.open(QIODevice::ReadOnly);
     qApp->setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+    // The form places every widget at a fixed position sized for 8-point
+    // texts; larger desktop fonts would cut its labels short.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
     const int harness = hardwareConfig().harness;
     if (harness == 0 || harness == 2 || harness == 3) {
         QLabel* label = ui.brainMapPixel_label;
