@@ -206,9 +206,10 @@ TEST_F(InteractiveTest, AutoRepeatSendsEveryIntervalUntilStopped) {
     EXPECT_EQ(ui->actionButton->text(), "Start");
     EXPECT_TRUE(ui->tabWidget->isTabEnabled(0));
     EXPECT_TRUE(ui->detectTabWidget->isTabEnabled(0));
+    ZuvTest::runEventsFor(150); // what was on its way has come
     const std::size_t sent = inbox.states().size();
     ZuvTest::runEventsFor(300);
-    EXPECT_LE(inbox.states().size(), sent + 1);
+    EXPECT_EQ(inbox.states().size(), sent);
     const auto states = inbox.states();
     for (std::size_t i = 1; i < states.size(); ++i)
         EXPECT_NEAR(states.at(i).state.timeFromStart - states.at(i - 1).state.timeFromStart, 0.1, 1e-4);

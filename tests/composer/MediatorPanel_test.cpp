@@ -183,9 +183,9 @@ TEST_F(PanelTest, SkillItemsFollowTheActiveActions) {
     speedUpAlgorithms();
     connectClient();
     auto setActive = [this](float mask) {
+        const std::size_t updates = inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).size();
         request([mask](RequestEvent& r) { r.makeSetParameter(0, "mentrix-activeActions", mask); });
         request([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-rebuildSignature", 1.0f); });
-        const std::size_t updates = inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).size();
         EXPECT_TRUE(inbox.waitUntil([&](const std::vector<ZuvTest::Arrival>&) {
             return inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT).size() > updates;
         }));

@@ -98,9 +98,10 @@ TEST_F(PlaybackTest, StopEndsPlaybackWhereItIs) {
     ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) { return inbox.states().size() >= 3; }));
     ui->startButton->click();
     EXPECT_EQ(ui->startButton->text(), "Start");
+    ZuvTest::runEventsFor(150); // what was on its way has come
     const std::size_t sent = inbox.states().size();
-    ZuvTest::runEventsFor(150);
-    EXPECT_LE(inbox.states().size(), sent + 1); // at most one already on its way
+    ZuvTest::runEventsFor(300);
+    EXPECT_EQ(inbox.states().size(), sent);
     EXPECT_GT(ui->timeSlider->value(), 0);
 }
 
