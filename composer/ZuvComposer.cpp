@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -28,6 +29,15 @@ namespace Zuvion::Composer {
 namespace {
 
 constexpr int kUsers = 2;
+
+// An 8-point condensed face, which the fixed form was laid out for; where no
+// condensed face is installed the toolkit narrows what it has.
+QFont formFont() {
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setStretch(QFont::SemiCondensed);
+    font.setPointSize(8);
+    return font;
+}
 
 } // namespace
 
@@ -93,11 +103,9 @@ void ZuvComposer::applyStyleAndPicture() {
     QFile styleSheet(kStyleSheet);
     styleSheet.open(QIODevice::ReadOnly);
     qApp->setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
-    // The form places every widget at a fixed position sized for 8-point
-    // texts; larger desktop fonts would cut its labels short.
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    QApplication::setFont(font);
+    // The form places every widget at a fixed position sized for narrow
+    // 8-point texts; wider desktop fonts would cut its labels short.
+    QApplication::setFont(formFont());
     const int harness = hardwareConfig().harness;
     if (harness == 0 || harness == 2 || harness == 3) {
         QLabel* label = ui.brainMapPixel_label;
