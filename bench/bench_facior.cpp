@@ -4,11 +4,18 @@
 // - features plus classification of one epoch with the universal signature,
 //   as a multiple of real time (8 epochs a second per user): xRealTime;
 // - model training on 2 x 60 and 8 x 320 rows, as a share of the training
-//   data's own duration (0.125 s per row): shareOfDataTime.
+//   data's own duration (0.125 s per row): shareOfDataTime;
+// - the blink/wink detection's step of one epoch (4 samples) for one user,
+//   through a real session with blinks and winks in the data, as a multiple
+//   of real time (32 epochs a second per user): xRealTime.
+#include "detection/facior/BlinkWinkG3Detection.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
 #include "detection/facior/NTFaciorClassifier.h"
+#include "engine/session/UserSession.h"
+#include "tests/support/RecordingEngine.h"
+#include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
@@ -93,6 +100,25 @@ void BM_FaciorTraining(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaciorTraining)->Args({2, 60})->Args({8, 320})->Unit(benchmark::kMillisecond);
+
+void BM_BlinkWinkEpoch(benchmark::State& state) {
+    static const Synthetic::SampleBlocks blocks = Synthetic::sampleBlocks(
+        Synthetic::generate(Synthetic::eyelidPlan(60, 11, Synthetic::EyeBackground::Facial)));
+    ZuvTest::RecordingEngine engine;
+    auto detection = std::make_unique<blinkWinkG3Detection>();
+    detection->setEngine(&engine);
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0, std::move(detection),
+                        Synthetic::SAMPLE_RATE, blocks.channels, blocks.deviceInfo);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks.blocks[next];
+        benchmark::DoNotOptimize(session.process(block));
+        next = next + 1 == blocks.blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 32.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BlinkWinkEpoch);
 
 } // namespace
 

@@ -1,0 +1,33 @@
+#pragma once
+// Seeded recordings of eye and face activity for the blink/wink detection
+// and its model: eyelid events (blinks and winks of varied size and length)
+// and the activity that must not pass for them (looks, facial expressions,
+// muscle bursts), over one of two backgrounds. Events never overlap; a gap
+// of at least 1.2 s separates them.
+
+#include "tools/SyntheticRecording.h"
+
+#include <cstdint>
+
+namespace Zuvion::Synthetic {
+
+enum class EyeBackground {
+    Facial,  // facialBackgroundPlan: a few microvolts of rhythm, an offset at AF4
+    Resting, // the demo's rhythms: slow waves, alpha at the back, mains hum
+};
+
+// Blinks and/or winks (left and right in turn with the blinks) every 1.2 to
+// 2.2 s from 1.5 s on: blinks of 110 to 200 uV lasting 0.22 to 0.42 s, winks
+// of 110 to 190 uV lasting 0.3 to 0.5 s.
+Plan eyelidPlan(double seconds, uint64_t seed, EyeBackground background, bool blinks = true,
+                bool winks = true);
+
+// Looks to either side (50 to 110 uV, 0.5 to 1.5 s), every facial expression
+// (0.7 to 1.3 times its default amplitude, 1 to 2.5 s) and muscle bursts
+// (28 to 52 uV, 0.5 to 1.5 s), every 1.2 to 2.2 s from 1.5 s on.
+Plan eyeDistractorPlan(double seconds, uint64_t seed, EyeBackground background);
+
+// The background alone.
+Plan eyeBackgroundPlan(double seconds, uint64_t seed, EyeBackground background);
+
+} // namespace Zuvion::Synthetic
