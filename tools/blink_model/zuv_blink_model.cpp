@@ -3,11 +3,11 @@
 // compiles in (detection/facior/BlinkModelData.cpp). What the fit reached
 // goes to the standard output.
 
+#include "tools/GeneratedSource.h"
 #include "tools/blink_model/BlinkModelFit.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 using namespace Zuvion;
@@ -31,19 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zuv_blink_model --out FILE [--seed N]\n");
         return 2;
     }
-    try {
+    return writeGeneratedSource("zuv_blink_model", out, [&] {
         const BlinkModelFit::FitRun run = BlinkModelFit::fitBlinkModel(seed);
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        file << BlinkModelFit::blinkModelSource(run.coefficients, seed);
-        file.close();
-        if (!file) {
-            std::fprintf(stderr, "zuv_blink_model: cannot write %s\n", out.c_str());
-            return 1;
-        }
-        std::fputs(run.report.c_str(), stdout);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zuv_blink_model: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return GeneratedSource{BlinkModelFit::blinkModelSource(run.coefficients, seed), run.report};
+    });
 }

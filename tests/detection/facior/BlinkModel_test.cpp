@@ -1,5 +1,7 @@
 #include "detection/facior/BlinkModel.h"
 
+#include "FaciorTestData.h"
+
 #include "detection/facior/BlinkModelParameters.h"
 #include "detection/facior/BlinkWinkParameters.h"
 #include "engine/model/ZuvProfile.h"
@@ -120,13 +122,7 @@ TEST(BlinkModelGenerator, GivesTheCommittedModelWithTheGivenValuesInPlace) {
     const BlinkModelCoefficients& fitted = run.coefficients;
     const BlinkModelCoefficients committed = BlinkModelParameters().coefficients;
     const auto near = [](const Matrix<double>& a, const Matrix<double>& b, const char* what) {
-        ASSERT_EQ(a.rows(), b.rows()) << what;
-        ASSERT_EQ(a.cols(), b.cols()) << what;
-        double scale = 0;
-        for (unsigned i = 0; i < b.size(); ++i)
-            scale = std::max(scale, std::fabs(b[i]));
-        for (unsigned i = 0; i < a.size(); ++i)
-            ASSERT_NEAR(a[i], b[i], 1e-8 * scale) << what << " element " << i;
+        FaciorTest::expectNearlyCommitted(a, b, 1e-8, what);
     };
     near(fitted.projection, committed.projection, "projection");
     for (unsigned m = 0; m < 3; ++m) {
