@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,15 +333,18 @@ TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedAsItself) {
     const Synthetic::Plan plan = Synthetic::eyelidPlan(150, 5150, GetParam());
     const std::vector<Shown> shown = detect(plan);
     int events = 0, reported = 0, confused = 0;
+    std::map<int, std::pair<int, int>> byCode; // code: events, reported as themselves
     double latency = 0;
     for (const Synthetic::Event& ev : plan.events) {
         ++events;
         const int code = codeOf(ev.kind);
+        ++byCode[code].first;
         const std::vector<int> onset = codesBetween(shown, ev.start, ev.start + REPORT_WITHIN);
         const auto first = std::find(onset.begin(), onset.end(), code);
         EXPECT_NE(first, onset.end()) << "event at " << ev.start << " not reported as " << code;
         if (first != onset.end()) {
             ++reported;
+            ++byCode[code].second;
             latency += static_cast<double>(first - onset.begin() + 1);
         }
         for (const int other : codesBetween(shown, ev.start, ev.start + ev.duration + AFTER_EYELID))
@@ -364,9 +368,12 @@ TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedAsItself) {
     }
     EXPECT_EQ(falseReports, 0);
     std::printf(
-        "eyelid events %d, reported as themselves %d (mean %.1f epochs after onset), also shown as another "
-        "code %d; epochs between events %d, closed among them %d\n",
-        events, reported, reported ? latency / reported : 0.0, confused, outside, falseReports);
+        "blinks %d/%d, left winks %d/%d, right winks %d/%d reported as themselves within %.2f s (mean %.1f "
+        "epochs after onset), also shown as another code %d; epochs between events %d, closed among them "
+        "%d\n",
+        byCode[EYE_BLINK].second, byCode[EYE_BLINK].first, byCode[EYE_LEFT_WINK].second,
+        byCode[EYE_LEFT_WINK].first, byCode[EYE_RIGHT_WINK].second, byCode[EYE_RIGHT_WINK].first,
+        REPORT_WITHIN, reported ? latency / reported : 0.0, confused, outside, falseReports);
     EXPECT_GT(events, 50);
 }
 
