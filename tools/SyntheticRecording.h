@@ -11,6 +11,7 @@
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
 #include "input/RawUsbRecord.h"
+#include "tools/SyntheticMoodra.h"
 
 #include <array>
 #include <cstdint>
@@ -146,6 +147,9 @@ struct Plan {
     // Versions the device reports in its information text; 0 reports none.
     unsigned int headsetVersion = 0;
     unsigned int dongleVersion = 0;
+    // Band rises and channel faults for the Moodra detections (SyntheticMoodra.h).
+    std::vector<BandRise> bandRises;
+    std::vector<ChannelOverride> channelOverrides;
 };
 
 // One 128 Hz sample as the headset sends it.

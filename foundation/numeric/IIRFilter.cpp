@@ -68,12 +68,15 @@ void IIRFilter::filter(int count, const double* x, double* y) {
 
     // The first n samples reach back into the histories. The terms are summed
     // in one fixed order so that any cut into blocks gives the same bits.
+    // A FIR filter's zero feedback terms add nothing, and would turn one
+    // infinite output into NaN for ever after: they are skipped.
+    const bool fir = std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; });
     const int head = std::min(n, count);
     for (int i = 0; i < head; ++i) {
         double acc = b[0] * x[i];
         for (int k = 1; k <= n; ++k)
             acc += b[k] * (i >= k ? x[i - k] : hx[n + i - k]);
-        for (int m = 1; m <= n; ++m)
+        for (int m = 1; m <= n && !fir; ++m)
             acc -= a[m] * (i >= m ? y[i - m] : hy[n + i - m]);
         y[i] = acc;
     }
@@ -84,6 +87,13 @@ void IIRFilter::filter(int count, const double* x, double* y) {
             double acc = b0 * x[i];
             acc += b1 * x[i - 1];
             acc -= a1 * y[i - 1];
+            y[i] = acc;
+        }
+    } else if (fir) {
+        for (int i = head; i < count; ++i) {
+            double acc = b[0] * x[i];
+            for (int k = 1; k <= n; ++k)
+                acc += b[k] * x[i - k];
             y[i] = acc;
         }
     } else {
