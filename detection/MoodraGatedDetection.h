@@ -91,8 +91,9 @@ public:
     const MoodraScoreNormalizer* normalizer() const { return m_normalizer.get(); }
     double smoothedScore() const { return m_smoothed; }
     int medianLength() const { return static_cast<int>(m_ring.size()); }
-    // Windows scored since init.
+    // Windows scored since init, and the samples buffered toward the next.
     int windowsScored() const { return m_windowsScored; }
+    unsigned int bufferedColumns() const { return m_windowBuffer.isEmpty() ? 0 : m_windowBuffer.cols(); }
 
 protected:
     explicit MoodraGatedDetection(const Design& design);

@@ -5,6 +5,7 @@
 #include "DetectionHarness.h"
 #include "support/CapturedLog.h"
 #include "support/TempDir.h"
+#include "support/TruthFile.h"
 
 #include <gtest/gtest.h>
 
@@ -280,28 +281,8 @@ TEST(SignalQualitySWSynthetic, EntriesFollowTheContactScheduleOnEveryBoardAndSca
     }
 }
 
-// The contact-loss events of a truth file: (start, end, channel).
-struct Loss {
-    double start, end;
-    int channel;
-};
-std::vector<Loss> contactLosses(const std::string& truthPath) {
-    std::ifstream in(truthPath);
-    std::vector<Loss> losses;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("event:contactLoss,", 0) != 0)
-            continue;
-        std::map<std::string, double> fields;
-        std::istringstream items(line.substr(line.find(',') + 1));
-        std::string item;
-        while (std::getline(items, item, ','))
-            fields[item.substr(0, item.find(':'))] = std::stod(item.substr(item.find(':') + 1));
-        losses.push_back(
-            {fields["start"], fields["start"] + fields["duration"], static_cast<int>(fields["channel"])});
-    }
-    return losses;
-}
+using ZuvTest::contactLosses;
+using ZuvTest::Loss;
 
 TEST(SignalQualitySWSynthetic, DemoRecordingShowsItsContactLossOnT7) {
     ZuvTest::TempDir dir;
