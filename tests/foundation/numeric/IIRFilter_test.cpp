@@ -301,3 +301,23 @@ TEST(FilterTxf, CopiesOfAPrototypeKeepSeparateHistories) {
     FilterTxf<double> userC(sqDcHighPass());
     EXPECT_EQ(rowOf(userC.apply(rowMatrix(b)), 0), outB);
 }
+
+TEST(IIRFilter, AFirFilterForgetsAnInfiniteInputOnceItHasPassed) {
+    // Three taps without feedback: an infinite input reaches three outputs
+    // and then no more, in whatever blocks the signal comes.
+    const double b[] = {0.25, 0.5, 0.25};
+    const double a[] = {1, 0, 0};
+    for (const int block : {1, 2, 5}) {
+        IIRFilter filter(2, b, a);
+        std::vector<double> x(12, 1.0), y(12);
+        x[4] = INFINITY;
+        for (int i = 0; i < 12; i += block)
+            filter.filter(std::min(block, 12 - i), &x[i], &y[i]);
+        for (int i = 0; i < 12; ++i) {
+            if (i >= 4 && i <= 6)
+                EXPECT_TRUE(std::isinf(y[i])) << "sample " << i << " in blocks of " << block;
+            else
+                EXPECT_DOUBLE_EQ(y[i], 1.0) << "sample " << i << " in blocks of " << block;
+        }
+    }
+}
