@@ -1,6 +1,5 @@
 #include "detection/MoodraFeatureModel.h"
 
-#include "detection/DetectionNumerics.h"
 #include "foundation/numeric/BandTransforms.h"
 #include "foundation/numeric/FrequencyTransforms.h"
 
@@ -36,14 +35,44 @@ bool isTableOn(const Matrix<double>& table) {
     return !table.isEmpty();
 }
 
-// The statistic of sorted values, times 1000, appended to out. With real
-// halves both half sums are divided by m / 2 as a real number (groups 2 and
-// 3); otherwise the halves are split at floor(m / 2) and each divided by its
-// own size (group 1).
-void appendStatistic(const std::vector<double>& v, const std::vector<double>& levels, int type,
-                     bool realHalves, std::vector<double>& out) {
+// Puts into v[position] the value an ascending sort (NaN last) would put
+// there, the smaller ones before it and the larger ones after it. Only the
+// positions and half sums the statistics need are ordered: the same values,
+// without the cost of a whole sort on every segment.
+void selectPosition(std::vector<double>& v, size_t position, bool withNaN) {
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(position);
+    if (withNaN)
+        std::nth_element(v.begin(), at, v.end(),
+                         [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+    else
+        std::nth_element(v.begin(), at, v.end());
+}
+
+// The statistic of the values as sorted ascending, times 1000, appended to
+// out. With real halves both half sums are divided by m / 2 as a real number
+// (groups 2 and 3); otherwise the halves are split at floor(m / 2) and each
+// divided by its own size (group 1).
+void appendStatistic(std::vector<double>& v, const std::vector<double>& levels, int type, bool realHalves,
+                     std::vector<double>& out) {
     const size_t m = v.size();
+    const bool withNaN = std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
+    if (type == STATISTIC_PERCENTILES) {
+        for (const double p : levels) {
+            const double position = std::floor(p * static_cast<double>(m));
+            if (!(position >= 1 && position <= static_cast<double>(m)))
+                refuse("a percent level names no position of the sorted values");
+            const size_t at = static_cast<size_t>(position) - 1;
+            selectPosition(v, at, withNaN);
+            out.push_back(v[at] * FEATURE_FACTOR);
+        }
+        return;
+    }
+    if (type < STATISTIC_LOW_HALF_MEAN || type > STATISTIC_HIGH_RATIO)
+        refuse("statistic type " + std::to_string(type) + " is not supported");
+    // The halves: the floor(m / 2) smallest values and the rest.
     const size_t d = m / 2;
+    if (d > 0 && d < m)
+        selectPosition(v, d, withNaN);
     double low = 0, high = 0;
     for (size_t i = 0; i < d; ++i)
         low += v[i];
@@ -57,14 +86,6 @@ void appendStatistic(const std::vector<double>& v, const std::vector<double>& le
         realHalves ? high / (static_cast<double>(m) / 2.0) : high / static_cast<double>(m - d);
     const double mean = all / static_cast<double>(m);
     switch (type) {
-    case STATISTIC_PERCENTILES:
-        for (const double p : levels) {
-            const double position = std::floor(p * static_cast<double>(m));
-            if (!(position >= 1 && position <= static_cast<double>(m)))
-                refuse("a percent level names no position of the sorted values");
-            out.push_back(v[static_cast<size_t>(position) - 1] * FEATURE_FACTOR);
-        }
-        return;
     case STATISTIC_LOW_HALF_MEAN:
         out.push_back(lowMean * FEATURE_FACTOR);
         return;
@@ -77,21 +98,15 @@ void appendStatistic(const std::vector<double>& v, const std::vector<double>& le
     case STATISTIC_LOW_RATIO:
         out.push_back(mean == 0 ? 0.0 : lowMean / mean * FEATURE_FACTOR);
         return;
-    case STATISTIC_HIGH_RATIO:
+    default:
         out.push_back(mean == 0 ? 0.0 : highMean / mean * FEATURE_FACTOR);
         return;
-    default:
-        refuse("statistic type " + std::to_string(type) + " is not supported");
     }
 }
 
 Matrix<double> rowMatrix(const std::vector<double>& values) {
     return Matrix<double>(1, static_cast<unsigned int>(values.size()), values.data(),
                           static_cast<unsigned int>(values.size()));
-}
-
-void sortValues(std::vector<double>& values) {
-    sortAscending(values.data(), static_cast<int>(values.size()));
 }
 
 } // namespace
@@ -127,7 +142,6 @@ Matrix<double> ChannelShapeTxf::apply(const Matrix<double>& row) {
         }
         values[static_cast<size_t>(i)] = v;
     }
-    sortValues(values);
     std::vector<double> out;
     appendStatistic(values, m_levels, m_statistic, false, out);
     return rowMatrix(out);
@@ -173,10 +187,8 @@ Matrix<double> ChannelPairTxf::apply(const Matrix<double>& window) {
     if (rows.empty())
         return Matrix<double>();
     std::vector<double> features;
-    for (auto& v : rows) {
-        sortValues(v);
+    for (auto& v : rows)
         appendStatistic(v, m_levels, m_statistic, true, features);
-    }
     const unsigned int perRow = static_cast<unsigned int>(features.size() / rows.size());
     return Matrix<double>(static_cast<unsigned int>(rows.size()), perRow, features.data(),
                           static_cast<unsigned int>(features.size()));

@@ -52,6 +52,24 @@ void IIRFilter::setHistory(const double* x, const double* y) {
     m_primed = true;
 }
 
+namespace {
+
+// y[i] += c * z[i] for i < count; four at a time so that the compiler can
+// pair them into vector operations (the arrays never overlap).
+void addScaled(int count, double c, const double* __restrict z, double* __restrict y) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        y[i] += c * z[i];
+        y[i + 1] += c * z[i + 1];
+        y[i + 2] += c * z[i + 2];
+        y[i + 3] += c * z[i + 3];
+    }
+    for (; i < count; ++i)
+        y[i] += c * z[i];
+}
+
+} // namespace
+
 void IIRFilter::filter(int count, const double* x, double* y) {
     if (count <= 0)
         return;
@@ -63,20 +81,40 @@ void IIRFilter::filter(int count, const double* x, double* y) {
     }
     const double* b = m_b.data();
     const double* a = m_a.data();
-    double* hx = m_inputHistory.data();
-    double* hy = m_outputHistory.data();
+    // A FIR filter's zero feedback terms add nothing, and would turn one
+    // infinite output into NaN for ever after. It is filtered tap by tap over
+    // its input history joined to the block: every output still adds its
+    // terms in the order k = 0 .. n, so the bits are those of the direct
+    // form, but the samples no longer wait for one another.
+    if (n > 1 && std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; })) {
+        m_joined.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(count));
+        std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
+        std::copy(x, x + count, m_joined.begin() + n);
+        const double* z = m_joined.data() + n;
+        for (int i = 0; i < count; ++i)
+            y[i] = b[0] * z[i];
+        for (int k = 1; k <= n; ++k)
+            addScaled(count, b[k], z - k, y);
+    } else {
+        filterDirect(count, x, y);
+    }
+    keepHistories(count, x, y);
+}
 
+void IIRFilter::filterDirect(int count, const double* x, double* y) const {
+    const int n = m_order;
+    const double* b = m_b.data();
+    const double* a = m_a.data();
+    const double* hx = m_inputHistory.data();
+    const double* hy = m_outputHistory.data();
     // The first n samples reach back into the histories. The terms are summed
     // in one fixed order so that any cut into blocks gives the same bits.
-    // A FIR filter's zero feedback terms add nothing, and would turn one
-    // infinite output into NaN for ever after: they are skipped.
-    const bool fir = std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; });
     const int head = std::min(n, count);
     for (int i = 0; i < head; ++i) {
         double acc = b[0] * x[i];
         for (int k = 1; k <= n; ++k)
             acc += b[k] * (i >= k ? x[i - k] : hx[n + i - k]);
-        for (int m = 1; m <= n && !fir; ++m)
+        for (int m = 1; m <= n; ++m)
             acc -= a[m] * (i >= m ? y[i - m] : hy[n + i - m]);
         y[i] = acc;
     }
@@ -89,13 +127,6 @@ void IIRFilter::filter(int count, const double* x, double* y) {
             acc -= a1 * y[i - 1];
             y[i] = acc;
         }
-    } else if (fir) {
-        for (int i = head; i < count; ++i) {
-            double acc = b[0] * x[i];
-            for (int k = 1; k <= n; ++k)
-                acc += b[k] * x[i - k];
-            y[i] = acc;
-        }
     } else {
         for (int i = head; i < count; ++i) {
             double acc = b[0] * x[i];
@@ -106,9 +137,14 @@ void IIRFilter::filter(int count, const double* x, double* y) {
             y[i] = acc;
         }
     }
+}
 
+void IIRFilter::keepHistories(int count, const double* x, const double* y) {
     // Keep the last n inputs and outputs; a block shorter than the order
     // shifts the old histories by count.
+    const int n = m_order;
+    double* hx = m_inputHistory.data();
+    double* hy = m_outputHistory.data();
     if (count >= n) {
         std::copy(x + count - n, x + count, hx);
         std::copy(y + count - n, y + count, hy);

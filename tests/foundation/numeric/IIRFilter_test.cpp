@@ -302,6 +302,24 @@ TEST(FilterTxf, CopiesOfAPrototypeKeepSeparateHistories) {
     EXPECT_EQ(rowOf(userC.apply(rowMatrix(b)), 0), outB);
 }
 
+TEST(IIRFilter, AFirFilterGivesTheBitsOfTheDirectFormInAnyBlocks) {
+    std::vector<double> b(21), a(21, 0.0);
+    for (size_t k = 0; k < b.size(); ++k)
+        b[k] = std::sin(0.7 * static_cast<double>(k) + 0.2) / 10;
+    a[0] = 1;
+    const std::vector<double> x = noise(300, 9);
+    const std::vector<double> expected = referenceFilter(b, a, x);
+    for (const int block : {1, 7, 20, 21, 64, 300}) {
+        IIRFilter filter(20, b.data(), a.data());
+        std::vector<double> y(x.size());
+        for (size_t i = 0; i < x.size(); i += static_cast<size_t>(block)) {
+            const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), x.size() - i));
+            filter.filter(count, &x[i], &y[i]);
+        }
+        EXPECT_EQ(y, expected) << "blocks of " << block;
+    }
+}
+
 TEST(IIRFilter, AFirFilterForgetsAnInfiniteInputOnceItHasPassed) {
     // Three taps without feedback: an infinite input reaches three outputs
     // and then no more, in whatever blocks the signal comes.
