@@ -129,12 +129,9 @@ std::vector<ZuvVariant> ExciteIntegrateDetection::readBaseline() {
 }
 
 int ExciteIntegrateDetection::init() {
-    const int buffered = BufferedDetection::init();
-    if (buffered != 0)
-        return buffered;
-    forgetOnceWarnings();
-    if (!parameters().version.heldAtDefault(profile()))
-        setDefaultParameters(profile());
+    const int started = initBase(parameters().version);
+    if (started != 0)
+        return started;
 
     const ExcitementSettings settings = readSettings();
     const int samples = static_cast<int>(samplingRate() * segmentLength());

@@ -215,12 +215,9 @@ MoodraNormalizerSettings FrustrationDetection::normalizerSettings() {
 }
 
 int FrustrationDetection::init() {
-    const int buffered = BufferedDetection::init();
-    if (buffered != 0)
-        return buffered;
-    forgetOnceWarnings();
-    if (!parameters().version.heldAtDefault(profile()))
-        setDefaultParameters(profile());
+    const int started = initBase(parameters().version);
+    if (started != 0)
+        return started;
     auto algorithm = std::make_unique<Algo_Frustration>();
     algorithm->model = std::make_unique<MoodraFeatureModel>(featureTable(1), featureTable(2), featureTable(3),
                                                             featureTable(4));

@@ -45,6 +45,16 @@ void MoodraDetection::clearOptimization() {
     enable();
 }
 
+int MoodraDetection::initBase(const DetectionParameter& version, bool asFloat) {
+    const int buffered = BufferedDetection::init();
+    if (buffered != 0)
+        return buffered;
+    m_warnedOnce.clear();
+    if (!version.heldAtDefault(profile(), asFloat))
+        setDefaultParameters(profile());
+    return 0;
+}
+
 double MoodraDetection::readSecondsParameter(const DetectionParameter& parameter) {
     const double seconds = readParameter(parameter);
     const int rate = samplingRate();

@@ -61,16 +61,17 @@ public:
     const std::string& resetKey() const { return m_resetKey; }
 
 protected:
-    MoodraDetection(const MoodraDetection& other) = default;
-
+    // The start every Moodra init shares: BufferedDetection::init (its
+    // non-zero answer is returned), the once-warnings forgotten, and the
+    // defaults written unless the profile holds the version (compared as
+    // floats when asFloat is set).
+    int initBase(const DetectionParameter& version, bool asFloat = false);
     // A duration in seconds that must cover one sample at the session's rate
     // and lie within the parameter's range; otherwise its default, with one
     // warning per key until init.
     double readSecondsParameter(const DetectionParameter& parameter);
     // Logs a warning once between two inits (key: any text naming the case).
     void warnOnce(const std::string& key, const std::string& message);
-    // Lets every warnOnce case warn again; the derived init calls it.
-    void forgetOnceWarnings() { m_warnedOnce.clear(); }
 
 private:
     MoodraIdentity m_identity;

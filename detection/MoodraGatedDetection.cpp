@@ -69,13 +69,10 @@ MoodraGatedDetection::MoodraGatedDetection(const Design& design)
 }
 
 int MoodraGatedDetection::init() {
-    const int buffered = BufferedDetection::init();
-    if (buffered != 0)
-        return buffered;
-    forgetOnceWarnings();
     const MoodraChainParameters& p = parameters();
-    if (!p.version.heldAtDefault(profile(), true))
-        setDefaultParameters(profile());
+    const int started = initBase(p.version, true);
+    if (started != 0)
+        return started;
 
     const double windowLength = readSecondsParameter(p.windowLength);
     const double windowStep = readSecondsParameter(p.windowStep);
