@@ -105,11 +105,12 @@ int MoodraGatedDetection::stop() {
 int MoodraGatedDetection::detect(Matrix<double>& segment, int index) {
     if (index < 0 || !m_filter)
         return 0;
-    const Matrix<double> filtered = m_filter->apply(segment);
+    Matrix<double> filtered = m_filter->apply(segment);
     const bool clean = gate(filtered);
     double raw = m_normalizer->mean();
     if (clean) {
-        *m_stream << medianReferenced(filtered);
+        subtractColumnMedians(filtered);
+        *m_stream << filtered;
         const Matrix<double> window = newestWindow();
         if (!window.isEmpty())
             raw = scoreOf(window);
@@ -165,13 +166,11 @@ bool MoodraGatedDetection::gate(const Matrix<double>& x) {
     return !rejected;
 }
 
-Matrix<double> MoodraGatedDetection::medianReferenced(const Matrix<double>& filtered) const {
-    const Matrix<double> medians = AggregateTxf<double>(6, 0).apply(filtered);
-    Matrix<double> referenced(filtered);
-    for (unsigned int r = 0; r < referenced.rows(); ++r)
-        for (unsigned int c = 0; c < referenced.cols(); ++c)
-            referenced(r, c) -= medians(0, c);
-    return referenced;
+void MoodraGatedDetection::subtractColumnMedians(Matrix<double>& samples) {
+    const Matrix<double> medians = AggregateTxf<double>(6, 0).apply(samples);
+    for (unsigned int r = 0; r < samples.rows(); ++r)
+        for (unsigned int c = 0; c < samples.cols(); ++c)
+            samples(r, c) -= medians(0, c);
 }
 
 Matrix<double> MoodraGatedDetection::newestWindow() {

@@ -107,7 +107,9 @@ protected:
 
 private:
     bool gate(const Matrix<double>& filtered);
-    Matrix<double> medianReferenced(const Matrix<double>& filtered) const;
+    // The common median reference: each column minus its median over the
+    // channels.
+    static void subtractColumnMedians(Matrix<double>& samples);
     Matrix<double> newestWindow();
     double scoreOf(const Matrix<double>& window);
     double postProcess(double raw, bool clean);
