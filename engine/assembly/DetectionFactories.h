@@ -30,8 +30,17 @@ struct DetectionFactoryEntry {
 
 // Boards 3, 5, 6: ParameterMarkerDetection.
 std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware);
-// Boards 3, 5, 6: SignalQualitySW.
+// Boards 0, 1, 3, 5, 6: ExciteIntegrateDetection in the board's form.
+std::unique_ptr<Detection> makeExcitementDetection(HardwareConfig hardware);
+// Board 0: SignalQualityDetection; board 1: ContactQualityDetection14;
+// boards 3, 5, 6: SignalQualitySW.
 std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware);
+// Boards 0, 1, 3, 5, 6: EngagementDetectionG2.
+std::unique_ptr<Detection> makeEngagementDetection(HardwareConfig hardware);
+// Boards 0, 1, 3, 5, 6: MeditationDetectionG2.
+std::unique_ptr<Detection> makeMeditationDetection(HardwareConfig hardware);
+// Harness 1: FrustrationDetection; harnesses 0, 2, 3: FrustrationDetection_Velcor.
+std::unique_ptr<Detection> makeFrustrationDetection(HardwareConfig hardware);
 // Boards 3, 5, 6: BatteryLevelDetection.
 std::unique_ptr<Detection> makeBatteryLevelDetection(HardwareConfig hardware);
 
