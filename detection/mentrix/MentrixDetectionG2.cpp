@@ -48,8 +48,8 @@ const char* controlName(unsigned int control) {
 } // namespace
 
 const std::vector<int>& MentrixDetectionG2::channels16() {
-    static const std::vector<int> channels = {FP1, AF3, F7, F3, FC5, T7, P7, O1,
-                                              O2,  P8,  T8, FC6, F4, F8, AF4, FP2};
+    static const std::vector<int> channels = {FP1, AF3, F7, F3,  FC5, T7, P7,  O1,
+                                              O2,  P8,  T8, FC6, F4,  F8, AF4, FP2};
     return channels;
 }
 

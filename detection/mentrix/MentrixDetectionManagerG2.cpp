@@ -129,7 +129,8 @@ void MentrixDetectionManagerG2::init(ZuvProfile& profile, ZuvEngineInterface* en
     configureStreams(profile);
     m_bandExtractor.reset();
     if (samplingRate > 0)
-        m_bandExtractor = std::make_unique<MentrixBandFeatureExtractor>(static_cast<int>(samplingRate), m_bandEdges);
+        m_bandExtractor =
+            std::make_unique<MentrixBandFeatureExtractor>(static_cast<int>(samplingRate), m_bandEdges);
 
     m_minimumEpochs = static_cast<unsigned int>(readInt(profile, p.minTrainingEpochs));
     m_maximumEpochs = static_cast<unsigned int>(readInt(profile, p.maxTrainingEpochs));

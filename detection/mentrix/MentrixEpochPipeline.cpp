@@ -46,8 +46,8 @@ double MentrixDetectionManagerG2::currentTime() {
     return static_cast<double>(std::time(nullptr));
 }
 
-void MentrixDetectionManagerG2::process(const Matrix<double>& epoch, ZuvProfile& profile, ZuvStateHandle state,
-                                        int userId) {
+void MentrixDetectionManagerG2::process(const Matrix<double>& epoch, ZuvProfile& profile,
+                                        ZuvStateHandle state, int userId) {
     const MentrixParameters& p = mentrixParameters();
     int code = ZE_MENTRIX_NO_EVENT;
 
@@ -122,7 +122,8 @@ void MentrixDetectionManagerG2::applyCacheSettings(ZuvProfile& profile) {
         m_signatureCache.setLimit(limit);
 }
 
-Matrix<double> MentrixDetectionManagerG2::nextFeatures(const Matrix<double>& epoch, Matrix<double>& qualityWindow) {
+Matrix<double> MentrixDetectionManagerG2::nextFeatures(const Matrix<double>& epoch,
+                                                       Matrix<double>& qualityWindow) {
     // Without init there is nothing to run the epoch through.
     if (!m_signalStream || !m_qualityInputStream || !m_qualityStream || !m_highPass || !m_qualityTransform)
         return Matrix<double>();
@@ -172,9 +173,11 @@ void MentrixDetectionManagerG2::featureChannels(unsigned int row, std::vector<in
         out.push_back(m_featureIndex(row, 2));
 }
 
-bool MentrixDetectionManagerG2::checkFeatureBounds(const Matrix<double>& features, std::vector<int>& channels) const {
+bool MentrixDetectionManagerG2::checkFeatureBounds(const Matrix<double>& features,
+                                                   std::vector<int>& channels) const {
     channels.clear();
-    if (features.isEmpty() || features.rows() != m_upperBounds.rows() || features.rows() != m_lowerBounds.rows())
+    if (features.isEmpty() || features.rows() != m_upperBounds.rows() ||
+        features.rows() != m_lowerBounds.rows())
         return false;
     for (unsigned int r = 0; r < features.rows(); ++r) {
         const double value = features(r, 0);
@@ -185,7 +188,8 @@ bool MentrixDetectionManagerG2::checkFeatureBounds(const Matrix<double>& feature
     return channels.empty();
 }
 
-bool MentrixDetectionManagerG2::sanityCheck(const Matrix<double>& features, const Matrix<double>& qualityWindow,
+bool MentrixDetectionManagerG2::sanityCheck(const Matrix<double>& features,
+                                            const Matrix<double>& qualityWindow,
                                             std::vector<int>& badChannels) {
     badChannels.clear();
     if (qualityWindow.isEmpty() || features.isEmpty())
@@ -215,7 +219,8 @@ bool MentrixDetectionManagerG2::sanityCheck(const Matrix<double>& features, cons
     return badChannels.empty();
 }
 
-void MentrixDetectionManagerG2::normalizeFeatures(const Matrix<double>& features, Matrix<double>& normalised) {
+void MentrixDetectionManagerG2::normalizeFeatures(const Matrix<double>& features,
+                                                  Matrix<double>& normalised) {
     if (m_runningMean.isEmpty()) {
         m_runningMean = features;
         m_meanCount = 0;
@@ -248,7 +253,8 @@ void MentrixDetectionManagerG2::weighClasses(ZuvProfile& profile, const MentrixC
     m_scoreDetector.setClassWeights(fitted);
 }
 
-void MentrixDetectionManagerG2::detect(const Matrix<double>& features, ZuvProfile& profile, Matrix<double>& scores) {
+void MentrixDetectionManagerG2::detect(const Matrix<double>& features, ZuvProfile& profile,
+                                       Matrix<double>& scores) {
     scores = Matrix<double>();
     if (m_classifier.isEmpty() || features.isEmpty())
         return;

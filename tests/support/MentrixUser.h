@@ -39,8 +39,8 @@ public:
     // the frames lack reads 0).
     explicit MentrixUser(const Zuvion::Synthetic::Recording& recording,
                          std::unique_ptr<Zuvion::HashTableProfile> profile = nullptr,
-                         const Zuvion::HardwareConfig& hardware = Zuvion::hardwareConfig(), bool sixteen = false,
-                         const std::vector<int>& channels = {})
+                         const Zuvion::HardwareConfig& hardware = Zuvion::hardwareConfig(),
+                         bool sixteen = false, const std::vector<int>& channels = {})
         : m_data(Zuvion::Synthetic::sampleBlocks(recording, channels, BLOCK_SAMPLES)) {
         std::unique_ptr<Zuvion::MentrixDetectionG2> detection =
             sixteen ? std::make_unique<Zuvion::MentrixDetectionG2>(hardware, clock)
@@ -49,9 +49,9 @@ public:
         m_detection->setEngine(&engine);
         if (!profile)
             profile = std::make_unique<Zuvion::HashTableProfile>();
-        m_session = std::make_unique<Zuvion::UserSession>(std::move(profile), 1, USER_ID, std::move(detection),
-                                                          Zuvion::Synthetic::SAMPLE_RATE, m_data.channels,
-                                                          m_data.deviceInfo);
+        m_session = std::make_unique<Zuvion::UserSession>(
+            std::move(profile), 1, USER_ID, std::move(detection), Zuvion::Synthetic::SAMPLE_RATE,
+            m_data.channels, m_data.deviceInfo);
         m_detection->clearOptimization();
     }
 
@@ -121,7 +121,8 @@ public:
             playTo(now() + EPOCH_SECONDS);
             for (const int code : takeEvents()) {
                 codes.push_back(code);
-                result = result || code == ZE_MENTRIX_TRAINING_SUCCEEDED || code == ZE_MENTRIX_TRAINING_FAILED;
+                result =
+                    result || code == ZE_MENTRIX_TRAINING_SUCCEEDED || code == ZE_MENTRIX_TRAINING_FAILED;
             }
         }
         if (!codes.empty() && codes.back() == ZE_MENTRIX_TRAINING_SUCCEEDED) {
