@@ -9,7 +9,9 @@
 
 #include "detection/BatteryLevelDetection.h"
 #include "detection/BufferedDetection.h"
+#include "detection/ContactQualityDetection.h"
 #include "detection/ParameterMarkerDetection.h"
+#include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
 #include "engine/SampleBuffer.h"
 #include "engine/model/HardwareConfig.h"
@@ -46,6 +48,21 @@ const Synthetic::SampleBlocks& data() {
         return Synthetic::sampleBlocks(Synthetic::generate(plan), {}, BLOCK_SAMPLES);
     }();
     return blocks;
+}
+
+// The same minute as a receiver of board 0 (list B) or 1 (list C) delivers it.
+const Synthetic::SampleBlocks& boardData(int board) {
+    static const Synthetic::SampleBlocks board0 = [] {
+        Synthetic::Plan plan = Synthetic::demoPlan(60);
+        plan.receiverBoard = 0;
+        return Synthetic::sampleBlocks(Synthetic::generate(plan), {}, BLOCK_SAMPLES);
+    }();
+    static const Synthetic::SampleBlocks board1 = [] {
+        Synthetic::Plan plan = Synthetic::demoPlan(60);
+        plan.receiverBoard = 1;
+        return Synthetic::sampleBlocks(Synthetic::generate(plan), {}, BLOCK_SAMPLES);
+    }();
+    return board == 0 ? board0 : board1;
 }
 
 // The engine's real per-user sample buffer behind the engine interface, so
@@ -108,9 +125,8 @@ private:
 
 // One user's session around the detection; prepare may set parameters.
 void measure(benchmark::State& state, std::unique_ptr<Detection> detection,
-             const std::function<void(Detection&, UserSession&)>& prepare = nullptr,
-             bool keepSamples = true) {
-    const Synthetic::SampleBlocks& blocks = data();
+             const std::function<void(Detection&, UserSession&)>& prepare = nullptr, bool keepSamples = true,
+             const Synthetic::SampleBlocks& blocks = data()) {
     BufferingEngine engine(keepSamples);
     engine.addUser(0);
     detection->setEngine(&engine);
@@ -153,6 +169,20 @@ void BM_SignalQualitySW(benchmark::State& state) {
     measure(state, std::make_unique<SignalQualitySW>(hardwareConfig()));
 }
 BENCHMARK(BM_SignalQualitySW)->Unit(benchmark::kMillisecond);
+
+// Board 1: the 16 rows of list C in 0.25-s segments through the contact-quality processor.
+void BM_ContactQualityDetection14(benchmark::State& state) {
+    measure(state, std::make_unique<ContactQualityDetection14>(hardwareConfig()), nullptr, true,
+            boardData(1));
+}
+BENCHMARK(BM_ContactQualityDetection14)->Unit(benchmark::kMillisecond);
+
+// Board 0: the 16 rows of list B, the range check every 0.25 s and the four
+// filtered checks every second.
+void BM_SignalQualityDetection(benchmark::State& state) {
+    measure(state, std::make_unique<SignalQualityDetection>(hardwareConfig()), nullptr, true, boardData(0));
+}
+BENCHMARK(BM_SignalQualityDetection)->Unit(benchmark::kMillisecond);
 
 void BM_BatteryLevelDetection(benchmark::State& state) {
     measure(state, std::make_unique<BatteryLevelDetection>());

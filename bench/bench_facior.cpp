@@ -4,16 +4,32 @@
 // - features plus classification of one epoch with the universal signature,
 //   as a multiple of real time (8 epochs a second per user): xRealTime;
 // - model training on 2 x 60 and 8 x 320 rows, as a share of the training
-//   data's own duration (0.125 s per row): shareOfDataTime.
+//   data's own duration (0.125 s per row): shareOfDataTime;
+// - the detection's whole per-epoch step for one user (profile reads, state
+//   writes), as a multiple of real time: xRealTime;
+// - the epoch that accepts a 60-row training run (store, train on every
+//   stored row, save), as a share of the trained rows' duration:
+//   shareOfDataTime, with neutral alone stored or all eight classes full.
+// - the horizontal-eye detection's step for one user, one 8-sample block
+//   making one epoch, as a multiple of real time (16 epochs a second).
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
+#include "detection/facior/HorizontalEyeDetection.h"
 #include "detection/facior/NTFaciorClassifier.h"
+#include "detection/facior/NTFaciorDatabase.h"
+#include "detection/facior/NTFaciorDetection.h"
+#include "detection/facior/NTFaciorParameters.h"
+#include "engine/model/ZuvProfile.h"
+#include "engine/session/UserSession.h"
+#include "input/ChannelTypes.h"
+#include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Zuvion;
@@ -93,6 +109,126 @@ void BM_FaciorTraining(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaciorTraining)->Args({2, 60})->Args({8, 320})->Unit(benchmark::kMillisecond);
+
+// One user's session around a fresh detection, on list A's channels.
+struct FaciorUser {
+    explicit FaciorUser(std::unique_ptr<HashTableProfile> profile) {
+        static const std::vector<int> channels =
+            Synthetic::sampleBlocks(Synthetic::generate(Synthetic::facialBackgroundPlan(1, 1))).channels;
+        auto owned = std::make_unique<NTFaciorDetection>();
+        detection = owned.get();
+        session =
+            std::make_unique<UserSession>(std::move(profile), 1, 0, std::move(owned), 128, channels, "");
+        detection->clearOptimization();
+    }
+    void set(const char* name, int value) {
+        session->profile()->set(faciorParameterKey(name), new ZuvVariant(value));
+    }
+
+    std::unique_ptr<UserSession> session;
+    NTFaciorDetection* detection = nullptr;
+};
+
+void BM_FaciorDetectionEpoch(benchmark::State& state) {
+    FaciorUser user(std::make_unique<HashTableProfile>());
+    std::vector<Matrix<double>> all = epochs();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        user.detection->detect(all[next], 0);
+        benchmark::DoNotOptimize(user.session->state()->lowerFacePower);
+        next = next + 1 == all.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EPOCH_STEP_SECONDS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaciorDetectionEpoch);
+
+constexpr std::size_t RUN_EPOCHS = 81;
+
+// Epochs of a smile held for 12 s: a whole training run.
+const std::vector<Matrix<double>>& smileRun() {
+    static const std::vector<Matrix<double>> run = [] {
+        Synthetic::Plan plan = Synthetic::facialBackgroundPlan(12, 8);
+        plan.events.push_back({Synthetic::EventKind::Expression, 0, 12,
+                               Synthetic::expressionAmplitude(FACIOR_SMILE), -1, FACIOR_SMILE});
+        std::vector<Matrix<double>> out;
+        const std::vector<int> channels(FACIOR_CHANNELS.begin(), FACIOR_CHANNELS.end());
+        for (const auto& e : Synthetic::cutEpochs(Synthetic::generate(plan), channels))
+            out.push_back(e.samples);
+        return out;
+    }();
+    return run;
+}
+
+// Accepting a smile run of 60 rows over stored rows: neutral's 60 (0), or
+// all eight classes holding 320 after it (1). Wall time: the engine thread
+// waits for the whole step, whichever threads the linear algebra uses.
+void BM_FaciorAcceptEpoch(benchmark::State& state) {
+    const bool full = state.range(0) != 0;
+    const unsigned runRows = 60;
+    HashTableProfile stored;
+    stored.set(faciorParameterKey("version"), new ZuvVariant(NTFACIOR_VERSION));
+    unsigned storedRows = 0;
+    for (std::size_t i = 0; i < (full ? FACIOR_TRAINABLE_CLASSES.size() : 1); ++i) {
+        const int c = FACIOR_TRAINABLE_CLASSES[i];
+        const unsigned rows = !full    ? runRows
+                              : c == 2 ? NTFaciorDetectionManager::MAX_EPOCHS - runRows
+                                       : NTFaciorDetectionManager::MAX_EPOCHS;
+        const Matrix<double> data = subMatrix(trainingRows()[i], 0, rows - 1, 0, FACIOR_FEATURE_COUNT - 1);
+        NTFaciorDatabase().saveClassesData({c}, stored, {data}, {zeros(rows, 1)});
+        storedRows += rows;
+    }
+    const std::vector<Matrix<double>>& run = smileRun();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FaciorUser user(std::make_unique<HashTableProfile>(stored));
+        user.set("trainingExpression", FACIOR_SMILE);
+        user.set("trainingControl", FCR_START);
+        // 2.625 .. 10.0 s of data collect the rows; the next epoch ends the run.
+        for (std::size_t i = 0; i < RUN_EPOCHS; ++i) {
+            Matrix<double> epoch = run[i];
+            user.detection->detect(epoch, 0);
+        }
+        if (user.detection->manager().collectedRowCount() != runRows)
+            state.SkipWithError("the run collected another number of rows");
+        user.set("trainingControl", FCR_ACCEPT);
+        Matrix<double> epoch = run[0];
+        state.ResumeTiming();
+        user.detection->detect(epoch, 0);
+        state.PauseTiming();
+        if (user.session->profile()->get(faciorParameterKey("trainingControl"))->toInt() != FCR_NONE)
+            state.SkipWithError("the accept did not end the run");
+        user.session.reset();
+        state.ResumeTiming();
+    }
+    const double dataSeconds = static_cast<double>(storedRows + runRows) * EPOCH_STEP_SECONDS;
+    state.counters["shareOfDataTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * dataSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FaciorAcceptEpoch)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_HorizontalEyeEpoch(benchmark::State& state) {
+    constexpr double EYE_EPOCH_SECONDS = 0.0625;
+    const std::vector<int> channels = {F7, F8};
+    // Looks and blinks, 8 samples a block: every block is one epoch.
+    const std::vector<Matrix<double>> blocks =
+        Synthetic::sampleBlocks(Synthetic::generate(Synthetic::eyeMovementPlan(60, 29)), channels, 8).blocks;
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0,
+                        std::make_unique<HorizontalEyeDetection_Consumer>(), Synthetic::SAMPLE_RATE, channels,
+                        "");
+    Detection& detection = *session.detection();
+    detection.clearOptimization();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks[next];
+        detection.run(block);
+        benchmark::DoNotOptimize(session.state()->eyeLocX);
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * EYE_EPOCH_SECONDS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HorizontalEyeEpoch);
 
 } // namespace
 

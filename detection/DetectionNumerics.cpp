@@ -81,6 +81,17 @@ int sampleCountOf(const Matrix<double>& samples) {
     return static_cast<int>(std::min<unsigned int>(samples.cols(), static_cast<unsigned int>(INT32_MAX)));
 }
 
+template <typename Real> void sortAscendingNanLast(Real* values, int count) {
+    if (!values || count < 2)
+        return;
+    // std::sort needs a strict weak order: NaN compares as the largest.
+    std::sort(values, values + count, [](Real a, Real b) {
+        if (std::isnan(a))
+            return false;
+        return std::isnan(b) || a < b;
+    });
+}
+
 constexpr const char* NON_POSITIVE_SIGMA = "normpdf() : SIGMA must be positive definite.";
 
 // The normal density; 0 for a sigma of at most 0.
@@ -173,14 +184,11 @@ void trimmedDiffRatio(const Matrix<double>& samples, float upperTrim, float lowe
 }
 
 void sortAscending(double* values, int count) {
-    if (!values || count < 2)
-        return;
-    // std::sort needs a strict weak order: NaN compares as the largest.
-    std::sort(values, values + count, [](double a, double b) {
-        if (std::isnan(a))
-            return false;
-        return std::isnan(b) || a < b;
-    });
+    sortAscendingNanLast(values, count);
+}
+
+void sortAscending(float* values, int count) {
+    sortAscendingNanLast(values, count);
 }
 
 void normpdf(double x, double mu, double sigma, double& out) {

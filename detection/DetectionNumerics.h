@@ -49,8 +49,9 @@ void trimmedDiffRatio(const Matrix<double>& samples, float upperTrim, float lowe
 
 // ---- Sorting ----
 // Ascending, in place, NaN last; no recursion deep enough to matter on long
-// rows.
+// rows. One algorithm for both widths.
 void sortAscending(double* values, int count);
+void sortAscending(float* values, int count);
 
 // ---- Normal density ----
 // exp(-((x - mu) / sigma)^2 / 2) / (sigma sqrt(2 pi)); sigma <= 0 gives 0 and

@@ -7,8 +7,10 @@ CompositeInputDevice::~CompositeInputDevice() {
 }
 
 void CompositeInputDevice::addDevice(InputDevice* child) {
-    if (child)
-        m_children.emplace_back(child);
+    // Owned before the list grows, so that a failed growth frees it.
+    std::unique_ptr<InputDevice> owned(child);
+    if (owned)
+        m_children.push_back(std::move(owned));
 }
 
 InputDevice* CompositeInputDevice::findOwner(int id) {

@@ -660,6 +660,7 @@ Recording generate(const Plan& plan) {
             uv += facial.at(i, e, t);
             if (const auto offset = plan.offsets.find(electrode); offset != plan.offsets.end())
                 uv += offset->second;
+            uv = applyQualityEvents(plan, electrode, t, uv);
             // A lifted electrode drifts off and picks up noise instead of the rhythms.
             for (const Event& ev : plan.events) {
                 if (ev.kind == EventKind::ContactLoss && (ev.channel < 0 || ev.channel == electrode) &&
@@ -870,6 +871,7 @@ std::string truthText(const Recording& recording) {
     }
     writeMentalStates(out, plan);
     writeDeviceLines(out, plan);
+    writeQualityLines(out, plan);
     return out.str();
 }
 
@@ -959,6 +961,7 @@ SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& ch
     const double eegScale = plan.receiverBoard == 0 ? RECEIVER_EEG_SCALE_BOARD0 : RECEIVER_EEG_SCALE;
     const unsigned int clockColumn = static_cast<unsigned int>(frameTypes.size() - 1);
 
+    const BoardPacketLayout layout(recording);
     std::vector<SampleRecord> records;
     std::vector<double> clock;
     auto flush = [&]() {
@@ -987,7 +990,7 @@ SampleBlocks sampleBlocks(const Recording& recording, const std::vector<int>& ch
         SampleRecord r;
         r.counter = s.counter;
         r.battery = s.battery;
-        std::copy(s.values.begin(), s.values.end(), r.value);
+        layout.values(i, r.value);
         r.gyroX = s.gyroX;
         r.gyroY = s.gyroY;
         r.lastByte = encodePacket(s)[31];

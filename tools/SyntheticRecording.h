@@ -11,6 +11,7 @@
 #include "input/KeyLayouts.h"
 #include "input/PacketDecoder.h"
 #include "input/RawUsbRecord.h"
+#include "tools/SyntheticQuality.h"
 
 #include <array>
 #include <cstdint>
@@ -146,6 +147,8 @@ struct Plan {
     // Versions the device reports in its information text; 0 reports none.
     unsigned int headsetVersion = 0;
     unsigned int dongleVersion = 0;
+    // Flat, humming, shared, drifting or stepped electrodes (SyntheticQuality.h); none by default.
+    std::vector<QualityEvent> qualityEvents;
 };
 
 // One 128 Hz sample as the headset sends it.
@@ -216,10 +219,11 @@ int batteryValueOfLevel(int level);
 // The recording as the acquisition thread hands it to the engine main
 // thread, in memory: the samples that were not lost, samplesPerBlock at a
 // time (the last block may be shorter), each block one frame of the plan's
-// receiver board (list A, through receiverFrame) with a CLOCK column of
-// seconds from the first sample, transposed to channels x samples. Each
-// entry of channels picks its frame column (list A followed by CLOCK when
-// channels is empty); a type the frame lacks gives a row of zeros.
+// receiver board (its channel list, through receiverFrame: list A, or lists
+// B and C for boards 0 and 1 as BoardPacketLayout lays them out) with a CLOCK
+// column of seconds from the first sample, transposed to channels x samples.
+// Each entry of channels picks its frame column (the board's list followed by
+// CLOCK when channels is empty); a type the frame lacks gives a row of zeros.
 struct SampleBlocks {
     std::vector<int> channels;                  // one type per block row
     std::string deviceInfo;                     // as the receiver reports it

@@ -10,6 +10,7 @@
 #include "foundation/numeric/Matrix.h"
 #include "input/ChannelTypes.h"
 #include "input/DataFileStream.h"
+#include "support/CapturedLog.h"
 #include "support/RecordingEngine.h"
 #include "tools/SyntheticRecording.h"
 
@@ -97,14 +98,6 @@ inline Zuvion::Synthetic::SampleBlocks dataFileBlocks(const std::string& path) {
         samples += rows;
     }
     return out;
-}
-
-// How often the text occurs in a log.
-inline int count(const std::string& log, const std::string& text) {
-    int n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++n;
-    return n;
 }
 
 // The time of a block's last sample, from its CLOCK row (the last).

@@ -5,14 +5,13 @@
 #include "DetectionHarness.h"
 #include "support/CapturedLog.h"
 #include "support/TempDir.h"
+#include "support/TruthEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,34 +279,11 @@ TEST(SignalQualitySWSynthetic, EntriesFollowTheContactScheduleOnEveryBoardAndSca
     }
 }
 
-// The contact-loss events of a truth file: (start, end, channel).
-struct Loss {
-    double start, end;
-    int channel;
-};
-std::vector<Loss> contactLosses(const std::string& truthPath) {
-    std::ifstream in(truthPath);
-    std::vector<Loss> losses;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("event:contactLoss,", 0) != 0)
-            continue;
-        std::map<std::string, double> fields;
-        std::istringstream items(line.substr(line.find(',') + 1));
-        std::string item;
-        while (std::getline(items, item, ','))
-            fields[item.substr(0, item.find(':'))] = std::stod(item.substr(item.find(':') + 1));
-        losses.push_back(
-            {fields["start"], fields["start"] + fields["duration"], static_cast<int>(fields["channel"])});
-    }
-    return losses;
-}
-
 TEST(SignalQualitySWSynthetic, DemoRecordingShowsItsContactLossOnT7) {
     ZuvTest::TempDir dir;
     ZuvTest::ScopedWorkingDir cwd(dir.path());
     const std::string path = std::string(ZUV_SOURCE_DIR) + "/Resources/demo_recording.csv";
-    const std::vector<Loss> losses = contactLosses(path + ".truth");
+    const std::vector<ZuvTest::TruthEvent> losses = ZuvTest::truthEvents(path + ".truth", "contactLoss");
     ASSERT_EQ(losses.size(), 1u);
     ASSERT_EQ(losses[0].channel, T7);
     const Synthetic::SampleBlocks blocks = ZuvTest::dataFileBlocks(path);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a test body with the diagnostic log at level 0 writing into a file of
 // a fresh folder, and answers what was written. The log is switched off again
-// afterwards.
+// afterwards. And how often a text occurs in what was written.
 
 #include "foundation/Log.h"
 #include "support/TempDir.h"
@@ -20,6 +20,14 @@ template <typename Body> std::string logged(Body body) {
     Zuvion::logClose();
     Zuvion::logSetLevel(Zuvion::LOG_NONE);
     return readFile(file);
+}
+
+// How often the text occurs in a log.
+inline int count(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++n;
+    return n;
 }
 
 } // namespace ZuvTest

@@ -3,6 +3,8 @@
 // every call it receives and, on cue, writes the state record, answers a
 // parameter check with a given code, or throws. A prototype and all its
 // clones share one script, so a test sees the clones the engine makes.
+// Detections of one script may carry tags, which start their lines in the
+// call log, so that a test sees the order in which several were called.
 //
 // The script is locked: the engine main thread calls the detections while
 // the test thread reads what they saw.
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -36,6 +39,19 @@ public:
     }
     void setInitAnswer(int code) {
         locked([&] { m_initAnswer = code; });
+    }
+    void setRunAnswer(int code) {
+        locked([&] { m_runAnswer = code; });
+    }
+    void setStopAnswer(int code) {
+        locked([&] { m_stopAnswer = code; });
+    }
+    void setResetAnswer(int code) {
+        locked([&] { m_resetAnswer = code; });
+    }
+    // The answer for one key, in place of the general check answer.
+    void setCheckAnswerFor(const std::string& key, int code) {
+        locked([&] { m_keyCheckAnswers[key] = code; });
     }
     void setOnRun(StateWriter writer) {
         locked([&] { m_onRun = std::move(writer); });
@@ -103,6 +119,10 @@ private:
     std::vector<Zuvion::OptimizationParam_s> m_applied;
     int m_checkAnswer = Zuvion::CHECK_ACCEPTED;
     int m_initAnswer = 0;
+    int m_runAnswer = 0;
+    int m_stopAnswer = 0;
+    int m_resetAnswer = 0;
+    std::map<std::string, int> m_keyCheckAnswers;
     StateWriter m_onRun;
     Throw m_runThrows = Throw::Nothing;
     Throw m_initThrows = Throw::Nothing;
@@ -112,18 +132,19 @@ private:
 
 class RecordingDetection : public Zuvion::Detection {
 public:
-    explicit RecordingDetection(std::shared_ptr<DetectionScript> script) : m_script(std::move(script)) {
+    explicit RecordingDetection(std::shared_ptr<DetectionScript> script, std::string tag = "")
+        : m_script(std::move(script)), m_tag(std::move(tag)) {
         m_script->locked([&] { ++m_script->m_alive; });
     }
     ~RecordingDetection() override {
         m_script->locked([&] {
             --m_script->m_alive;
-            m_script->m_calls.push_back("destroyed");
+            m_script->m_calls.push_back(line("destroyed"));
         });
     }
 
     int init() override {
-        m_script->note("init");
+        note("init");
         DetectionScript::Throw what = DetectionScript::Throw::Nothing;
         int answer = 0;
         m_script->locked([&] {
@@ -134,70 +155,84 @@ public:
         return answer;
     }
     int run(Zuvion::Matrix<double>& block) override {
-        m_script->note("run " + std::to_string(block.cols()));
+        note("run " + std::to_string(block.cols()));
         DetectionScript::Throw what = DetectionScript::Throw::Nothing;
         DetectionScript::StateWriter writer;
+        int answer = 0;
         m_script->locked([&] {
             what = m_script->m_runThrows;
             writer = m_script->m_onRun;
+            answer = m_script->m_runAnswer;
         });
         DetectionScript::raise(what, "run failed on cue");
         if (writer && session())
             writer(*session()->state(), block);
-        return 0;
+        return answer;
     }
     int stop() override {
-        m_script->note("stop");
+        note("stop");
         DetectionScript::Throw what = DetectionScript::Throw::Nothing;
-        m_script->locked([&] { what = m_script->m_stopThrows; });
+        int answer = 0;
+        m_script->locked([&] {
+            what = m_script->m_stopThrows;
+            answer = m_script->m_stopAnswer;
+        });
         DetectionScript::raise(what, "stop failed on cue");
-        return 0;
+        return answer;
     }
     int reset() override {
-        m_script->note("reset");
-        return 0;
+        note("reset");
+        int answer = 0;
+        m_script->locked([&] { answer = m_script->m_resetAnswer; });
+        return answer;
     }
     Detection* clone() const override {
-        m_script->note("clone");
+        note("clone");
         return new RecordingDetection(*this);
     }
     void setEngine(Zuvion::ZuvEngineInterface* engine) override {
-        m_script->note("setEngine");
+        note("setEngine");
         Detection::setEngine(engine);
     }
     void setSession(Zuvion::UserSession* session) override {
-        m_script->note("setSession");
+        note("setSession");
         Detection::setSession(session);
     }
     void applyOptimization(Zuvion::OptimizationParam_s param) override {
         m_script->locked([&] {
-            m_script->m_calls.push_back("applyOptimization");
+            m_script->m_calls.push_back(line("applyOptimization"));
             m_script->m_applied.push_back(param);
         });
     }
-    void clearOptimization() override { m_script->note("clearOptimization"); }
+    void clearOptimization() override { note("clearOptimization"); }
     int parameterSanityCheck(const std::string& key, const Zuvion::ZuvVariant& value) override {
         int answer = 0;
         m_script->locked([&] {
-            m_script->m_calls.push_back("parameterSanityCheck");
+            m_script->m_calls.push_back(line("parameterSanityCheck"));
             m_script->m_checked.emplace_back(key, value.toFloat());
-            answer = m_script->m_checkAnswer;
+            auto own = m_script->m_keyCheckAnswers.find(key);
+            answer = own != m_script->m_keyCheckAnswers.end() ? own->second : m_script->m_checkAnswer;
         });
         return answer;
     }
     void parameterChanged(const std::string& key, const Zuvion::ZuvVariant& value) override {
         m_script->locked([&] {
-            m_script->m_calls.push_back("parameterChanged");
+            m_script->m_calls.push_back(line("parameterChanged"));
             m_script->m_changed.emplace_back(key, value.toFloat());
         });
     }
 
 private:
-    RecordingDetection(const RecordingDetection& other) : Detection(other), m_script(other.m_script) {
+    RecordingDetection(const RecordingDetection& other)
+        : Detection(other), m_script(other.m_script), m_tag(other.m_tag) {
         m_script->locked([&] { ++m_script->m_alive; });
     }
 
+    std::string line(const std::string& call) const { return m_tag.empty() ? call : m_tag + " " + call; }
+    void note(const std::string& call) const { m_script->note(line(call)); }
+
     std::shared_ptr<DetectionScript> m_script;
+    std::string m_tag; // empty: lines without a tag
 };
 
 } // namespace ZuvTest

@@ -1,0 +1,45 @@
+#pragma once
+// The detection factories of the engine's chain. Each takes the hardware
+// record by value and makes the detection that serves its board (or
+// harness), or null when that hardware has none; board codes above 6 get
+// null from every board-keyed factory.
+//
+// The table lists the factories in the order the assembly calls them, which
+// is the order of the children in the chain: parameter marker, blink/wink,
+// trained Facior, horizontal eye, excitement, signal quality, Mentrix,
+// engagement/boredom, meditation, frustration (not called for harnesses 3
+// and 4), battery level. A detection that is built gets its entry at its
+// place in that order.
+
+#include "engine/model/HardwareConfig.h"
+#include "engine/session/Detection.h"
+
+#include <memory>
+#include <vector>
+
+namespace Zuvion {
+
+class CompositeDetection;
+
+using DetectionFactory = std::unique_ptr<Detection> (*)(HardwareConfig hardware);
+
+struct DetectionFactoryEntry {
+    const char* name;
+    DetectionFactory make;
+};
+
+// Boards 3, 5, 6: ParameterMarkerDetection.
+std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware);
+// Boards 3, 5, 6: SignalQualitySW.
+std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware);
+// Boards 3, 5, 6: BatteryLevelDetection.
+std::unique_ptr<Detection> makeBatteryLevelDetection(HardwareConfig hardware);
+
+// The factories in calling order.
+const std::vector<DetectionFactoryEntry>& detectionFactories();
+
+// Adds the detection of every factory, in the table's order, to the
+// composite (which ignores null results).
+void addFactoryDetections(CompositeDetection& composite, const HardwareConfig& hardware);
+
+} // namespace Zuvion
