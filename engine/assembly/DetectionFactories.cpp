@@ -5,6 +5,7 @@
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
+#include "detection/mentrix/MentrixDetectionG2.h"
 #include "engine/assembly/CompositeDetection.h"
 
 namespace Zuvion {
@@ -34,6 +35,14 @@ std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware) {
     return std::make_unique<SignalQualitySW>(hardware);
 }
 
+std::unique_ptr<Detection> makeMentrixDetection(HardwareConfig hardware) {
+    if (hardware.harness == 1)
+        return std::make_unique<MentrixDetectionG2>(hardware);
+    if (hardware.harness == 0 || hardware.harness == 2 || hardware.harness == 3)
+        return std::make_unique<MentrixDetectionG2_Velcor>(hardware);
+    return nullptr;
+}
+
 std::unique_ptr<Detection> makeBatteryLevelDetection(HardwareConfig hardware) {
     if (!isSquareWaveBoard(hardware.board))
         return nullptr;
@@ -45,6 +54,7 @@ const std::vector<DetectionFactoryEntry>& detectionFactories() {
     static const std::vector<DetectionFactoryEntry> table = {
         {"makeParameterMarkerDetection", makeParameterMarkerDetection},
         {"makeSignalQualityDetection", makeSignalQualityDetection},
+        {"makeMentrixDetection", makeMentrixDetection},
         {"makeBatteryLevelDetection", makeBatteryLevelDetection},
     };
     return table;

@@ -32,6 +32,9 @@ struct DetectionFactoryEntry {
 std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware);
 // Boards 3, 5, 6: SignalQualitySW.
 std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware);
+// Harness 1: MentrixDetectionG2 (16 channels); harnesses 0, 2 and 3:
+// MentrixDetectionG2_Velcor (14 channels).
+std::unique_ptr<Detection> makeMentrixDetection(HardwareConfig hardware);
 // Boards 3, 5, 6: BatteryLevelDetection.
 std::unique_ptr<Detection> makeBatteryLevelDetection(HardwareConfig hardware);
 

@@ -7,6 +7,7 @@
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
+#include "detection/mentrix/MentrixDetectionG2.h"
 
 #include <gtest/gtest.h>
 
@@ -39,30 +40,34 @@ TEST(DetectionFactoriesTest, TheTableKeepsTheCallingOrder) {
     for (const DetectionFactoryEntry& entry : detectionFactories())
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"makeParameterMarkerDetection", "makeSignalQualityDetection",
-                                               "makeBatteryLevelDetection"}));
+                                               "makeMentrixDetection", "makeBatteryLevelDetection"}));
 }
 
 TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrder) {
-    const std::vector<std::type_index> consumer = {typeid(ParameterMarkerDetection), typeid(SignalQualitySW),
-                                                   typeid(BatteryLevelDetection)};
+    const std::type_index marker = typeid(ParameterMarkerDetection), squareWave = typeid(SignalQualitySW),
+                          velcor = typeid(MentrixDetectionG2_Velcor), sixteen = typeid(MentrixDetectionG2),
+                          battery = typeid(BatteryLevelDetection);
     struct Case {
         int board, harness;
         std::vector<std::type_index> expected;
     };
     const Case cases[] = {
-        {3, 0, consumer},
-        {3, 3, consumer},
-        {3, 4, consumer},
-        {5, 0, consumer},
-        {6, 1, consumer},
+        {3, 0, {marker, squareWave, velcor, battery}},
+        {3, 3, {marker, squareWave, velcor, battery}},
+        {3, 4, {marker, squareWave, battery}},
+        {5, 0, {marker, squareWave, velcor, battery}},
+        {6, 1, {marker, squareWave, sixteen, battery}},
+        {3, 5, {marker, squareWave, battery}},
+        {3, -1, {marker, squareWave, battery}},
         // Boards 0 and 1 have their own quality detections; boards 2 and 4
-        // have none of these; unknown boards have nothing.
-        {0, 0, {typeid(SignalQualityDetection)}},
-        {1, 0, {typeid(ContactQualityDetection14)}},
-        {2, 2, {}},
-        {4, 0, {}},
-        {7, 0, {}},
-        {-1, 0, {}},
+        // have none of the board-keyed ones; unknown boards none at all. The
+        // Mentrix detection follows the harness alone.
+        {0, 0, {typeid(SignalQualityDetection), velcor}},
+        {1, 0, {typeid(ContactQualityDetection14), velcor}},
+        {2, 2, {velcor}},
+        {4, 0, {velcor}},
+        {7, 1, {sixteen}},
+        {-1, 4, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chainOf(hardware(c.board, c.harness)), c.expected)
