@@ -147,6 +147,8 @@ public:
     Zuvion::HashTableProfile& profile() { return *m_session->profile(); }
     Zuvion::MentrixDetectionG2& detection() { return *m_detection; }
     Zuvion::UserSession& session() { return *m_session; }
+    // The recording's blocks, as the session is fed them.
+    const Zuvion::Synthetic::SampleBlocks& data() const { return m_data; }
 
     static constexpr double RATE = Zuvion::Synthetic::SAMPLE_RATE;
     static constexpr double EPOCH_SECONDS = 0.125;
