@@ -32,6 +32,13 @@ std::unique_ptr<HashTableProfile> trainedProfile() {
     return profile;
 }
 
+// A 14-channel manager set up on a default profile.
+void initOnDefaults(MentrixDetectionManagerG2& manager, HashTableProfile& profile) {
+    writeMentrixDefaults(profile);
+    manager.setChannels(velcorChannels());
+    manager.init(profile, nullptr, 128);
+}
+
 std::vector<double> values(const Matrix<double>& m) {
     return std::vector<double>(&m[0], &m[0] + m.size());
 }
@@ -109,10 +116,8 @@ TEST(EpochPipelineValidity, BoundsHoldExceptOnHarnesses2To4AndNonFiniteFeaturesA
         HardwareConfig hardware = hardwareConfig();
         hardware.harness = harness;
         HashTableProfile profile;
-        writeMentrixDefaults(profile);
         MentrixDetectionManagerG2 manager(hardware);
-        manager.setChannels(velcorChannels());
-        manager.init(profile, nullptr, 128);
+        initOnDefaults(manager, profile);
         const bool boundsApply = harness < 2 || harness > 4;
 
         std::vector<int> bad;
@@ -138,10 +143,8 @@ TEST(EpochPipelineValidity, TheQualityGateRunsOnlyInSignalQualityMode0) {
         HardwareConfig hardware = hardwareConfig();
         hardware.sqMode = mode;
         HashTableProfile profile;
-        writeMentrixDefaults(profile);
         MentrixDetectionManagerG2 manager(hardware);
-        manager.setChannels(velcorChannels());
-        manager.init(profile, nullptr, 128);
+        initOnDefaults(manager, profile);
         std::vector<int> bad;
         EXPECT_EQ(manager.sanityCheck(features(0.0, {{30, 70.0}}), quality, bad), false);
         EXPECT_EQ(bad, mode == 0 ? (std::vector<int>{4, 5}) : std::vector<int>{4}) << mode;
