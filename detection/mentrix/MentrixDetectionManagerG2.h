@@ -303,8 +303,7 @@ private:
     // Starts the high-pass filter in the steady state of the epoch's first
     // sample.
     void primeHighPass(const Matrix<double>& epoch);
-    // The channel positions of a feature row (column 0, and column 2 in the
-    // pair form).
+    // The channel position of a feature row (its column 0).
     void featureChannels(unsigned int row, std::vector<int>& out) const;
 
     // Members in the order of the manager's description.

@@ -166,11 +166,8 @@ void MentrixDetectionManagerG2::primeHighPass(const Matrix<double>& epoch) {
 }
 
 void MentrixDetectionManagerG2::featureChannels(unsigned int row, std::vector<int>& out) const {
-    if (m_featureIndex.isEmpty() || row >= m_featureIndex.rows())
-        return;
-    out.push_back(m_featureIndex(row, 0));
-    if (!m_cellFeatures && m_featureIndex.cols() >= 4)
-        out.push_back(m_featureIndex(row, 2));
+    if (!m_featureIndex.isEmpty() && row < m_featureIndex.rows())
+        out.push_back(m_featureIndex(row, 0));
 }
 
 bool MentrixDetectionManagerG2::checkFeatureBounds(const Matrix<double>& features,
