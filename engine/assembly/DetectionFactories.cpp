@@ -9,6 +9,7 @@
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
+#include "detection/mentrix/MentrixDetectionG2.h"
 #include "engine/assembly/CompositeDetection.h"
 
 namespace Zuvion {
@@ -54,6 +55,14 @@ std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware) {
     return std::make_unique<SignalQualitySW>(hardware);
 }
 
+std::unique_ptr<Detection> makeMentrixDetection(HardwareConfig hardware) {
+    if (hardware.harness == 1)
+        return std::make_unique<MentrixDetectionG2>(hardware);
+    if (hardware.harness == 0 || hardware.harness == 2 || hardware.harness == 3)
+        return std::make_unique<MentrixDetectionG2_Velcor>(hardware);
+    return nullptr;
+}
+
 std::unique_ptr<Detection> makeEngagementDetection(HardwareConfig hardware) {
     if (!isMoodraBoard(hardware.board))
         return nullptr;
@@ -86,6 +95,7 @@ const std::vector<DetectionFactoryEntry>& detectionFactories() {
         {"makeParameterMarkerDetection", makeParameterMarkerDetection},
         {"makeExcitementDetection", makeExcitementDetection},
         {"makeSignalQualityDetection", makeSignalQualityDetection},
+        {"makeMentrixDetection", makeMentrixDetection},
         {"makeEngagementDetection", makeEngagementDetection},
         {"makeMeditationDetection", makeMeditationDetection},
         {"makeFrustrationDetection", makeFrustrationDetection},

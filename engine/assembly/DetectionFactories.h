@@ -35,6 +35,9 @@ std::unique_ptr<Detection> makeExcitementDetection(HardwareConfig hardware);
 // Board 0: SignalQualityDetection; board 1: ContactQualityDetection14;
 // boards 3, 5, 6: SignalQualitySW.
 std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware);
+// Harness 1: MentrixDetectionG2 (16 channels); harnesses 0, 2 and 3:
+// MentrixDetectionG2_Velcor (14 channels).
+std::unique_ptr<Detection> makeMentrixDetection(HardwareConfig hardware);
 // Boards 0, 1, 3, 5, 6: EngagementDetectionG2.
 std::unique_ptr<Detection> makeEngagementDetection(HardwareConfig hardware);
 // Boards 0, 1, 3, 5, 6: MeditationDetectionG2.

@@ -91,7 +91,8 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     ASSERT_EQ(losses[0].channel, T7);
     const double lossStart = losses[0].start, lossEnd = losses[0].end;
     // No Facior detection is in the chain yet: its block stays at rest, but
-    // for the activity flags that the quality detection sets.
+    // for the activity flags that the quality detection sets. The Mentrix
+    // detection has no training, so it reports neutral throughout.
     ZuvState atRest;
     ZS_Init(&atRest);
     atRest.isEyeLidActive = atRest.isEyeMovementActive = atRest.isUpperFaceActive = atRest.isLowerFaceActive =
@@ -121,6 +122,7 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
             published[k] = published[k] || score > 0;
         }
         EXPECT_EQ(state.actionLabel, 1) << t;
+        EXPECT_EQ(ZS_MentrixGetCurrentActionPower(&state), 0.0f) << t;
         EXPECT_EQ(state.headsetOn, 1) << t;
         ASSERT_EQ(state.signalQualityLen, 18) << t;
         for (int entry = 0; entry < 18; ++entry) {
@@ -177,7 +179,9 @@ TEST_F(EngineAssemblyTest, MarkersInTheRecordingPutTheirSettingsIntoTheUsersProf
     std::unique_ptr<HashTableProfile> off = leftProfile(play(common + "ismarkerchannelon = 0\n"));
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(off->get(parameterKey("mentrix-activationLevel")), nullptr);
-    EXPECT_EQ(off->get(parameterKey("mentrix-activeActions")), nullptr);
+    // The Mentrix detection's own default, not the marker's mask.
+    ASSERT_NE(off->get(parameterKey("mentrix-activeActions")), nullptr);
+    EXPECT_EQ(off->get(parameterKey("mentrix-activeActions"))->toInt(), 2);
 }
 
 TEST_F(EngineAssemblyTest, AnUnknownBoardRunsAnEngineWithoutInput) {
