@@ -10,6 +10,10 @@
 #include "detection/BatteryLevelDetection.h"
 #include "detection/BufferedDetection.h"
 #include "detection/ContactQualityDetection.h"
+#include "detection/EngagementDetectionG2.h"
+#include "detection/ExciteIntegrateDetection.h"
+#include "detection/FrustrationDetection.h"
+#include "detection/MeditationDetectionG2.h"
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
@@ -20,14 +24,17 @@
 #include "foundation/numeric/BandTransforms.h"
 #include "foundation/numeric/FrequencyTransforms.h"
 #include "input/ChannelTypes.h"
+#include "tests/support/DetectionChain.h"
 #include "tests/support/RecordingEngine.h"
 #include "tools/SyntheticRecording.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Zuvion;
@@ -204,6 +211,82 @@ void BM_ParameterMarkerDetectionRecordingDropped(benchmark::State& state) {
     measure(state, std::make_unique<ParameterMarkerDetection>(), startRecording, false);
 }
 BENCHMARK(BM_ParameterMarkerDetectionRecordingDropped)->Unit(benchmark::kMillisecond);
+
+// The Moodra detections alone. Without the square-wave quality detection in
+// front nothing writes contact levels, so every electrode is set to good
+// once, as that detection would report it: the gated detections then
+// analyse every clean segment.
+void goodContact(Detection&, UserSession& session) {
+    for (int& level : session.state()->signalQualityData)
+        level = 4;
+}
+
+void BM_ExciteIntegrateDetection(benchmark::State& state) {
+    measure(state, std::make_unique<ExciteIntegrateDetection>(hardwareConfig()), goodContact);
+}
+BENCHMARK(BM_ExciteIntegrateDetection)->Unit(benchmark::kMillisecond);
+
+void BM_MeditationDetectionG2(benchmark::State& state) {
+    measure(state, std::make_unique<MeditationDetectionG2>(), goodContact);
+}
+BENCHMARK(BM_MeditationDetectionG2)->Unit(benchmark::kMillisecond);
+
+void BM_EngagementDetectionG2(benchmark::State& state) {
+    measure(state, std::make_unique<EngagementDetectionG2>(), goodContact);
+}
+BENCHMARK(BM_EngagementDetectionG2)->Unit(benchmark::kMillisecond);
+
+void BM_FrustrationDetection_Velcor(benchmark::State& state) {
+    measure(state, std::make_unique<FrustrationDetection_Velcor>());
+}
+BENCHMARK(BM_FrustrationDetection_Velcor)->Unit(benchmark::kMillisecond);
+
+// The 16-electrode harness's variant on the same data with four more rows:
+// FP1, OZ, PO4 and FP2 carry AF3, O1, O2 and AF4.
+const Synthetic::SampleBlocks& sixteenElectrodeData() {
+    static const Synthetic::SampleBlocks blocks = [] {
+        const Synthetic::SampleBlocks& base = data();
+        const std::pair<int, int> added[] = {{FP1, AF3}, {OZ, O1}, {PO4, O2}, {FP2, AF4}};
+        Synthetic::SampleBlocks out;
+        out.channels = base.channels;
+        out.deviceInfo = base.deviceInfo;
+        std::vector<unsigned int> from;
+        for (const auto& [type, source] : added) {
+            out.channels.push_back(type);
+            from.push_back(static_cast<unsigned int>(
+                std::find(base.channels.begin(), base.channels.end(), source) - base.channels.begin()));
+        }
+        for (const Matrix<double>& block : base.blocks) {
+            Matrix<double> wider(static_cast<unsigned int>(out.channels.size()), block.cols());
+            for (unsigned int r = 0; r < wider.rows(); ++r)
+                for (unsigned int c = 0; c < block.cols(); ++c)
+                    wider(r, c) = block(r < block.rows() ? r : from[r - block.rows()], c);
+            out.blocks.push_back(std::move(wider));
+        }
+        return out;
+    }();
+    return blocks;
+}
+
+void BM_FrustrationDetection(benchmark::State& state) {
+    measure(state, std::make_unique<FrustrationDetection>(), nullptr, true, sixteenElectrodeData());
+}
+BENCHMARK(BM_FrustrationDetection)->Unit(benchmark::kMillisecond);
+
+// The detections of the shipped chain (board 3, harness 0) in assembly
+// order, as one user's chain.
+void BM_ShippedChain(benchmark::State& state) {
+    auto chain = std::make_unique<ZuvTest::DetectionChain>();
+    chain->add(std::make_unique<ParameterMarkerDetection>())
+        .add(std::make_unique<ExciteIntegrateDetection>(hardwareConfig()))
+        .add(std::make_unique<SignalQualitySW>(hardwareConfig()))
+        .add(std::make_unique<EngagementDetectionG2>())
+        .add(std::make_unique<MeditationDetectionG2>())
+        .add(std::make_unique<FrustrationDetection_Velcor>())
+        .add(std::make_unique<BatteryLevelDetection>());
+    measure(state, std::move(chain));
+}
+BENCHMARK(BM_ShippedChain)->Unit(benchmark::kMillisecond);
 
 // The chain alone: two 14 x 256 windows per second of data.
 void BM_TransformChain(benchmark::State& state) {

@@ -12,6 +12,10 @@
 //   shareOfDataTime, with neutral alone stored or all eight classes full.
 // - the horizontal-eye detection's step for one user, one 8-sample block
 //   making one epoch, as a multiple of real time (16 epochs a second).
+// - the blink/wink detection's step of one epoch (4 samples) for one user,
+//   through a real session with blinks and winks in the data, as a multiple
+//   of real time (32 epochs a second per user): xRealTime.
+#include "detection/facior/BlinkWinkG3Detection.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
@@ -23,6 +27,7 @@
 #include "engine/model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 #include "input/ChannelTypes.h"
+#include "tests/support/RecordingEngine.h"
 #include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
@@ -229,6 +234,25 @@ void BM_HorizontalEyeEpoch(benchmark::State& state) {
         static_cast<double>(state.iterations()) * EYE_EPOCH_SECONDS, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HorizontalEyeEpoch);
+
+void BM_BlinkWinkEpoch(benchmark::State& state) {
+    static const Synthetic::SampleBlocks blocks = Synthetic::sampleBlocks(
+        Synthetic::generate(Synthetic::eyelidPlan(60, 11, Synthetic::EyeBackground::Facial)));
+    ZuvTest::RecordingEngine engine;
+    auto detection = std::make_unique<blinkWinkG3Detection>();
+    detection->setEngine(&engine);
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0, std::move(detection),
+                        Synthetic::SAMPLE_RATE, blocks.channels, blocks.deviceInfo);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks.blocks[next];
+        benchmark::DoNotOptimize(session.process(block));
+        next = next + 1 == blocks.blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 32.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BlinkWinkEpoch);
 
 } // namespace
 

@@ -16,6 +16,13 @@
 // Detection: the class-score detector on one feature vector, with
 // `realTime`: how many times faster than the one vector every 0.125 s that
 // the detection receives.
+//
+// Detection per epoch: the whole 14-channel detection in a user session,
+// trained on a synthetic session (neutral, push, pull, lift and drop, one
+// 10-s trial each, through the training commands), fed the session's clean
+// held-out part in the acquisition thread's 4-sample blocks. One iteration
+// is one 0.125-s epoch (four blocks); `realTime` is how many users' epochs
+// one core keeps up with (goal: at least 2,000).
 
 #include "detection/mentrix/MentrixDetectionManagerG2.h"
 #include "detection/mentrix/MentrixGaussianDatabase.h"
@@ -27,6 +34,7 @@
 #include "foundation/numeric/Projections.h"
 #include "input/ChannelTypes.h"
 #include "tests/support/MentrixFeatureGenerator.h"
+#include "tests/support/MentrixUser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -208,6 +216,44 @@ void BM_ScoreDetectorRun(benchmark::State& state) {
         benchmark::Counter(VECTOR_STEP_SECONDS, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ScoreDetectorRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A user trained for neutral and four commands on the synthetic session;
+// its held-out part starts at 50 s.
+constexpr double HELD_OUT_START = 50.0;
+
+void BM_DetectionEpoch(benchmark::State& state) {
+    const std::vector<int> actions{2, 4, 8, 16};
+    ZuvTest::MentrixUser user(Synthetic::generate(Synthetic::trainingSessionPlan(actions, 1)));
+    user.request("activeActions", 2 | 4 | 8 | 16);
+    user.request("rebuildSignature", 1);
+    for (std::size_t i = 0; i < CODES.size(); ++i) {
+        user.playTo(Synthetic::TRIAL_SECONDS * static_cast<double>(i));
+        user.train(CODES[i]);
+    }
+    user.playTo(HELD_OUT_START + 2.0);
+    if (user.detection().manager().classifier().numClasses() != CODES.size()) {
+        state.SkipWithError("the detection was not trained");
+        return;
+    }
+    const auto& blocks = user.data().blocks;
+    const std::size_t first = static_cast<std::size_t>(HELD_OUT_START * Synthetic::SAMPLE_RATE) /
+                              static_cast<std::size_t>(ZuvTest::MentrixUser::BLOCK_SAMPLES);
+    constexpr std::size_t BLOCKS_PER_EPOCH = 4;
+    std::size_t next = first;
+    for (auto _ : state) {
+        for (std::size_t b = 0; b < BLOCKS_PER_EPOCH; ++b) {
+            if (next >= blocks.size())
+                next = first;
+            Matrix<double> block = blocks[next++];
+            user.session().process(block);
+        }
+        benchmark::DoNotOptimize(user.state().actionPower);
+    }
+    state.counters["realTime"] =
+        benchmark::Counter(VECTOR_STEP_SECONDS, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["classes"] = user.detection().manager().classifier().numClasses();
+}
+BENCHMARK(BM_DetectionEpoch)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -47,7 +47,7 @@ bool DetectionParameter::heldAtDefault(ZuvProfile* profile, bool asFloat) const 
     if (!value || !isNumber(*value))
         return false;
     if (asFloat)
-        return static_cast<float>(value->toDouble()) == static_cast<float>(m_default);
+        return narrowToFloat(value->toDouble()) == narrowToFloat(m_default);
     return value->toDouble() == m_default;
 }
 

@@ -41,6 +41,10 @@ float WeightedRing::push(float value, float elapsed) {
     return weightedSum();
 }
 
+void WeightedRing::clear() {
+    std::fill(m_values.begin(), m_values.end(), 0.0f);
+}
+
 float WeightedRing::weightedSum() const {
     const int64_t length = m_length;
     const int64_t f = length + static_cast<int64_t>(m_position);

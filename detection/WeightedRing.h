@@ -22,6 +22,9 @@ public:
     // within the same step replaces the newest slot. A negative or non-finite
     // elapsed time stores nothing. A ring without a slot answers 0.
     float push(float value, float elapsed);
+    // Every slot 0; the position and the previous value are kept, so the
+    // next push goes on from where the last one left off.
+    void clear();
 
     int length() const { return m_length; }
     const std::vector<float>& weights() const { return m_weights; }

@@ -22,11 +22,12 @@ RegularFile::~RegularFile() {
     close();
 }
 
-bool RegularFile::open(const std::string& path) {
+bool RegularFile::open(const std::string& path, LinkPolicy links) {
     close();
     m_error.clear();
     // Without O_NONBLOCK, opening a FIFO for reading waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int noFollow = links == LinkPolicy::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow);
     if (fd < 0) {
         m_error = std::strerror(errno);
         return false;
@@ -130,6 +131,40 @@ bool RegularFile::readAll(std::string& out, std::size_t maxBytes) {
     }
     bytes.resize(filled);
     out.swap(bytes);
+    return true;
+}
+
+bool overwriteRegularFile(const std::string& path, const std::string& text, std::string* error) {
+    auto fail = [&](int fd, const char* why) {
+        if (error)
+            *error = why ? why : std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
+    // The type is checked before the content is cut, so that nothing but a
+    // regular file is ever truncated.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return fail(-1, nullptr);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(fd, nullptr);
+    if (!S_ISREG(info.st_mode))
+        return fail(fd, "not a regular file");
+    if (::ftruncate(fd, 0) != 0)
+        return fail(fd, nullptr);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(fd, nullptr);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        return fail(-1, nullptr);
     return true;
 }
 

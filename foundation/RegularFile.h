@@ -14,6 +14,12 @@
 
 namespace Zuvion {
 
+// Whether a symbolic link as the last part of a path is followed. Files in
+// a folder that others may write to (the working directory) are opened
+// without following one, so that a planted link cannot point the program
+// at another file.
+enum class LinkPolicy { Follow, Refuse };
+
 // A read-only descriptor of a regular file, closed by the destructor.
 class RegularFile {
 public:
@@ -23,8 +29,9 @@ public:
     RegularFile& operator=(const RegularFile&) = delete;
 
     // False, with the reason in error(), when the path cannot be opened or
-    // is anything but a regular file. An open file is closed first.
-    bool open(const std::string& path);
+    // is anything but a regular file (or, with LinkPolicy::Refuse, a
+    // symbolic link). An open file is closed first.
+    bool open(const std::string& path, LinkPolicy links = LinkPolicy::Follow);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const std::string& error() const { return m_error; }
@@ -53,6 +60,13 @@ private:
     bool m_tooLarge = false;
     std::string m_error;
 };
+
+// Replaces the content of the file at path with text, creating it when it is
+// missing, without following a symbolic link at the path and without
+// waiting on a FIFO. False, with the reason in *error (when given), for
+// anything but a regular file or a failed write. Not atomic: meant for
+// short messages to the user, not for data that must survive a crash.
+bool overwriteRegularFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 // A stream buffer over a regular file, for the readers that parse from a
 // std::istream.

@@ -1,8 +1,113 @@
 #include "tools/SyntheticEyes.h"
 
+#include "input/ChannelTypes.h"
+
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace Zuvion::Synthetic {
+
+namespace {
+
+// Uniform numbers from the standard engine's raw output, the same with every
+// standard library.
+class Draw {
+public:
+    explicit Draw(uint64_t seed) : m_engine(seed) {}
+    double between(double low, double high) {
+        const double u = static_cast<double>(m_engine() >> 11) * (1.0 / 9007199254740992.0);
+        return low + (high - low) * u;
+    }
+    size_t below(size_t n) { return static_cast<size_t>(between(0.0, static_cast<double>(n))) % n; }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+constexpr double FIRST_EVENT = 1.5;
+constexpr double SHORTEST_GAP = 1.2;
+constexpr double LONGEST_GAP = 2.2;
+
+// Calls add(start) for each event slot and moves on by the event's length
+// (what add answers) and a gap.
+template <typename Add> void schedule(double seconds, Draw& draw, Add add) {
+    for (double at = FIRST_EVENT; at + 1.0 < seconds;)
+        at += add(at) + draw.between(SHORTEST_GAP, LONGEST_GAP);
+}
+
+} // namespace
+
+Plan eyeBackgroundPlan(double seconds, uint64_t seed, EyeBackground background) {
+    if (background == EyeBackground::Facial)
+        return facialBackgroundPlan(seconds, seed);
+    Plan plan;
+    plan.seed = seed;
+    plan.seconds = seconds;
+    plan.mainsMicrovolts = 3;
+    plan.channelBands[O1] = {8, 5, 25, 4, 1.5};
+    plan.channelBands[O2] = {8, 5, 24, 4, 1.5};
+    return plan;
+}
+
+Plan eyelidPlan(double seconds, uint64_t seed, EyeBackground background, bool blinks, bool winks) {
+    Plan plan = eyeBackgroundPlan(seconds, seed, background);
+    Draw draw(seed ^ 0x65796c6964ULL);
+    std::vector<EventKind> kinds;
+    if (blinks)
+        kinds.push_back(EventKind::Blink);
+    if (winks)
+        kinds.push_back(EventKind::WinkLeft);
+    if (blinks && winks)
+        kinds.push_back(EventKind::Blink);
+    if (winks)
+        kinds.push_back(EventKind::WinkRight);
+    if (kinds.empty())
+        return plan;
+    size_t turn = 0;
+    schedule(seconds, draw, [&](double at) {
+        Event ev{kinds[turn++ % kinds.size()], at, 0, 0, -1};
+        const bool blink = ev.kind == EventKind::Blink;
+        ev.duration = blink ? draw.between(0.22, 0.42) : draw.between(0.3, 0.5);
+        ev.amplitude = blink ? draw.between(110, 200) : draw.between(110, 190);
+        plan.events.push_back(ev);
+        return ev.duration;
+    });
+    return plan;
+}
+
+Plan eyeDistractorPlan(double seconds, uint64_t seed, EyeBackground background) {
+    Plan plan = eyeBackgroundPlan(seconds, seed, background);
+    Draw draw(seed ^ 0x646973747261ULL);
+    static const int EXPRESSIONS[] = {FACIOR_EYEBROW, FACIOR_FURROW,     FACIOR_SMILE,      FACIOR_CLENCH,
+                                      FACIOR_LAUGH,   FACIOR_SMIRK_LEFT, FACIOR_SMIRK_RIGHT};
+    size_t turn = 0;
+    schedule(seconds, draw, [&](double at) {
+        Event ev{EventKind::LookLeft, at, 0, 0, -1};
+        switch (turn++ % 4) {
+        case 0:
+            ev.kind = draw.between(0, 1) < 0.5 ? EventKind::LookLeft : EventKind::LookRight;
+            ev.duration = draw.between(0.5, 1.5);
+            ev.amplitude = draw.between(50, 110);
+            break;
+        case 1:
+        case 2:
+            ev.kind = EventKind::Expression;
+            ev.expression = EXPRESSIONS[draw.below(std::size(EXPRESSIONS))];
+            ev.duration = draw.between(1.0, 2.5);
+            ev.amplitude = expressionAmplitude(ev.expression) * draw.between(0.7, 1.3);
+            break;
+        default:
+            ev.kind = EventKind::MuscleBurst;
+            ev.duration = draw.between(0.5, 1.5);
+            ev.amplitude = draw.between(28, 52);
+            break;
+        }
+        plan.events.push_back(ev);
+        return ev.duration;
+    });
+    return plan;
+}
 
 namespace {
 

@@ -1,12 +1,35 @@
 #pragma once
-// Synthetic recordings for the eye detections: looks to either side and
-// blinks over the demo's background, at the generator's default amplitudes.
+// Seeded recordings of eye and face activity for the blink/wink detection
+// and its model: eyelid events (blinks and winks of varied size and length)
+// and the activity that must not pass for them (looks, facial expressions,
+// muscle bursts), over one of two backgrounds. Events never overlap; a gap
+// of at least 1.2 s separates them. Also fixed schedules of looks and
+// blinks over the demo's background for the horizontal-eye detection.
 
 #include "tools/SyntheticRecording.h"
 
 #include <cstdint>
 
 namespace Zuvion::Synthetic {
+
+enum class EyeBackground {
+    Facial,  // facialBackgroundPlan: a few microvolts of rhythm, an offset at AF4
+    Resting, // the demo's rhythms: slow waves, alpha at the back, mains hum
+};
+
+// Blinks and/or winks (left and right in turn with the blinks) every 1.2 to
+// 2.2 s from 1.5 s on: blinks of 110 to 200 uV lasting 0.22 to 0.42 s, winks
+// of 110 to 190 uV lasting 0.3 to 0.5 s.
+Plan eyelidPlan(double seconds, uint64_t seed, EyeBackground background, bool blinks = true,
+                bool winks = true);
+
+// Looks to either side (50 to 110 uV, 0.5 to 1.5 s), every facial expression
+// (0.7 to 1.3 times its default amplitude, 1 to 2.5 s) and muscle bursts
+// (28 to 52 uV, 0.5 to 1.5 s), every 1.2 to 2.2 s from 1.5 s on.
+Plan eyeDistractorPlan(double seconds, uint64_t seed, EyeBackground background);
+
+// The background alone.
+Plan eyeBackgroundPlan(double seconds, uint64_t seed, EyeBackground background);
 
 // Every 10 s: a look left at 1 s, a blink at 4 s, a look right at 5.5 s and
 // a blink at 8.5 s; each look lasts lookSeconds (at most 3 s) and ends by the

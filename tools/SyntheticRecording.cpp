@@ -605,6 +605,7 @@ Recording generate(const Plan& plan) {
 
     double previousMuscle[ELECTRODE_COUNT] = {};
     const FacialActivity facial(plan, count);
+    const MoodraSignals moodra(plan);
     for (size_t i = 0; i < count; ++i) {
         Sample& sample = recording.samples[i];
         const double t = static_cast<double>(i) / SAMPLE_RATE;
@@ -658,6 +659,7 @@ Recording generate(const Plan& plan) {
                 }
             }
             uv += facial.at(i, e, t);
+            uv += moodra.bandRise(electrode, t);
             if (const auto offset = plan.offsets.find(electrode); offset != plan.offsets.end())
                 uv += offset->second;
             uv = applyQualityEvents(plan, electrode, t, uv);
@@ -687,6 +689,7 @@ Recording generate(const Plan& plan) {
                     sample.lost = true;
             }
         }
+        moodra.applyOverrides(t, sample.values);
         sample.gyroX = clampCount(gyroX, 4095);
         sample.gyroY = clampCount(gyroY, 4095);
 
@@ -872,6 +875,7 @@ std::string truthText(const Recording& recording) {
     writeMentalStates(out, plan);
     writeDeviceLines(out, plan);
     writeQualityLines(out, plan);
+    writeMoodraLines(out, plan);
     return out.str();
 }
 

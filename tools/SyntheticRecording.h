@@ -12,6 +12,7 @@
 #include "input/PacketDecoder.h"
 #include "input/RawUsbRecord.h"
 #include "tools/SyntheticQuality.h"
+#include "tools/SyntheticMoodra.h"
 
 #include <array>
 #include <cstdint>
@@ -149,6 +150,9 @@ struct Plan {
     unsigned int dongleVersion = 0;
     // Flat, humming, shared, drifting or stepped electrodes (SyntheticQuality.h); none by default.
     std::vector<QualityEvent> qualityEvents;
+    // Band rises and channel faults for the Moodra detections (SyntheticMoodra.h).
+    std::vector<BandRise> bandRises;
+    std::vector<ChannelOverride> channelOverrides;
 };
 
 // One 128 Hz sample as the headset sends it.

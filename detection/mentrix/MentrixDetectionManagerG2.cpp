@@ -115,6 +115,7 @@ void MentrixDetectionManagerG2::init(ZuvProfile& profile, ZuvEngineInterface* en
     m_parameters.forgetWarnings();
     m_engine = engine;
     m_highPass = std::make_unique<FilterTxf<double>>(2, HIGH_PASS_B, HIGH_PASS_A);
+    m_highPassPrimed = false;
     m_errorSetDetection = readInt(profile, p.enableErrorSetClassifiers) != 0;
 
     m_scoreDetector.reset();
@@ -126,6 +127,10 @@ void MentrixDetectionManagerG2::init(ZuvProfile& profile, ZuvEngineInterface* en
     m_samplingRate = samplingRate;
     configureFeatures(profile);
     configureStreams(profile);
+    m_bandExtractor.reset();
+    if (samplingRate > 0)
+        m_bandExtractor =
+            std::make_unique<MentrixBandFeatureExtractor>(static_cast<int>(samplingRate), m_bandEdges);
 
     m_minimumEpochs = static_cast<unsigned int>(readInt(profile, p.minTrainingEpochs));
     m_maximumEpochs = static_cast<unsigned int>(readInt(profile, p.maxTrainingEpochs));

@@ -1,9 +1,22 @@
 #pragma once
 // The per-user engine of the Mentrix detection. The detection owns one,
 // gives it its channel list at construction and forwards init, stop and every
-// 0.125-s epoch to it. This header holds the manager's members and the
+// 0.125-s epoch to it. This header holds the manager's members, the
 // operations that set it up, build its classifier and run the training
-// commands; the per-epoch pipeline is built on them.
+// commands, and the per-epoch pipeline (process) built on them.
+//
+// Per-epoch pipeline: every epoch (16 samples at 128 Hz, or the empty
+// matrix when the detection's buffer held no whole epoch) is high-pass
+// filtered into a 1-s window stream and scored for signal quality; once a
+// whole window is held (1 s after start) each epoch gives one feature vector:
+// 10 log10 of the band power of every (channel, band) cell, 98 with the
+// defaults. An epoch is valid when no channel is bad: a quality below 0.5 (in
+// signal-quality mode 0 only), a feature outside -40 .. 35 dB (except on
+// harnesses 2, 3 and 4) or a feature that is not finite (always). Valid
+// features are normalised against their running mean (the plain mean of the
+// first 480 valid epochs, then an exponential one of weight 1/480), handed to
+// neutral sampling and training, and scored by the current classifier; the
+// scores go to the scoring manager, which writes the user's state record.
 //
 // Classifier building: every classifier comes from train(), at set-up, on a
 // signature rebuild, after an accepted training, after an erase or neutral
@@ -45,6 +58,7 @@
 // own buffers).
 
 #include "detection/DetectionParameters.h"
+#include "detection/mentrix/MentrixBandFeatures.h"
 #include "detection/mentrix/MentrixClassifierCaches.h"
 #include "detection/mentrix/MentrixClassifierG2.h"
 #include "detection/mentrix/MentrixGaussianDatabase.h"
@@ -118,6 +132,46 @@ public:
     // Resets the streams, the training state (unlocking its keys) and the
     // previous scores. The caches and the running mean survive.
     void stop(ZuvProfile& profile);
+
+    // One epoch of the user (channels x samples in channel-list order, or the
+    // empty matrix), in the order the comment at the top gives; at most one
+    // Mentrix event is posted for the user. Errors of the matrix library and
+    // of the streams (an epoch of another row count) are not caught: they
+    // end the epoch and reach the engine thread's handler.
+    void process(const Matrix<double>& epoch, ZuvProfile& profile, ZuvStateHandle state, int userId);
+
+    // One weight per class of the class list, neutral first: 1 for neutral,
+    // 10^((s - 5) / 2) for the i-th active action with s its sensitivity
+    // `action<i>Threshold` (1 .. 10), 0 beyond the fourth action.
+    void classWeights(ZuvProfile& profile, Matrix<double>& weights);
+    // Whether the epoch is valid; badChannels gets the channel positions
+    // found bad, ascending, each once. False with no bad channel for empty
+    // features or an empty quality window.
+    bool sanityCheck(const Matrix<double>& features, const Matrix<double>& qualityWindow,
+                     std::vector<int>& badChannels);
+    // True when every feature lies within the bounds (inclusive); channels
+    // gets the channel positions of the features outside, ascending, each
+    // once. False, marking nothing, for empty features or another row count
+    // than the bounds'.
+    bool checkFeatureBounds(const Matrix<double>& features, std::vector<int>& channels) const;
+    // normalised = features - the running mean, after the features joined it.
+    void normalizeFeatures(const Matrix<double>& features, Matrix<double>& normalised);
+    // The class scores of normalised features with the current classifier;
+    // the empty matrix when it is untrained or the features are empty.
+    void detect(const Matrix<double>& features, ZuvProfile& profile, Matrix<double>& scores);
+    // As detect, but a classifier that reads a bad channel is replaced by an
+    // error-set classifier built without the bad channels (taken from, or
+    // added to, the error-set cache). ok is false, with empty scores, when
+    // there are more bad channels than `maxErrorSetChannels` or no such
+    // classifier can be built; for an untrained classifier or empty
+    // features it is the last detection's outcome.
+    void runDetection(const Matrix<double>& features, ZuvProfile& profile, Matrix<double>& scores,
+                      const std::vector<int>& badChannels, bool& ok);
+    // Queues a Mentrix event (type 256) of the user with the code on the
+    // engine's output queue; nothing without an engine.
+    void postMentrixEvent(int userId, int code);
+    // Calendar seconds since 1970, whole.
+    static double currentTime();
 
     // Builds into classifier a classifier for the current classes and answers
     // whether one was built or taken from the signature cache; classifier is
@@ -193,6 +247,12 @@ public:
     const MentrixGaussianDatabase& trainingData() const { return m_database; }
     const MentrixScoreDetector& scoreDetector() const { return m_scoreDetector; }
     const MentrixScoringManagerG2& scoringManager() const { return m_scoringManager; }
+    const Matrix<double>& runningMean() const { return m_runningMean; }
+    uint32_t meanCount() const { return m_meanCount; }
+    const Matrix<double>& previousScores() const { return m_previousScores; }
+    bool lastEpochValid() const { return m_lastEpochValid; }
+    bool lastDetectionOk() const { return m_lastDetectionOk; }
+    bool errorSetDetection() const { return m_errorSetDetection; }
 
 private:
     // Values read through the checked reader.
@@ -232,6 +292,20 @@ private:
     void eraseTraining(ZuvProfile& profile, bool& resetAfterwards, int& code);
     void setKeys(ZuvProfile& profile, const std::vector<const DetectionParameter*>& keys, bool locked);
 
+    // The pipeline's steps.
+    void applyCacheSettings(ZuvProfile& profile);
+    // The feature vector of the next feature window (empty while none), and
+    // the next quality window.
+    Matrix<double> nextFeatures(const Matrix<double>& epoch, Matrix<double>& qualityWindow);
+    // The class weights cut or padded (0) to the classifier's class count,
+    // handed to the score detector.
+    void weighClasses(ZuvProfile& profile, const MentrixClassifierG2& classifier);
+    // Starts the high-pass filter in the steady state of the epoch's first
+    // sample.
+    void primeHighPass(const Matrix<double>& epoch);
+    // The channel position of a feature row (its column 0).
+    void featureChannels(unsigned int row, std::vector<int>& out) const;
+
     // Members in the order of the manager's description.
     ZuvEngineInterface* m_engine = nullptr; // not owned
     unsigned int m_samplingRate = 0;
@@ -270,6 +344,8 @@ private:
     MentrixErrorSetCache m_errorSetCache;
     MentrixClassifierCache m_signatureCache;
     std::unique_ptr<FilterTxf<double>> m_highPass;
+    bool m_highPassPrimed = false; // its history starts at the first sample it filters
+    std::unique_ptr<MentrixBandFeatureExtractor> m_bandExtractor; // null without a sampling rate
     Matrix<double> m_runningMean;
     uint32_t m_meanCount = 0;
 

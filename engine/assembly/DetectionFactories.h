@@ -30,8 +30,20 @@ struct DetectionFactoryEntry {
 
 // Boards 3, 5, 6: ParameterMarkerDetection.
 std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware);
-// Boards 3, 5, 6: SignalQualitySW.
+// Boards 0, 1, 3, 5, 6: ExciteIntegrateDetection in the board's form.
+std::unique_ptr<Detection> makeExcitementDetection(HardwareConfig hardware);
+// Board 0: SignalQualityDetection; board 1: ContactQualityDetection14;
+// boards 3, 5, 6: SignalQualitySW.
 std::unique_ptr<Detection> makeSignalQualityDetection(HardwareConfig hardware);
+// Harness 1: MentrixDetectionG2 (16 channels); harnesses 0, 2 and 3:
+// MentrixDetectionG2_Velcor (14 channels).
+std::unique_ptr<Detection> makeMentrixDetection(HardwareConfig hardware);
+// Boards 0, 1, 3, 5, 6: EngagementDetectionG2.
+std::unique_ptr<Detection> makeEngagementDetection(HardwareConfig hardware);
+// Boards 0, 1, 3, 5, 6: MeditationDetectionG2.
+std::unique_ptr<Detection> makeMeditationDetection(HardwareConfig hardware);
+// Harness 1: FrustrationDetection; harnesses 0, 2, 3: FrustrationDetection_Velcor.
+std::unique_ptr<Detection> makeFrustrationDetection(HardwareConfig hardware);
 // Boards 3, 5, 6: BatteryLevelDetection.
 std::unique_ptr<Detection> makeBatteryLevelDetection(HardwareConfig hardware);
 

@@ -52,6 +52,24 @@ void IIRFilter::setHistory(const double* x, const double* y) {
     m_primed = true;
 }
 
+namespace {
+
+// y[i] += c * z[i] for i < count; four at a time so that the compiler can
+// pair them into vector operations (the arrays never overlap).
+void addScaled(int count, double c, const double* __restrict z, double* __restrict y) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        y[i] += c * z[i];
+        y[i + 1] += c * z[i + 1];
+        y[i + 2] += c * z[i + 2];
+        y[i + 3] += c * z[i + 3];
+    }
+    for (; i < count; ++i)
+        y[i] += c * z[i];
+}
+
+} // namespace
+
 void IIRFilter::filter(int count, const double* x, double* y) {
     if (count <= 0)
         return;
@@ -63,9 +81,32 @@ void IIRFilter::filter(int count, const double* x, double* y) {
     }
     const double* b = m_b.data();
     const double* a = m_a.data();
-    double* hx = m_inputHistory.data();
-    double* hy = m_outputHistory.data();
+    // A FIR filter's zero feedback terms add nothing, and would turn one
+    // infinite output into NaN for ever after. It is filtered tap by tap over
+    // its input history joined to the block: every output still adds its
+    // terms in the order k = 0 .. n, so the bits are those of the direct
+    // form, but the samples no longer wait for one another.
+    if (n > 1 && std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; })) {
+        m_joined.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(count));
+        std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
+        std::copy(x, x + count, m_joined.begin() + n);
+        const double* z = m_joined.data() + n;
+        for (int i = 0; i < count; ++i)
+            y[i] = b[0] * z[i];
+        for (int k = 1; k <= n; ++k)
+            addScaled(count, b[k], z - k, y);
+    } else {
+        filterDirect(count, x, y);
+    }
+    keepHistories(count, x, y);
+}
 
+void IIRFilter::filterDirect(int count, const double* x, double* y) const {
+    const int n = m_order;
+    const double* b = m_b.data();
+    const double* a = m_a.data();
+    const double* hx = m_inputHistory.data();
+    const double* hy = m_outputHistory.data();
     // The first n samples reach back into the histories. The terms are summed
     // in one fixed order so that any cut into blocks gives the same bits.
     const int head = std::min(n, count);
@@ -96,9 +137,14 @@ void IIRFilter::filter(int count, const double* x, double* y) {
             y[i] = acc;
         }
     }
+}
 
+void IIRFilter::keepHistories(int count, const double* x, const double* y) {
     // Keep the last n inputs and outputs; a block shorter than the order
     // shifts the old histories by count.
+    const int n = m_order;
+    double* hx = m_inputHistory.data();
+    double* hy = m_outputHistory.data();
     if (count >= n) {
         std::copy(x + count - n, x + count, hx);
         std::copy(y + count - n, y + count, hy);

@@ -30,12 +30,17 @@ public:
     void setHistory(const double* x, const double* y);
 
 private:
+    // The direct form, sample by sample.
+    void filterDirect(int count, const double* x, double* y) const;
+    void keepHistories(int count, const double* x, const double* y);
+
     int m_order;
     bool m_primed = false;
     std::vector<double> m_b;
     std::vector<double> m_a;
     std::vector<double> m_inputHistory;  // x[j - n] relative to the next block, oldest first
     std::vector<double> m_outputHistory; // y[j - n], oldest first
+    std::vector<double> m_joined;        // scratch of a FIR filter: input history, then the block
 };
 
 } // namespace Zuvion

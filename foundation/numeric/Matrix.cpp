@@ -235,6 +235,11 @@ template <typename T> Matrix<T>& Matrix<T>::operator*=(const Matrix& b) {
     return *this;
 }
 
+template <typename T> bool Matrix<T>::operator==(const Matrix& b) const {
+    requireSameShape(*this, b, "size different in (==) operation ");
+    return std::memcmp(m_elements, b.m_elements, sizeof(T) * size()) == 0;
+}
+
 // ---------------------------------------------------------------- scalar
 
 template <typename T> Matrix<T>& Matrix<T>::operator+=(double x) {

@@ -149,6 +149,9 @@ public:
     Matrix& operator-=(double x);
     Matrix& operator*=(double x);
     Matrix& operator/=(double x); // zeros stay 0, also for x == 0
+    // Equal shapes and bytewise equal elements (so -0.0 differs from 0.0 and
+    // a NaN equals the same NaN); different shapes are MatrixError kind 1.
+    bool operator==(const Matrix& b) const;
     Matrix& min(double x);
     Matrix& pow(unsigned int n);
     Matrix& abs();

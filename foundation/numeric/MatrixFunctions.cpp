@@ -188,9 +188,14 @@ double arrayStd(const double* values, unsigned int n) {
 }
 
 double arrayMedian(const double* values, unsigned int n) {
-    std::vector<double> sorted(values, values + n);
-    std::sort(sorted.begin(), sorted.end());
-    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    // Only the middle of the order is needed: the same one or two values a
+    // whole sort would put there, in linear time.
+    std::vector<double> v(values, values + n);
+    const auto middle = v.begin() + n / 2;
+    std::nth_element(v.begin(), middle, v.end());
+    if (n % 2 == 1)
+        return *middle;
+    return (*std::max_element(v.begin(), middle) + *middle) / 2.0;
 }
 
 int nextPow2(int n) {

@@ -26,6 +26,32 @@ double twoPiPower(unsigned d) {
 
 } // namespace
 
+NormalDensity::NormalDensity(const Matrix<double>& mu, const Matrix<double>& SIGMA, bool useLapack)
+    : m_mean(mu) {
+    Matrix<double> R;
+    chol(SIGMA, R, useLapack);
+    m_inverse = inverse(R); // kind 4 when SIGMA is not positive definite
+
+    double det = 1.0;
+    for (unsigned i = 0; i < R.rows(); ++i)
+        det *= R(i, i);
+    m_norm = std::sqrt(1.0 / twoPiPower(mu.cols())) / det;
+}
+
+double NormalDensity::at(const double* x) const {
+    // v = (x - mu) Rinv; Rinv is upper triangular, so v[j] only needs k <= j.
+    const unsigned d = m_mean.cols();
+    const double* mu = &m_mean[0];
+    double q = 0.0;
+    for (unsigned j = 0; j < d; ++j) {
+        double v = 0.0;
+        for (unsigned k = 0; k <= j; ++k)
+            v += (x[k] - mu[k]) * m_inverse(k, j);
+        q += v * v;
+    }
+    return std::exp(-0.5 * q) * m_norm;
+}
+
 void mvnpdf(const Matrix<double>& X, const Matrix<double>& mu, const Matrix<double>& SIGMA,
             Matrix<double>& out, bool useLapack) {
     const unsigned n = X.rows(), d = X.cols();
@@ -35,30 +61,9 @@ void mvnpdf(const Matrix<double>& X, const Matrix<double>& mu, const Matrix<doub
         return;
     }
     out = zeros(n, 1);
-
-    Matrix<double> R;
-    chol(SIGMA, R, useLapack);
-    const Matrix<double> Rinv = inverse(R); // kind 4 when SIGMA is not positive definite
-
-    double det = 1.0;
-    for (unsigned i = 0; i < R.rows(); ++i)
-        det *= R(i, i);
-    const double norm = std::sqrt(1.0 / twoPiPower(d)) / det;
-
-    // v = (x - mu) Rinv; Rinv is upper triangular, so v[j] only needs k <= j.
-    std::vector<double> centred(d);
-    for (unsigned i = 0; i < n; ++i) {
-        for (unsigned k = 0; k < d; ++k)
-            centred[k] = X(i, k) - mu(0, k);
-        double q = 0.0;
-        for (unsigned j = 0; j < d; ++j) {
-            double v = 0.0;
-            for (unsigned k = 0; k <= j; ++k)
-                v += centred[k] * Rinv(k, j);
-            q += v * v;
-        }
-        out(i, 0) = std::exp(-0.5 * q) * norm;
-    }
+    const NormalDensity density(mu, SIGMA, useLapack);
+    for (unsigned i = 0; i < n; ++i)
+        out(i, 0) = density.at(&X(i, 0));
 }
 
 void mvnpdf(double x, double mean, double variance, double* out) {

@@ -11,6 +11,23 @@ namespace Zuvion {
 // logged); a SIGMA that is not positive definite raises MatrixError kind 4.
 void mvnpdf(const Matrix<double>& X, const Matrix<double>& mu, const Matrix<double>& SIGMA,
             Matrix<double>& out, bool useLapack);
+// N(mu, SIGMA) prepared once for many evaluations: the inverse of SIGMA's
+// Cholesky factor and the normalisation, which mvnpdf builds on every call.
+// Shapes are the caller's to check (mu 1 x d, SIGMA d x d); a SIGMA that is
+// not positive definite raises MatrixError kind 4.
+class NormalDensity {
+public:
+    NormalDensity(const Matrix<double>& mu, const Matrix<double>& SIGMA, bool useLapack);
+    unsigned dimension() const { return m_mean.cols(); }
+    // The density at the d values from x on.
+    double at(const double* x) const;
+
+private:
+    Matrix<double> m_mean;    // 1 x d
+    Matrix<double> m_inverse; // d x d, upper triangular
+    double m_norm;
+};
+
 // Univariate density; a variance of at most 0 gives 0 (and a warning).
 void mvnpdf(double x, double mean, double variance, double* out);
 

@@ -159,6 +159,18 @@ TEST(WeightedRing, SkippedStepsAreFilledWithThePreviousValue) {
     EXPECT_NEAR(ring.push(2, 1e9f), 2 * 0.2f + 1 * 0.9f, 1e-5);
 }
 
+TEST(WeightedRing, ClearEmptiesTheSlotsButKeepsThePositionAndPreviousValue) {
+    WeightedRing ring(10, 1);
+    for (int i = 0; i < 10; ++i)
+        ring.push(1, 1);
+    ring.push(4, 0.5f); // half a step on: the newest slot again
+    ring.clear();
+    // Still within that step: only the new value counts.
+    EXPECT_NEAR(ring.push(3, 0.25f), 3 * 0.2f, 1e-6);
+    // Two steps on: the skipped slot takes the previous value (3).
+    EXPECT_NEAR(ring.push(5, 2), 5 * 0.2f + 3 * 0.18f + 3 * 0.16f, 1e-5);
+}
+
 TEST(WeightedRing, NoSlotOrBadTimeStoresNothing) {
     WeightedRing empty(0.5f, 1);
     EXPECT_EQ(empty.length(), 0);

@@ -86,3 +86,32 @@ TEST(RegularFileBuf, StreamsTheFileThroughAnIstream) {
     RegularFileBuf folder;
     EXPECT_FALSE(folder.open(dir.path().string()));
 }
+
+TEST(RegularFile, LinksCanBeRefusedAndOverwritingTouchesOnlyRegularFiles) {
+    ZuvTest::TempDir dir;
+    const std::string target = dir.file("target.txt");
+    const std::string link = dir.file("link.txt");
+    ZuvTest::writeFile(target, "kept");
+    std::filesystem::create_symlink(target, link);
+    RegularFile file;
+    EXPECT_TRUE(file.open(link));
+    EXPECT_FALSE(file.open(link, LinkPolicy::Refuse));
+    EXPECT_TRUE(file.open(target, LinkPolicy::Refuse));
+
+    std::string error;
+    EXPECT_FALSE(overwriteRegularFile(link, "changed", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ZuvTest::readFile(target), "kept");
+    EXPECT_FALSE(overwriteRegularFile(dir.path().string(), "changed", &error));
+
+    const std::string fifo = dir.file("fifo");
+    ZuvTest::makeFifo(fifo);
+    bool written = true;
+    EXPECT_TRUE(ZuvTest::finishesWithoutAWriter(fifo, [&] { written = overwriteRegularFile(fifo, "x"); }));
+    EXPECT_FALSE(written);
+
+    const std::string fresh = dir.file("fresh.txt");
+    EXPECT_TRUE(overwriteRegularFile(fresh, "a longer first text"));
+    EXPECT_TRUE(overwriteRegularFile(fresh, "short"));
+    EXPECT_EQ(ZuvTest::readFile(fresh), "short");
+}

@@ -3,11 +3,11 @@
 // detection compiles in (detection/facior/UniversalSignatureData.cpp).
 // What pinning the shipped values moved goes to the standard output.
 
+#include "tools/GeneratedSource.h"
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 using namespace Zuvion;
@@ -35,19 +35,10 @@ int main(int argc, char** argv) {
                      "usage: zuv_facior_signature --out FILE [--seed N] [--epochs PER_CLASS (20..5000)]\n");
         return 2;
     }
-    try {
+    return writeGeneratedSource("zuv_facior_signature", out, [&] {
         const auto run = FaciorSignature::generateUniversalSignature(seed, static_cast<unsigned>(epochs));
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        file << FaciorSignature::universalSignatureSource(run.signature, seed, static_cast<unsigned>(epochs));
-        file.close();
-        if (!file) {
-            std::fprintf(stderr, "zuv_facior_signature: cannot write %s\n", out.c_str());
-            return 1;
-        }
-        std::fputs(run.report.c_str(), stdout);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zuv_facior_signature: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return GeneratedSource{
+            FaciorSignature::universalSignatureSource(run.signature, seed, static_cast<unsigned>(epochs)),
+            run.report};
+    });
 }

@@ -7,6 +7,10 @@
 #include "detection/facior/NTFaciorClassifier.h"
 #include "tools/SyntheticRecording.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +69,19 @@ inline Zuvion::NTFaciorClassifier twoClassModel() {
     c.classCovariance[13] = ones(1, 1);
     c.refreshPeaks();
     return c;
+}
+
+// A regenerated matrix against the committed one: the same shape, and every
+// element within tolerance times the committed matrix's largest magnitude.
+inline void expectNearlyCommitted(const Matrix<double>& generated, const Matrix<double>& committed,
+                                  double tolerance, const char* what) {
+    ASSERT_EQ(generated.rows(), committed.rows()) << what;
+    ASSERT_EQ(generated.cols(), committed.cols()) << what;
+    double scale = 0;
+    for (unsigned i = 0; i < committed.size(); ++i)
+        scale = std::max(scale, std::fabs(committed[i]));
+    for (unsigned i = 0; i < generated.size(); ++i)
+        ASSERT_NEAR(generated[i], committed[i], tolerance * scale) << what << " element " << i;
 }
 
 // A feature row with the upper- and lower-face power features set.

@@ -100,13 +100,7 @@ TEST(UniversalSignature, GeneratorGivesTheCommittedSignature) {
     const NTFaciorClassifier& generated = run.signature;
     ASSERT_EQ(generated.classes, committed.classes);
     const auto near = [](const Matrix<double>& a, const Matrix<double>& b, const char* what) {
-        ASSERT_EQ(a.rows(), b.rows()) << what;
-        ASSERT_EQ(a.cols(), b.cols()) << what;
-        double scale = 0;
-        for (unsigned i = 0; i < b.size(); ++i)
-            scale = std::max(scale, std::fabs(b[i]));
-        for (unsigned i = 0; i < a.size(); ++i)
-            ASSERT_NEAR(a[i], b[i], 1e-7 * scale) << what << " element " << i;
+        FaciorTest::expectNearlyCommitted(a, b, 1e-7, what);
     };
     near(generated.powerMin, committed.powerMin, "powerMin");
     near(generated.powerMean, committed.powerMean, "powerMean");

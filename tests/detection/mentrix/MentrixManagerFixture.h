@@ -58,8 +58,7 @@ protected:
 
     // One trial of synthetic training data per code, stored as the manager stores it.
     void storeTrainingData(const std::vector<int>& codes) {
-        Zuvion::MentrixGaussianDatabase database;
-        database.saveClassesData(profile, codes, trainingData(generator, codes), false);
+        ZuvTest::storeTrainingData(profile, generator, codes);
     }
     // The stored bytes of a code's training data ("" when absent).
     std::string storedData(int code) {

@@ -5,6 +5,7 @@
 
 #include "detection/mentrix/MentrixClassifierG2.h"
 #include "detection/mentrix/MentrixGaussianAlgebra.h"
+#include "detection/mentrix/MentrixGaussianDatabase.h"
 #include "detection/mentrix/MentrixGaussianTraining.h"
 #include "foundation/numeric/Statistics.h"
 #include "support/MentrixFeatureGenerator.h"
@@ -121,6 +122,12 @@ inline std::vector<Zuvion::MentrixGaussianAlgebra> trainingData(MentrixFeatureGe
             trainer.addTrialData(code, generator.draw(code, epochs), stamps, classes);
         }
     return classes;
+}
+
+// One trial of synthetic training data per code, stored as the manager stores it.
+inline void storeTrainingData(Zuvion::ZuvProfile& profile, MentrixFeatureGenerator& generator,
+                              const std::vector<int>& codes) {
+    Zuvion::MentrixGaussianDatabase().saveClassesData(profile, codes, trainingData(generator, codes), false);
 }
 
 } // namespace ZuvTest

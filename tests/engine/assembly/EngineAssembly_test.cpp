@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -89,13 +90,19 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     ASSERT_EQ(losses.size(), 1u);
     ASSERT_EQ(losses[0].channel, T7);
     const double lossStart = losses[0].start, lossEnd = losses[0].end;
-    // No detection of the three suites is in the chain yet: their blocks stay
-    // at rest, but for the activity flags that the quality detection sets.
+    // No Facior detection is in the chain yet: its block stays at rest, but
+    // for the activity flags that the quality detection sets. The Mentrix
+    // detection has no training, so it reports neutral throughout.
     ZuvState atRest;
     ZS_Init(&atRest);
     atRest.isEyeLidActive = atRest.isEyeMovementActive = atRest.isUpperFaceActive = atRest.isLowerFaceActive =
         1;
-    atRest.isMeditationActive = atRest.isFrustrationActive = 1;
+    // The Moodra scores: each published at some point, always within 0..1.
+    using MoodraScore = float (*)(const ZuvState*);
+    const MoodraScore scores[] = {ZS_MoodraGetExcitementShortTermScore, ZS_MoodraGetExcitementLongTermScore,
+                                  ZS_MoodraGetMeditationScore, ZS_MoodraGetFrustrationScore,
+                                  ZS_MoodraGetEngagementBoredomScore};
+    bool published[std::size(scores)] = {};
     int during = 0, lastT7 = -1;
     float lastTime = -1;
     for (size_t i = 2; i + 1 < events.size(); ++i) {
@@ -109,8 +116,13 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
         if (t == 0 && state.signalQualityLen == 0)
             continue; // the signal level came before the first block
         EXPECT_TRUE(ZS_FaciorEqual(&state, &atRest)) << t;
-        EXPECT_TRUE(ZS_MoodraEqual(&state, &atRest)) << t;
+        for (size_t k = 0; k < std::size(scores); ++k) {
+            const float score = scores[k](&state);
+            EXPECT_TRUE(score >= 0 && score <= 1) << "score " << k << " reads " << score << " at " << t;
+            published[k] = published[k] || score > 0;
+        }
         EXPECT_EQ(state.actionLabel, 1) << t;
+        EXPECT_EQ(ZS_MentrixGetCurrentActionPower(&state), 0.0f) << t;
         EXPECT_EQ(state.headsetOn, 1) << t;
         ASSERT_EQ(state.signalQualityLen, 18) << t;
         for (int entry = 0; entry < 18; ++entry) {
@@ -129,6 +141,8 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     }
     EXPECT_GT(during, 0);
     EXPECT_EQ(lastT7, 4); // and back once the contact is
+    for (size_t k = 0; k < std::size(scores); ++k)
+        EXPECT_TRUE(published[k]) << "score " << k << " never published";
     EXPECT_GT(lastTime, lossEnd);
 }
 
@@ -165,7 +179,9 @@ TEST_F(EngineAssemblyTest, MarkersInTheRecordingPutTheirSettingsIntoTheUsersProf
     std::unique_ptr<HashTableProfile> off = leftProfile(play(common + "ismarkerchannelon = 0\n"));
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(off->get(parameterKey("mentrix-activationLevel")), nullptr);
-    EXPECT_EQ(off->get(parameterKey("mentrix-activeActions")), nullptr);
+    // The Mentrix detection's own default, not the marker's mask.
+    ASSERT_NE(off->get(parameterKey("mentrix-activeActions")), nullptr);
+    EXPECT_EQ(off->get(parameterKey("mentrix-activeActions"))->toInt(), 2);
 }
 
 TEST_F(EngineAssemblyTest, AnUnknownBoardRunsAnEngineWithoutInput) {

@@ -301,3 +301,41 @@ TEST(FilterTxf, CopiesOfAPrototypeKeepSeparateHistories) {
     FilterTxf<double> userC(sqDcHighPass());
     EXPECT_EQ(rowOf(userC.apply(rowMatrix(b)), 0), outB);
 }
+
+TEST(IIRFilter, AFirFilterGivesTheBitsOfTheDirectFormInAnyBlocks) {
+    std::vector<double> b(21), a(21, 0.0);
+    for (size_t k = 0; k < b.size(); ++k)
+        b[k] = std::sin(0.7 * static_cast<double>(k) + 0.2) / 10;
+    a[0] = 1;
+    const std::vector<double> x = noise(300, 9);
+    const std::vector<double> expected = referenceFilter(b, a, x);
+    for (const int block : {1, 7, 20, 21, 64, 300}) {
+        IIRFilter filter(20, b.data(), a.data());
+        std::vector<double> y(x.size());
+        for (size_t i = 0; i < x.size(); i += static_cast<size_t>(block)) {
+            const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), x.size() - i));
+            filter.filter(count, &x[i], &y[i]);
+        }
+        EXPECT_EQ(y, expected) << "blocks of " << block;
+    }
+}
+
+TEST(IIRFilter, AFirFilterForgetsAnInfiniteInputOnceItHasPassed) {
+    // Three taps without feedback: an infinite input reaches three outputs
+    // and then no more, in whatever blocks the signal comes.
+    const double b[] = {0.25, 0.5, 0.25};
+    const double a[] = {1, 0, 0};
+    for (const int block : {1, 2, 5}) {
+        IIRFilter filter(2, b, a);
+        std::vector<double> x(12, 1.0), y(12);
+        x[4] = INFINITY;
+        for (int i = 0; i < 12; i += block)
+            filter.filter(std::min(block, 12 - i), &x[i], &y[i]);
+        for (int i = 0; i < 12; ++i) {
+            if (i >= 4 && i <= 6)
+                EXPECT_TRUE(std::isinf(y[i])) << "sample " << i << " in blocks of " << block;
+            else
+                EXPECT_DOUBLE_EQ(y[i], 1.0) << "sample " << i << " in blocks of " << block;
+        }
+    }
+}

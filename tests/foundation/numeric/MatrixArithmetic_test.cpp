@@ -245,6 +245,20 @@ TEST(MatrixArithmetic, WholeMatrixComparisons) {
     EXPECT_FALSE(allLessOrEqual(a, 2.5));
 }
 
+TEST(MatrixArithmetic, EqualityIsBytewiseOverEqualShapes) {
+    const double nan = std::nan("");
+    const Matrix<double> a = mat(2, 2, {1.0, 0.0, nan, -3.5});
+    EXPECT_TRUE(a == mat(2, 2, {1.0, 0.0, nan, -3.5}));
+    EXPECT_FALSE(a == mat(2, 2, {1.0, 0.0, nan, -3.25}));
+    // Bytewise: a negative zero is not a zero.
+    EXPECT_FALSE(a == mat(2, 2, {1.0, -0.0, nan, -3.5}));
+    EXPECT_TRUE(zeros(3, 3) == Matrix<double>(3, 3));
+
+    const MatrixError e = matrixError([&] { (void)(a == mat(1, 4, {1.0, 0.0, nan, -3.5})); });
+    EXPECT_EQ(e.kind(), MATRIX_SIZE_ERROR);
+    EXPECT_EQ(e.message(), "size different in (==) operation (2,2) # (1,4)");
+}
+
 TEST(MatrixArithmetic, PlainArrayStatistics) {
     const double even[] = {3, 1, 2, 4};
     const double odd[] = {5, 1, 3};

@@ -100,6 +100,25 @@ TEST(Mvnpdf, CovarianceWithoutCholeskyFactorRaisesNoInverse) {
     EXPECT_EQ(maxDiff(out, Matrix<double>(3, 1)), 0.0);
 }
 
+TEST(NormalDensity, GivesMvnpdfsDensitiesBitForBit) {
+    const Matrix<double> sigma = make(3, 3, {2.0, 0.3, -0.4, 0.3, 1.0, 0.2, -0.4, 0.2, 0.5});
+    const Matrix<double> mu = make(1, 3, {0.5, -1.0, 2.0});
+    const Matrix<double> X = random(6, 3, 11, -2.0, 3.0);
+    Matrix<double> out;
+    mvnpdf(X, mu, sigma, out, true);
+    const NormalDensity density(mu, sigma, true);
+    EXPECT_EQ(density.dimension(), 3u);
+    for (unsigned i = 0; i < X.rows(); ++i)
+        EXPECT_EQ(density.at(&X(i, 0)), out[i]) << i;
+    // At the mean: 1 / sqrt((2 pi)^3 det).
+    EXPECT_NEAR(density.at(&mu(0, 0)) * std::sqrt(std::pow(2 * 3.14159265358979323846, 3) * det3(sigma)), 1.0,
+                1e-12);
+    EXPECT_EQ(matrixError([] {
+                  NormalDensity(make(1, 2, {0, 0}), make(2, 2, {1, 2, 2, 1}), true);
+              }).kind(),
+              MATRIX_PARAMETERS_ERROR);
+}
+
 TEST(Mvnpdf, ScalarForm) {
     double out = -1;
     mvnpdf(1.0, 1.0, 0.0, &out);

@@ -1,0 +1,290 @@
+#include "detection/facior/BlinkModel.h"
+
+#include "detection/facior/BlinkWinkParameters.h"
+#include "detection/facior/FaciorFeatures.h"
+#include "engine/state/ZuvState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Zuvion {
+
+namespace {
+
+const std::string OWNER = "blinkWinkG3Detection";
+
+enum Channel : unsigned { AF3_ROW = 0, AF4_ROW = 1, F7_ROW = 2, F8_ROW = 3 };
+
+double clamp(double x, double limit) {
+    return std::max(-limit, std::min(limit, x));
+}
+
+// 1 while x <= 0, falling towards 0 as x grows past the width.
+double openness(double x, double width) {
+    const double closed = std::max(x, 0.0);
+    return width * width / (width * width + closed * closed);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- features
+
+BlinkFeatures::BlinkFeatures(BlinkModelParameters& parameters) : m_parameters(parameters) {}
+
+void BlinkFeatures::start(const Matrix<double>& epoch) {
+    const BlinkModelCoefficients& c = m_parameters.coefficients;
+    Matrix<double> history(BLINK_CHANNEL_COUNT, BLINK_FILTER_ORDER);
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
+        const double first = epoch(ch, 0);
+        for (unsigned k = 0; k < BLINK_FILTER_ORDER; ++k)
+            history(ch, k) = c.flag != 0 ? first : c.workC[ch * BLINK_FILTER_ORDER + k];
+        if (c.flag != 0) {
+            m_baseline[ch] = m_previousMean[ch] = m_rawBeforeLast[ch] = m_rawLast[ch] = first;
+            m_power[ch] = 0.0;
+        } else {
+            m_baseline[ch] = c.workB(0, ch);
+            m_previousMean[ch] = c.workB(1, ch);
+            m_power[ch] = c.workB(2, ch);
+            m_rawBeforeLast[ch] = c.workB(3, ch);
+            m_rawLast[ch] = c.workB(4, ch);
+        }
+    }
+    // At rest on the first level, the filter's inputs and outputs agree.
+    m_parameters.filter->setInitialHistory(history, history);
+    m_started = true;
+}
+
+bool BlinkFeatures::compute(const Matrix<double>& epoch, const BlinkFeatureSettings& s,
+                            Matrix<double>& features) {
+    if (epoch.rows() != BLINK_CHANNEL_COUNT || !allFinite(epoch))
+        return false;
+    if (!m_started)
+        start(epoch);
+    double deviation[BLINK_CHANNEL_COUNT], change[BLINK_CHANNEL_COUNT];
+    track(epoch, s, deviation, change);
+    ++m_epochs;
+    if (m_epochs <= s.settleEpochs)
+        return false;
+    derive(deviation, change, s);
+    const Matrix<double>& scale = m_parameters.coefficients.featureScale;
+    if (features.rows() != 1 || features.cols() != BLINK_FEATURE_COUNT)
+        features = Matrix<double>(1, BLINK_FEATURE_COUNT);
+    for (unsigned j = 0; j < BLINK_FEATURE_COUNT; ++j)
+        features[j] = m_raw[j] / scale[j];
+    return true;
+}
+
+void BlinkFeatures::track(const Matrix<double>& epoch, const BlinkFeatureSettings& s, double* deviation,
+                          double* change) {
+    const unsigned n = epoch.cols();
+    const Matrix<double> low = m_parameters.filter->apply(epoch);
+    const int rate =
+        m_parameters.coefficients.samplingRate > 0 ? m_parameters.coefficients.samplingRate : 128;
+    const double powerWeight = s.powerTimeConstant > 0.0
+                                   ? 1.0 - std::exp(-static_cast<double>(n) / (rate * s.powerTimeConstant))
+                                   : 1.0;
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
+        double mean = 0.0, power = 0.0;
+        for (unsigned i = 0; i < n; ++i) {
+            mean += low(ch, i);
+            const double x = epoch(ch, i);
+            const double second = x - 2.0 * m_rawLast[ch] + m_rawBeforeLast[ch];
+            power += second * second;
+            m_rawBeforeLast[ch] = m_rawLast[ch];
+            m_rawLast[ch] = x;
+        }
+        mean /= n;
+        deviation[ch] = clamp(mean - m_baseline[ch], s.deviationLimit);
+        change[ch] = clamp(mean - m_previousMean[ch], s.changeLimit);
+        const double keep = mean < m_baseline[ch] ? s.fallingKeep : s.risingKeep;
+        m_baseline[ch] += (1.0 - keep) * (mean - m_baseline[ch]);
+        m_previousMean[ch] = mean;
+        m_power[ch] += powerWeight * (power / n - m_power[ch]);
+    }
+}
+
+void BlinkFeatures::derive(const double* d, const double* change, const BlinkFeatureSettings& s) {
+    const double* h = m_power;
+    double movement = 0.0;
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch)
+        movement += change[ch] * change[ch];
+    // Muscle activity near an electrode weakens what its swing says of the
+    // eyelid: an eyebrow raise lifts AF3 and AF4 like a blink, under a burst.
+    // The frontal swings are divided by 1 + (power / scale^2)^2.
+    const double muscle = m_parameters.coefficients.scaleValue * m_parameters.coefficients.scaleValue;
+    const auto unmuscled = [muscle](double deviation, double power) {
+        const double share = muscle > 0.0 ? power / muscle : 0.0;
+        return deviation / (1.0 + share * share);
+    };
+    const double left = unmuscled(d[AF3_ROW], h[AF3_ROW]), right = unmuscled(d[AF4_ROW], h[AF4_ROW]);
+    const double width = 0.5 * (s.leftGateWidth + s.rightGateWidth);
+    double* f = m_raw;
+    f[0] = std::min(left, right);
+    f[1] = left * right;
+    f[2] = openness(0.5 * (d[F7_ROW] + d[F8_ROW]), s.commonGateWidth);
+    f[3] = openness(0.5 * (left + right), s.commonGateWidth);
+    f[4] = openness(left, s.leftGateWidth);
+    f[5] = openness(right, s.rightGateWidth);
+    f[6] = left;
+    f[7] = right;
+    f[8] = std::log1p(movement);
+    f[9] = d[F7_ROW];
+    f[10] = d[F8_ROW];
+    f[11] = (d[F7_ROW] - d[F8_ROW]) / (width + std::fabs(d[F7_ROW]) + std::fabs(d[F8_ROW]));
+    f[12] = std::sqrt(std::max(left, 0.0) * std::max(d[F7_ROW], 0.0));
+    f[13] = std::sqrt(std::max(right, 0.0) * std::max(d[F8_ROW], 0.0));
+    f[14] = std::log1p(0.25 * (h[0] + h[1] + h[2] + h[3]));
+    f[15] = std::log1p(h[AF3_ROW]);
+    f[16] = std::log1p(h[AF4_ROW]);
+    f[17] = std::log1p(h[F7_ROW]);
+    f[18] = std::log1p(h[F8_ROW]);
+}
+
+// ---------------------------------------------------------------- classification
+
+BlinkClassSet blinkClassSet(const BlinkModelCoefficients& c) {
+    BlinkClassSet set;
+    for (unsigned m = 0; m < BLINK_MIXTURE_COUNT; ++m) {
+        set.weights.push_back(c.mixtureWeights[m]);
+        set.means.push_back(transpose(c.mixtureMeans[m]));
+        set.covariances.push_back(
+            {subMatrix(c.mixtureCovariances[m], 0, 2, 0, 2), subMatrix(c.mixtureCovariances[m], 3, 5, 0, 2)});
+    }
+    set.weights.push_back(Matrix<double>(1, 1, &c.singleWeight, 1));
+    set.means.push_back(transpose(c.singleMean));
+    set.covariances.push_back({c.singleCovariance});
+    return set;
+}
+
+namespace {
+ClassMixtures classesOf(const BlinkModelCoefficients& c) {
+    const BlinkClassSet set = blinkClassSet(c);
+    return ClassMixtures(set.weights, set.means, set.covariances);
+}
+} // namespace
+
+MixtureBlinkClassifier::MixtureBlinkClassifier(const BlinkModelCoefficients& c)
+    : m_projection(c.projection), m_classes(classesOf(c)), m_y(1, 3) {}
+
+void MixtureBlinkClassifier::project(const Matrix<double>& features, Matrix<double>& y) const {
+    if (y.rows() != 1 || y.cols() != m_projection.rows())
+        y = Matrix<double>(1, m_projection.rows());
+    for (unsigned k = 0; k < m_projection.rows(); ++k) {
+        double v = 0.0;
+        for (unsigned j = 0; j < m_projection.cols(); ++j)
+            v += m_projection(k, j) * features[j];
+        y[k] = v;
+    }
+}
+
+void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile* profile,
+                                      Matrix<double>& p) {
+    project(features, m_y);
+    m_classes.score(m_y, p, m_reader.read(profile, blinkWinkParameters().rejectScale, OWNER));
+}
+
+// ---------------------------------------------------------------- decision
+
+EyeDecisionWeights readEyeDecisionWeights(ZuvProfile* profile, ParameterReader& reader) {
+    const BlinkWinkParameters& t = blinkWinkParameters();
+    EyeDecisionWeights w;
+    w.blink = reader.read(profile, t.blinkSensitivity, OWNER) / 1000.0;
+    w.leftWink = reader.read(profile, t.leftWinkSensitivity, OWNER) / 1000.0;
+    w.rightWink = reader.read(profile, t.rightWinkSensitivity, OWNER) / 1000.0;
+    w.open = reader.read(profile, t.openWeight, OWNER);
+    w.reject = reader.read(profile, t.rejectScale, OWNER);
+    return w;
+}
+
+int decideEye(const Matrix<double>& p, const EyeDecisionWeights& weights) {
+    if (p.rows() < 2 || p.cols() < 4)
+        return EYES_OPEN;
+    const double w0 = weights.blink, w1 = weights.leftWink, w2 = weights.rightWink, q = weights.open;
+    const double mW = std::min({q, w0, w1, w2});
+    const double mP = std::min({p(1, 0), p(1, 1), p(1, 2), p(1, 3)});
+    const double D = w0 * p(0, 0) + w1 * p(0, 1) + w2 * p(0, 2) + q * p(0, 3) + weights.reject * mP * mW;
+    if (!(D > 0.0) || !std::isfinite(D))
+        return EYES_OPEN;
+    double P[5] = {w0 * p(0, 0) / D, w1 * p(0, 1) / D, w2 * p(0, 2) / D, q * p(0, 3) / D, 0.0};
+    P[4] = 1.0 - (P[0] + P[1] + P[2] + P[3]);
+
+    // A sensitivity below the open weight takes from its class; a lowered
+    // blink sensitivity also leaves only the stronger wink standing.
+    if (q > w1)
+        P[1] -= q - w1;
+    if (q > w2)
+        P[2] -= q - w2;
+    if (q > w0) {
+        P[0] -= q - w0;
+        if (P[2] < P[1]) {
+            P[1] -= P[2];
+            P[2] = 0.0;
+        } else if (P[1] < P[2]) {
+            P[2] -= P[1];
+            P[1] = 0.0;
+        }
+    }
+
+    const int i = static_cast<int>(std::max_element(P, P + 5) - P);
+    if (P[i] > 0.55) {
+        static const int CODES[5] = {EYE_BLINK, EYE_LEFT_WINK, EYE_RIGHT_WINK, EYES_OPEN, EYES_OPEN};
+        return CODES[i];
+    }
+    if (P[0] + P[1] + P[2] > 0.6)
+        return EYE_BLINK;
+    return EYES_OPEN;
+}
+
+int decideEye(const Matrix<double>& p, ZuvProfile* profile) {
+    ParameterReader reader;
+    return decideEye(p, readEyeDecisionWeights(profile, reader));
+}
+
+// ---------------------------------------------------------------- model
+
+BlinkModel::BlinkModel() : BlinkModel(nullptr) {}
+
+BlinkModel::BlinkModel(std::unique_ptr<BlinkClassifier> classifier) {
+    auto parameters = std::make_unique<BlinkModelParameters>();
+    m_features = std::make_unique<BlinkFeatures>(*parameters);
+    m_classifier = classifier ? std::move(classifier)
+                              : std::make_unique<MixtureBlinkClassifier>(parameters->coefficients);
+    m_parameters = std::move(parameters);
+}
+
+BlinkModel::~BlinkModel() = default;
+
+BlinkFeatureSettings BlinkModel::readSettings(ZuvProfile* profile) {
+    const DetectionParameter* m = blinkWinkParameters().modelParam;
+    BlinkFeatureSettings s;
+    s.leftGateWidth = m_reader.read(profile, m[0], OWNER);
+    s.rightGateWidth = m_reader.read(profile, m[1], OWNER);
+    s.commonGateWidth = m_reader.read(profile, m[2], OWNER);
+    s.powerTimeConstant = m_reader.read(profile, m[3], OWNER);
+    s.deviationLimit = m_reader.read(profile, m[4], OWNER);
+    s.changeLimit = m_reader.read(profile, m[5], OWNER);
+    s.fallingKeep = m_reader.read(profile, m[6], OWNER);
+    s.risingKeep = m_reader.read(profile, m[7], OWNER);
+    s.settleEpochs = m_reader.read(profile, m[9], OWNER);
+    return s;
+}
+
+int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile) {
+    if (!m_features->compute(epoch, readSettings(profile), m_row))
+        return NO_CODE;
+    m_classifier->classify(m_row, profile, m_scores);
+    const int code = decideEye(m_scores, readEyeDecisionWeights(profile, m_reader));
+    if (state) {
+        if (code == EYE_LEFT_WINK)
+            ZS_FaciorSetLeftWink(state);
+        else if (code == EYE_RIGHT_WINK)
+            ZS_FaciorSetRightWink(state);
+        else
+            ZS_FaciorSetBothEyelids(state, code == EYE_BLINK ? 1.0f : 0.0f);
+        ZS_FaciorSetLookingCenter(state);
+    }
+    return code;
+}
+
+} // namespace Zuvion

@@ -1,0 +1,172 @@
+#pragma once
+// The blink model of the blink/wink detection: every epoch of 1/32 s (four
+// samples of AF3, AF4, F7 and F8, in that row order, microvolts) goes through
+//   1. the feature step (BlinkFeatures): the epoch is low-passed by the
+//      model's filter and turned into 19 features of the eyelids' slow swing,
+//      its left/right balance and the muscles' high-frequency power, each
+//      divided by its featureScale entry;
+//   2. the classification step (BlinkClassifier): the class-score matrix p,
+//      3 x 4 with the columns blink, left wink, right wink, open;
+//   3. decideEye: the eye code (121 blink, 101 left wink, 111 right wink,
+//      0 eyes open) from p and the user's sensitivities;
+// and the code is written to the eyelids of the state record.
+// docs/blink-model.md describes the steps and the coefficients' roles.
+//
+// Threads: one model per user, on the engine main thread.
+
+#include "detection/DetectionParameters.h"
+#include "detection/facior/BlinkModelParameters.h"
+#include "detection/facior/ClassMixtures.h"
+#include "foundation/numeric/Matrix.h"
+
+#include <memory>
+
+struct ZuvState;
+
+namespace Zuvion {
+
+class ZuvProfile;
+
+enum EyeCode : int {
+    EYES_OPEN = 0,
+    EYE_LEFT_WINK = 101,
+    EYE_RIGHT_WINK = 111,
+    EYE_BLINK = 121,
+};
+
+// What the feature step takes from the profile (the model parameters of
+// BlinkWinkParameters.h, at their defaults here).
+struct BlinkFeatureSettings {
+    double leftGateWidth = 50.0;    // microvolts
+    double rightGateWidth = 50.0;   // microvolts
+    double commonGateWidth = 80.0;  // microvolts
+    double powerTimeConstant = 0.1; // seconds
+    double deviationLimit = 500.0;  // microvolts
+    double changeLimit = 450.0;     // microvolts per epoch
+    double fallingKeep = 0.8;       // the baseline's keep factor below it
+    double risingKeep = 0.95;       // and above it
+    double settleEpochs = 20.0;
+};
+
+// The feature step, with the trackers it carries from epoch to epoch: the
+// filter's history (in the parameters object), and per channel a baseline
+// that follows a falling signal quickly and a rising one slowly, the last
+// epoch's mean, the smoothed power of the raw second difference and the last
+// two raw samples.
+class BlinkFeatures {
+public:
+    // Uses the parameters' filter (which must exist) and coefficients; both
+    // must outlive this object.
+    explicit BlinkFeatures(BlinkModelParameters& parameters);
+
+    // The 1 x 19 scaled feature row of the epoch (4 x N, N >= 1). False, with
+    // nothing advanced, for an epoch of another shape or with a sample that
+    // is not finite; false too, with the trackers advanced, for the first
+    // settleEpochs epochs.
+    bool compute(const Matrix<double>& epoch, const BlinkFeatureSettings& settings, Matrix<double>& features);
+
+    // The unscaled features of the last epoch that had valid features.
+    const double* rawFeatures() const { return m_raw; }
+    unsigned epochsSeen() const { return m_epochs; }
+
+private:
+    void start(const Matrix<double>& epoch);
+    // Filters the epoch and advances the trackers; each channel's deviation
+    // from its baseline and change since the last epoch, limited.
+    void track(const Matrix<double>& epoch, const BlinkFeatureSettings& settings, double* deviation,
+               double* change);
+    // The unscaled features into m_raw.
+    void derive(const double* deviation, const double* change, const BlinkFeatureSettings& settings);
+
+    BlinkModelParameters& m_parameters;
+    bool m_started = false;
+    unsigned m_epochs = 0;
+    double m_baseline[BLINK_CHANNEL_COUNT] = {};
+    double m_previousMean[BLINK_CHANNEL_COUNT] = {};
+    double m_power[BLINK_CHANNEL_COUNT] = {};
+    double m_rawBeforeLast[BLINK_CHANNEL_COUNT] = {};
+    double m_rawLast[BLINK_CHANNEL_COUNT] = {};
+    double m_raw[BLINK_FEATURE_COUNT] = {};
+};
+
+// The classification step: p (3 x 4) from a feature row. Row 0 holds the
+// class scores, row 1 a reference score per class (both non-negative).
+class BlinkClassifier {
+public:
+    virtual ~BlinkClassifier() = default;
+    virtual void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) = 0;
+};
+
+// The built-in classification: the feature row projected to three
+// dimensions and scored by scoreClassMixtures against blink (mixture 1),
+// left wink (mixture 2), right wink (mixture 3) and open eyes (the single
+// Gaussian), with the profile's reject scale.
+class MixtureBlinkClassifier : public BlinkClassifier {
+public:
+    explicit MixtureBlinkClassifier(const BlinkModelCoefficients& coefficients);
+    void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) override;
+    // The projection of a feature row, 1 x 3.
+    void project(const Matrix<double>& features, Matrix<double>& y) const;
+    const ClassMixtures& classes() const { return m_classes; }
+
+private:
+    Matrix<double> m_projection; // 3 x 19
+    ClassMixtures m_classes;
+    ParameterReader m_reader;
+    Matrix<double> m_y;
+};
+
+// The four classes of a coefficient set in the order of p's columns, as
+// scoreClassMixtures takes them.
+struct BlinkClassSet {
+    std::vector<Matrix<double>> weights;
+    std::vector<Matrix<double>> means;
+    std::vector<std::vector<Matrix<double>>> covariances;
+};
+BlinkClassSet blinkClassSet(const BlinkModelCoefficients& coefficients);
+
+// The sensitivities (/ 1000), the open weight and the reject scale.
+struct EyeDecisionWeights {
+    double blink = 0.5, leftWink = 0.5, rightWink = 0.5, open = 0.5, reject = 0.01;
+};
+EyeDecisionWeights readEyeDecisionWeights(ZuvProfile* profile, ParameterReader& reader);
+
+// The eye code of class scores p (at least 2 x 4); 0 when no rule fires,
+// when D is not positive and finite, or for a smaller p.
+int decideEye(const Matrix<double>& p, const EyeDecisionWeights& weights);
+int decideEye(const Matrix<double>& p, ZuvProfile* profile);
+
+class BlinkModel {
+public:
+    static constexpr int NO_CODE = -1;
+
+    // The built-in parameters and classification.
+    BlinkModel();
+    // The built-in parameters with another classification step.
+    explicit BlinkModel(std::unique_ptr<BlinkClassifier> classifier);
+    ~BlinkModel();
+    BlinkModel(const BlinkModel&) = delete;
+    BlinkModel& operator=(const BlinkModel&) = delete;
+
+    // Features, classification and decision of one epoch, then the eyelids
+    // and the horizontal eye position (0) of the state record. Answers the
+    // eye code, or NO_CODE when the features were invalid (the record is
+    // then untouched).
+    int step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile);
+
+    const BlinkFeatures& features() const { return *m_features; }
+    // The class scores of the last classified epoch.
+    const Matrix<double>& lastScores() const { return m_scores; }
+
+private:
+    BlinkFeatureSettings readSettings(ZuvProfile* profile);
+
+    std::unique_ptr<ModelParametersBase> m_parameters; // a BlinkModelParameters
+    std::unique_ptr<BlinkFeatures> m_features;
+    std::unique_ptr<BlinkClassifier> m_classifier;
+    ParameterReader m_reader;
+    Matrix<double> m_row;
+    Matrix<double> m_scores;
+};
+
+} // namespace Zuvion
