@@ -10,6 +10,7 @@
 #include "engine/model/EngineErrorCodes.h"
 
 #include <exception>
+#include <utility>
 
 namespace Zuvion {
 
@@ -31,7 +32,9 @@ template <typename First, typename... Rest> bool allPresent(const First* first, 
     return first != nullptr && allPresent(rest...);
 }
 
-template <typename Body> int guarded(const char* function, Body&& body) noexcept {
+// Runs the body; a failure is logged and answered with `failed`.
+template <typename Result, typename Body>
+Result guardedOr(const char* function, Result failed, Body&& body) noexcept {
     try {
         return body();
     } catch (const std::exception& e) {
@@ -39,19 +42,16 @@ template <typename Body> int guarded(const char* function, Body&& body) noexcept
     } catch (...) {
         logUnknownFailure(function);
     }
-    return ZE_FAILURE;
+    return failed;
+}
+
+template <typename Body> int guarded(const char* function, Body&& body) noexcept {
+    return guardedOr<int>(function, ZE_FAILURE, std::forward<Body>(body));
 }
 
 // For the functions that make a handle: null in place of the code 1.
 template <typename T, typename Body> T* guardedNew(const char* function, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        logFailure(e, function);
-    } catch (...) {
-        logUnknownFailure(function);
-    }
-    return nullptr;
+    return guardedOr<T*>(function, nullptr, std::forward<Body>(body));
 }
 
 // A function that needs no engine: 0x302 when a required pointer is null.

@@ -159,16 +159,16 @@ ZuvEngineEventHandle ZE_ProfileEventCreate(void) {
     });
 }
 
-ZE_Event_t ZE_ZuvEngineEventGetType(ZuvEngineEventHandle event) {
-    return event ? static_cast<ZE_Event_t>(event->getType()) : ZE_UNKNOWN_EVENT;
+int ZE_ZuvEngineEventGetType(ZuvEngineEventHandle event) {
+    return event ? event->getType() : ZE_UNKNOWN_EVENT;
 }
 
-ZE_MentrixEvent_t ZE_MentrixEventGetType(ZuvEngineEventHandle event) {
-    return event ? static_cast<ZE_MentrixEvent_t>(event->getMentrixEvent()) : ZE_MENTRIX_NO_EVENT;
+int ZE_MentrixEventGetType(ZuvEngineEventHandle event) {
+    return event ? event->getMentrixEvent() : ZE_MENTRIX_NO_EVENT;
 }
 
-ZE_FaciorEvent_t ZE_FaciorEventGetType(ZuvEngineEventHandle event) {
-    return event ? static_cast<ZE_FaciorEvent_t>(event->getFaciorEvent()) : ZE_FACIOR_NO_EVENT;
+int ZE_FaciorEventGetType(ZuvEngineEventHandle event) {
+    return event ? event->getFaciorEvent() : ZE_FACIOR_NO_EVENT;
 }
 
 int ZE_ZuvEngineEventGetUserId(ZuvEngineEventHandle event, int* userId) {

@@ -56,7 +56,8 @@ typedef struct OptimizationParam_s* OptimizationParamHandle;
 /* The user id of the default profile (ZE_GetDefaultProfile). */
 #define ZE_DEFAULT_PROFILE_USER 0xffffu
 
-/* Facior expression bits. */
+/* Facior expression bits. The functions take them as int, so that a value
+ * outside the enumeration is an argument they refuse (0x302), not undefined. */
 typedef enum ZE_FaciorAlgo_enum {
     ZE_FACIOR_NEUTRAL = 1,
     ZE_FACIOR_BLINK = 2,
@@ -107,10 +108,12 @@ ZuvEngineEventHandle ZE_ZuvEngineEventCreate(void);
 void ZE_ZuvEngineEventFree(ZuvEngineEventHandle event);
 /* A profile event (type 128) of the default profile with no bytes. */
 ZuvEngineEventHandle ZE_ProfileEventCreate(void);
-/* The readers answer 0 for a null handle. */
-ZE_Event_t ZE_ZuvEngineEventGetType(ZuvEngineEventHandle event);
-ZE_MentrixEvent_t ZE_MentrixEventGetType(ZuvEngineEventHandle event);
-ZE_FaciorEvent_t ZE_FaciorEventGetType(ZuvEngineEventHandle event);
+/* The event's type (a ZE_Event_t bit) and its Mentrix and Facior codes
+ * (ZE_MentrixEvent_t, ZE_FaciorEvent_t); 0 for a null handle. Answered as
+ * int: a remote engine may send values outside the enumerations. */
+int ZE_ZuvEngineEventGetType(ZuvEngineEventHandle event);
+int ZE_MentrixEventGetType(ZuvEngineEventHandle event);
+int ZE_FaciorEventGetType(ZuvEngineEventHandle event);
 /* The user of an event of type 2 or 16..1024; 0x302 for other types, 0x102
  * for the default profile's profile event (*userId untouched). */
 int ZE_ZuvEngineEventGetUserId(ZuvEngineEventHandle event, int* userId);
@@ -136,11 +139,11 @@ int ZE_GetUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer, un
 
 /* Sensitivity 0..1000 of an expression (0x301 above; as unsigned, so a
  * negative value is above too). Neutral has none to set (0x302). */
-int ZE_FaciorSetThreshold(unsigned int userId, ZE_FaciorAlgo_t expression, int thresholdKind, int value);
+int ZE_FaciorSetThreshold(unsigned int userId, int expression, int thresholdKind, int value);
 /* Always writes *value (0 when the read failed) and answers 0. */
-int ZE_FaciorGetThreshold(unsigned int userId, ZE_FaciorAlgo_t expression, int thresholdKind, int* value);
+int ZE_FaciorGetThreshold(unsigned int userId, int expression, int thresholdKind, int* value);
 int ZE_FaciorSetTrainingControl(unsigned int userId, int control);
-int ZE_FaciorSetTrainingAction(unsigned int userId, ZE_FaciorAlgo_t expression);
+int ZE_FaciorSetTrainingAction(unsigned int userId, int expression);
 /* Milliseconds; written on success only. */
 int ZE_FaciorGetTrainingTime(unsigned int userId, unsigned int* milliseconds);
 /* The two readers below always write their output (0 when the read failed). */

@@ -11,6 +11,7 @@
 #include "engine/api/HardwareVersion.h"
 #include "engine/model/OptimizationParam.h"
 #include "engine/model/ZuvEngineEvent.h"
+#include "engine/session/ParameterRules.h"
 #include "foundation/Log.h"
 #include "foundation/SaturatingCast.h"
 
@@ -42,7 +43,6 @@ constexpr const char* BLINK_WINK = "blinkWinkG3";
 constexpr const char* HORIZONTAL_EYE = "he";
 constexpr const char* MENTRIX = "mentrix";
 constexpr const char* SENSITIVITY_SUFFIX = "_sensitivity";
-constexpr const char* RESET = "resetDetection";
 constexpr unsigned int MAX_FACIOR_SENSITIVITY = 1000;
 constexpr int MIN_ACTIVATION_LEVEL = 1;
 constexpr int MAX_ACTIVATION_LEVEL = 7;
@@ -91,34 +91,28 @@ int readOnSuccess(ZuvEngine& engine, unsigned int userId, const char* suite, con
 // Where the sensitivity of a Facior expression lives; false for a bit that
 // has none.
 bool faciorSensitivity(int expression, const char*& suite, std::string& name) {
-    switch (expression) {
-    case ZE_FACIOR_BLINK:
-        suite = BLINK_WINK;
-        name = std::string("blink") + SENSITIVITY_SUFFIX;
-        return true;
-    case ZE_FACIOR_WINK_LEFT:
-        suite = BLINK_WINK;
-        name = std::string("leftWink") + SENSITIVITY_SUFFIX;
-        return true;
-    case ZE_FACIOR_WINK_RIGHT:
-        suite = BLINK_WINK;
-        name = std::string("rightWink") + SENSITIVITY_SUFFIX;
-        return true;
-    case ZE_FACIOR_HORIEYE:
-        suite = HORIZONTAL_EYE;
-        name = std::string("horieye") + SENSITIVITY_SUFFIX;
-        return true;
-    default: {
-        // The trained expressions: the first class of the classifier that
-        // stands for the bit.
-        const int classIndex = faciorClassIndexOf(expression);
-        if (classIndex < 0)
-            return false;
-        suite = NTFACIOR;
-        name = "Class_" + std::to_string(classIndex) + SENSITIVITY_SUFFIX;
-        return true;
-    }
-    }
+    // The eye detections keep their own; the trained expressions one per
+    // class of the classifier (the first class that stands for the bit).
+    static const struct {
+        int expression;
+        const char* suite;
+        const char* name;
+    } EYES[] = {{ZE_FACIOR_BLINK, BLINK_WINK, "blink"},
+                {ZE_FACIOR_WINK_LEFT, BLINK_WINK, "leftWink"},
+                {ZE_FACIOR_WINK_RIGHT, BLINK_WINK, "rightWink"},
+                {ZE_FACIOR_HORIEYE, HORIZONTAL_EYE, "horieye"}};
+    for (const auto& eye : EYES)
+        if (eye.expression == expression) {
+            suite = eye.suite;
+            name = std::string(eye.name) + SENSITIVITY_SUFFIX;
+            return true;
+        }
+    const int classIndex = faciorClassIndexOf(expression);
+    if (classIndex < 0)
+        return false;
+    suite = NTFACIOR;
+    name = "Class_" + std::to_string(classIndex) + SENSITIVITY_SUFFIX;
+    return true;
 }
 
 int trainedSignatureAvailable(ZuvEngine& engine, unsigned int userId, int* available) {
@@ -212,7 +206,7 @@ int ZE_GetUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer, un
 
 // ---- Facior ----
 
-int ZE_FaciorSetThreshold(unsigned int userId, ZE_FaciorAlgo_t expression, int thresholdKind, int value) {
+int ZE_FaciorSetThreshold(unsigned int userId, int expression, int thresholdKind, int value) {
     return engineCall("ZE_FaciorSetThreshold", [&](ZuvEngine& engine) -> int {
         const char* suite = nullptr;
         std::string name;
@@ -229,7 +223,7 @@ int ZE_FaciorSetThreshold(unsigned int userId, ZE_FaciorAlgo_t expression, int t
     });
 }
 
-int ZE_FaciorGetThreshold(unsigned int userId, ZE_FaciorAlgo_t expression, int thresholdKind, int* value) {
+int ZE_FaciorGetThreshold(unsigned int userId, int expression, int thresholdKind, int* value) {
     return engineCall(
         "ZE_FaciorGetThreshold",
         [&](ZuvEngine& engine) -> int {
@@ -249,7 +243,7 @@ int ZE_FaciorSetTrainingControl(unsigned int userId, int control) {
     });
 }
 
-int ZE_FaciorSetTrainingAction(unsigned int userId, ZE_FaciorAlgo_t expression) {
+int ZE_FaciorSetTrainingAction(unsigned int userId, int expression) {
     return engineCall("ZE_FaciorSetTrainingAction", [&](ZuvEngine& engine) {
         return setParameter(engine, userId, NTFACIOR, "trainingExpression", static_cast<float>(expression));
     });
@@ -475,7 +469,7 @@ int ZE_ResetDetection(unsigned int userId, int suite, unsigned int detectionMask
         }
         int result = ZE_SUCCESS;
         for (const char* name : suites) {
-            const int code = setParameter(engine, userId, name, RESET, 1.0f);
+            const int code = setParameter(engine, userId, name, RESET_DETECTION_NAME, 1.0f);
             if (code != ZE_SUCCESS)
                 result = code;
         }

@@ -23,11 +23,11 @@ int zeCallsFromC(int* codes, int capacity) {
     if (!event || !profile || !param || !state || capacity < 16)
         return -1;
     codes[n++] = ZE_EngineGetNextEvent(event);
-    codes[n++] = (int)ZE_ZuvEngineEventGetType(event);
+    codes[n++] = ZE_ZuvEngineEventGetType(event);
     codes[n++] = ZE_ZuvEngineEventGetUserId(event, &user);
     codes[n++] = ZE_ZuvEngineEventGetUserId(profile, &user);
     codes[n++] = user;
-    codes[n++] = (int)ZE_ZuvEngineEventGetType(profile);
+    codes[n++] = ZE_ZuvEngineEventGetType(profile);
     codes[n++] = ZE_GetUserProfileSize(profile, &size);
     codes[n++] = (int)size;
     codes[n++] = ZE_ZuvEngineEventGetZuvState(event, state);

@@ -126,15 +126,12 @@ TEST_F(EngineApiSuites, BadArgumentsAreRefusedBeforeAnythingIsSent) {
          ZE_VALUE_OUT_OF_RANGE},
         {"neutral sensitivity", [=] { return ZE_FaciorSetThreshold(u, ZE_FACIOR_NEUTRAL, 0, 5); },
          ZE_INVALID_ARGUMENT},
-        {"no expression's bit",
-         [=] { return ZE_FaciorSetThreshold(u, static_cast<ZE_FaciorAlgo_t>(3), 0, 5); },
-         ZE_INVALID_ARGUMENT},
+        {"no expression's bit", [=] { return ZE_FaciorSetThreshold(u, 3, 0, 5); }, ZE_INVALID_ARGUMENT},
         {"other threshold kind", [=] { return ZE_FaciorSetThreshold(u, ZE_FACIOR_SMILE, 1, 5); },
          ZE_INVALID_ARGUMENT},
         {"threshold read, null", [=] { return ZE_FaciorGetThreshold(u, ZE_FACIOR_SMILE, 0, nullptr); },
          ZE_INVALID_ARGUMENT},
-        {"threshold read, no expression's bit",
-         [&] { return ZE_FaciorGetThreshold(u, static_cast<ZE_FaciorAlgo_t>(4096), 0, &i); },
+        {"threshold read, no expression's bit", [&] { return ZE_FaciorGetThreshold(u, 4096, 0, &i); },
          ZE_INVALID_ARGUMENT},
         {"threshold read, other kind", [&] { return ZE_FaciorGetThreshold(u, ZE_FACIOR_SMILE, 2, &i); },
          ZE_INVALID_ARGUMENT},
@@ -177,136 +174,90 @@ TEST_F(EngineApiSuites, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(detection->checked().empty());
 }
 
+namespace {
+
+// A reader of one output as a call that hands the output back as a double.
+template <typename T> std::function<int(double&)> reading(std::function<int(T*)> read) {
+    return [read](double& out) {
+        T value{};
+        const int code = read(&value);
+        out = static_cast<double>(value);
+        return code;
+    };
+}
+template <typename T> std::function<int(double&)> reading(int (*read)(unsigned int, T*), unsigned int user) {
+    return reading<T>([read, user](T* out) { return read(user, out); });
+}
+std::function<int(double&)> threshold(unsigned int user, int expression) {
+    return reading<int>([=](int* out) { return ZE_FaciorGetThreshold(user, expression, 0, out); });
+}
+
+} // namespace
+
 TEST_F(EngineApiSuites, ReadersConvertTheStoredValues) {
     const unsigned int u = USER;
     struct Case {
         const char* name;
-        std::function<int(double&)> call; // the output as a double
+        std::function<int(double&)> call;
         std::vector<PostedRequest> sent;
         double value;
     };
-    int i = -9;
-    unsigned int n = 9;
-    float f = -9.0f;
     const std::vector<Case> cases = {
         {"smile threshold",
-         [&](double& out) {
-             const int code = ZE_FaciorGetThreshold(u, ZE_FACIOR_SMILE, 0, &i);
-             out = i;
-             return code;
-         },
+         threshold(u, ZE_FACIOR_SMILE),
          {getRequest("ntfacior-Class_2_sensitivity")},
          402}, // 402.7 truncated
         {"neutral threshold",
-         [&](double& out) {
-             const int code = ZE_FaciorGetThreshold(u, ZE_FACIOR_NEUTRAL, 0, &i);
-             out = i;
-             return code;
-         },
+         threshold(u, ZE_FACIOR_NEUTRAL),
          {getRequest("ntfacior-Class_0_sensitivity")},
          400},
         {"left wink threshold",
-         [&](double& out) {
-             const int code = ZE_FaciorGetThreshold(u, ZE_FACIOR_WINK_LEFT, 0, &i);
-             out = i;
-             return code;
-         },
+         threshold(u, ZE_FACIOR_WINK_LEFT),
          {getRequest("blinkWinkG3-leftWink_sensitivity")},
          320},
         {"facior training time",
-         [&](double& out) {
-             const int code = ZE_FaciorGetTrainingTime(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_FaciorGetTrainingTime, u),
          {getRequest("ntfacior-trainingTimeInSec")},
          8000},
         {"facior trained actions",
-         [&](double& out) {
-             const int code = ZE_FaciorGetTrainedSignatureActions(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_FaciorGetTrainedSignatureActions, u),
          {getRequest("ntfacior-trainedActions")},
          385},
         {"trained signature available",
-         [&](double& out) {
-             const int code = ZE_FaciorGetTrainedSignatureAvailable(u, &i);
-             out = i;
-             return code;
-         },
+         reading(ZE_FaciorGetTrainedSignatureAvailable, u),
          {getRequest("ntfacior-trainedSigEnabled")},
          0},
         {"signature type",
-         [&](double& out) {
-             const int code = ZE_FaciorGetSignatureType(u, &i);
-             out = i;
-             return code;
-         },
+         reading(ZE_FaciorGetSignatureType, u),
          {getRequest("ntfacior-useUniversalSig")},
          ZE_FACIOR_SIG_UNIVERSAL},
-        {"active actions",
-         [&](double& out) {
-             const int code = ZE_MentrixGetActiveActions(u, &n);
-             out = n;
-             return code;
-         },
-         {getRequest("mentrix-activeActions")},
-         6},
+        {"active actions", reading(ZE_MentrixGetActiveActions, u), {getRequest("mentrix-activeActions")}, 6},
         {"mentrix training time",
-         [&](double& out) {
-             const int code = ZE_MentrixGetTrainingTime(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_MentrixGetTrainingTime, u),
          {getRequest("mentrix-trainingTimeInSec")},
          2500},
         {"mentrix trained actions",
-         [&](double& out) {
-             const int code = ZE_MentrixGetTrainedSignatureActions(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_MentrixGetTrainedSignatureActions, u),
          {getRequest("mentrix-trainedActions")},
          3},
         {"overall skill",
-         [&](double& out) {
-             const int code = ZE_MentrixGetOverallSkillRating(u, &f);
-             out = f;
-             return code;
-         },
+         reading(ZE_MentrixGetOverallSkillRating, u),
          {getRequest("mentrix-overallSkillRating")},
          0.25},
         {"push skill",
-         [&](double& out) {
-             const int code = ZE_MentrixGetActionSkillRating(u, 2, &f);
-             out = f;
-             return code;
-         },
+         reading<float>([=](float* out) { return ZE_MentrixGetActionSkillRating(u, 2, out); }),
          {getRequest("mentrix-actionRating2")},
          0.75},
         {"activation level",
-         [&](double& out) {
-             const int code = ZE_MentrixGetActivationLevel(u, &i);
-             out = i;
-             return code;
-         },
+         reading(ZE_MentrixGetActivationLevel, u),
          {getRequest("mentrix-activationThreshold")},
          3},
         {"signature caching",
-         [&](double& out) {
-             const int code = ZE_MentrixGetSignatureCaching(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_MentrixGetSignatureCaching, u),
          {getRequest("mentrix-enableCachedClassifiers")},
          1},
         {"signature size",
-         [&](double& out) {
-             const int code = ZE_MentrixGetSignatureSize(u, &n);
-             out = n;
-             return code;
-         },
+         reading(ZE_MentrixGetSignatureSize, u),
          {getRequest("mentrix-maxCachedClassifiers")},
          4},
     };

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +91,34 @@ TEST_F(RemoteApiTest, RequestsTravelToTheRemoteEngineAndItsAnswersComeBack) {
     ZuvState copy{};
     EXPECT_EQ(ZE_ZuvEngineEventGetZuvState(event.get(), &copy), 0);
     EXPECT_EQ(copy.meditationScore, 0.625f);
+}
+
+TEST_F(RemoteApiTest, ReadValuesFromTheRemoteEngineAreSaturatedIntoTheOutputs) {
+    struct Case {
+        float sent;
+        int level;          // ZE_MentrixGetActivationLevel
+        unsigned int size;  // ZE_MentrixGetSignatureSize
+        unsigned int milli; // ZE_MentrixGetTrainingTime
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0u, 0u},
+        {1e20f, std::numeric_limits<int>::max(), std::numeric_limits<unsigned int>::max(),
+         std::numeric_limits<unsigned int>::max()},
+        {-5.5f, -5, 0u, 0u},
+        {2.75f, 2, 2u, 2750u},
+    };
+    for (const Case& c : cases) {
+        remote.setAnswer(ScriptedServer::replyWith(0, c.sent));
+        int level = 99;
+        unsigned int size = 99;
+        unsigned int milli = 99;
+        EXPECT_EQ(ZE_MentrixGetActivationLevel(1, &level), 0);
+        EXPECT_EQ(ZE_MentrixGetSignatureSize(1, &size), 0);
+        EXPECT_EQ(ZE_MentrixGetTrainingTime(1, &milli), 0);
+        EXPECT_EQ(level, c.level) << c.sent;
+        EXPECT_EQ(size, c.size) << c.sent;
+        EXPECT_EQ(milli, c.milli) << c.sent;
+    }
 }
 
 TEST_F(RemoteApiTest, GyroRequestsTakeOnlyTheirOwnReplies) {
