@@ -88,6 +88,16 @@ int readOnSuccess(ZuvEngine& engine, unsigned int userId, const char* suite, con
     return read.code;
 }
 
+// Reads a parameter and writes it converted whatever the code (a failed
+// read converts 0).
+template <typename Out, typename Convert>
+int readAlways(ZuvEngine& engine, unsigned int userId, const char* suite, const std::string& name, Out* out,
+               Convert convert) {
+    const Read read = readParameter(engine, userId, suite, name);
+    *out = convert(read.value);
+    return read.code;
+}
+
 // Where the sensitivity of a Facior expression lives; false for a bit that
 // has none.
 bool faciorSensitivity(int expression, const char*& suite, std::string& name) {
@@ -116,9 +126,8 @@ bool faciorSensitivity(int expression, const char*& suite, std::string& name) {
 }
 
 int trainedSignatureAvailable(ZuvEngine& engine, unsigned int userId, int* available) {
-    const Read read = readParameter(engine, userId, NTFACIOR, "trainedSigEnabled");
-    *available = toInt(read.value) != 0 ? 1 : 0;
-    return read.code;
+    return readAlways(engine, userId, NTFACIOR, "trainedSigEnabled", available,
+                      [](float value) { return toInt(value) != 0 ? 1 : 0; });
 }
 
 // The vital mask of a suite in the record; null for an index outside 0..2.
@@ -263,9 +272,7 @@ int ZE_FaciorGetTrainedSignatureActions(unsigned int userId, unsigned int* expre
     return engineCall(
         "ZE_FaciorGetTrainedSignatureActions",
         [&](ZuvEngine& engine) {
-            const Read read = readParameter(engine, userId, NTFACIOR, "trainedActions");
-            *expressions = toUnsigned(read.value);
-            return read.code;
+            return readAlways(engine, userId, NTFACIOR, "trainedActions", expressions, toUnsigned);
         },
         expressions);
 }
@@ -295,9 +302,9 @@ int ZE_FaciorGetSignatureType(unsigned int userId, int* type) {
     return engineCall(
         "ZE_FaciorGetSignatureType",
         [&](ZuvEngine& engine) {
-            const Read read = readParameter(engine, userId, NTFACIOR, "useUniversalSig");
-            *type = toInt(read.value) == 1 ? ZE_FACIOR_SIG_UNIVERSAL : ZE_FACIOR_SIG_TRAINED;
-            return read.code;
+            return readAlways(engine, userId, NTFACIOR, "useUniversalSig", type, [](float value) {
+                return toInt(value) == 1 ? ZE_FACIOR_SIG_UNIVERSAL : ZE_FACIOR_SIG_TRAINED;
+            });
         },
         type);
 }
