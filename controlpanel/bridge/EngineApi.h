@@ -2,26 +2,21 @@
 // The engine API as the control panel sees it: one virtual operation per ZE_
 // function that the panel calls, with the same arguments and result codes,
 // plus the request round trip that forwards a remote client's request to the
-// engine itself. The program uses the real functions; tests and benchmarks
-// give a scripted engine of events and answers instead, so that the window
-// and the bridge are driven without an engine, a receiver or a network.
+// engine itself. The program uses the real functions (ZeEngineApi); tests
+// and benchmarks give a scripted engine of events and answers instead, so
+// that the window and the bridge are driven without an engine, a receiver or
+// a network.
 //
 // Threads: the GUI thread calls everything, as the API asks; the round trip
 // (postToMainThread, waitReply) also runs on the TCP server thread for
 // gyroscope requests.
 
-#include "engine/model/EngineErrorCodes.h"
-#include "engine/model/EngineEventTypes.h"
-#include "engine/state/ZuvState.h"
+#include "engine/api/ZuvEngineApi.h"
 
 namespace Zuvion {
 
 class ReplyEvent;
 class RequestEvent;
-class ZuvEngineEvent;
-
-// An engine event that the caller created and frees, filled by the API.
-using ZuvEngineEventHandle = ZuvEngineEvent*;
 
 class EngineApi {
 public:
@@ -39,11 +34,13 @@ public:
     virtual ZuvEngineEventHandle eventCreate() = 0;
     virtual void eventFree(ZuvEngineEventHandle event) = 0;
     virtual ZuvEngineEventHandle profileEventCreate() = 0;
-    virtual ZE_Event_t eventGetType(ZuvEngineEventHandle event) = 0;
-    virtual int eventGetUserId(ZuvEngineEventHandle event, unsigned int* userId) = 0;
+    // The type and the training codes come as plain ints: a remote engine
+    // may send values outside their enumerations.
+    virtual int eventGetType(ZuvEngineEventHandle event) = 0;
+    virtual int eventGetUserId(ZuvEngineEventHandle event, int* userId) = 0;
     virtual int eventGetZuvState(ZuvEngineEventHandle event, ZuvStateHandle state) = 0;
-    virtual ZE_MentrixEvent_t mentrixEventGetType(ZuvEngineEventHandle event) = 0;
-    virtual ZE_FaciorEvent_t faciorEventGetType(ZuvEngineEventHandle event) = 0;
+    virtual int mentrixEventGetType(ZuvEngineEventHandle event) = 0;
+    virtual int faciorEventGetType(ZuvEngineEventHandle event) = 0;
 
     // Profiles.
     virtual int getDefaultProfile(ZuvEngineEventHandle event) = 0;
@@ -61,7 +58,7 @@ public:
     // The request round trip of a remote client's request: whether an engine
     // instance exists, the hand-over of the request (the engine owns it from
     // then on) and the wait for its reply without a time limit. False from
-    // waitReply when no reply can come; `reply` is then untouched.
+    // waitReply when there is no engine; `reply` is then untouched.
     virtual bool hasEngineInstance() = 0;
     virtual void postToMainThread(RequestEvent* request) = 0;
     virtual bool waitReply(ReplyEvent& reply) = 0;

@@ -81,11 +81,17 @@ void ZuvEngineWidget::disconnectEngine() {
 ZuvEngineWidget::TickEvent ZuvEngineWidget::readEvent(ZuvEngineEventHandle event) {
     TickEvent tick;
     tick.type = m_api.eventGetType(event);
-    unsigned int user = 0;
+    int user = 0;
     tick.userRead = m_api.eventGetUserId(event, &user) == ZE_SUCCESS;
-    tick.user = tick.userRead ? static_cast<int>(user) : 0;
-    tick.mentrixCode = m_api.mentrixEventGetType(event);
-    tick.faciorCode = m_api.faciorEventGetType(event);
+    tick.user = tick.userRead ? user : 0;
+    // A remote engine may send codes outside the enumerations; they lead to
+    // nothing, as an unknown code does.
+    const int mentrix = m_api.mentrixEventGetType(event);
+    const int facior = m_api.faciorEventGetType(event);
+    if (mentrix >= ZE_MENTRIX_NO_EVENT && mentrix <= ZE_MENTRIX_SIGNATURE_UPDATED)
+        tick.mentrixCode = static_cast<ZE_MentrixEvent_t>(mentrix);
+    if (facior >= ZE_FACIOR_NO_EVENT && facior <= ZE_FACIOR_TRAINING_RESET)
+        tick.faciorCode = static_cast<ZE_FaciorEvent_t>(facior);
     return tick;
 }
 

@@ -132,9 +132,10 @@ private:
     };
     using StateRecord = std::unique_ptr<ZuvState, StateDeleter>;
 
-    // Everything a tick needs of the shared event handle, read at once.
+    // Everything a tick needs of the shared event handle, read at once. The
+    // codes are those of the enumerations; others read as no event.
     struct TickEvent {
-        ZE_Event_t type = ZE_UNKNOWN_EVENT;
+        int type = ZE_UNKNOWN_EVENT;
         int user = 0;
         bool userRead = false;
         ZE_MentrixEvent_t mentrixCode = ZE_MENTRIX_NO_EVENT;

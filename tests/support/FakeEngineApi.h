@@ -20,7 +20,7 @@ namespace ZuvTest {
 class FakeEngineApi : public Zuvion::EngineApi {
 public:
     // The user id of the default profile's event.
-    static constexpr unsigned int DEFAULT_PROFILE_USER = 0xffff;
+    static constexpr unsigned int DEFAULT_PROFILE_USER = ZE_DEFAULT_PROFILE_USER;
 
     // Answers of the connection calls.
     int connectCode = ZE_SUCCESS;
@@ -100,7 +100,7 @@ public:
         m_connected = false;
         return ZE_SUCCESS;
     }
-    int engineGetNextEvent(Zuvion::ZuvEngineEventHandle event) override {
+    int engineGetNextEvent(ZuvEngineEventHandle event) override {
         if (!m_connected)
             return ZE_NO_ENGINE;
         if (!event)
@@ -112,24 +112,24 @@ public:
         return ZE_SUCCESS;
     }
 
-    Zuvion::ZuvEngineEventHandle eventCreate() override {
+    ZuvEngineEventHandle eventCreate() override {
         ++m_created;
         return new Zuvion::ZuvEngineEvent;
     }
-    void eventFree(Zuvion::ZuvEngineEventHandle event) override {
+    void eventFree(ZuvEngineEventHandle event) override {
         if (event)
             ++m_freed;
         delete event;
     }
-    Zuvion::ZuvEngineEventHandle profileEventCreate() override {
-        Zuvion::ZuvEngineEventHandle event = eventCreate();
+    ZuvEngineEventHandle profileEventCreate() override {
+        ZuvEngineEventHandle event = eventCreate();
         event->setProfile(DEFAULT_PROFILE_USER, std::string());
         return event;
     }
-    ZE_Event_t eventGetType(Zuvion::ZuvEngineEventHandle event) override {
-        return event ? static_cast<ZE_Event_t>(event->getType()) : ZE_UNKNOWN_EVENT;
+    int eventGetType(ZuvEngineEventHandle event) override {
+        return event ? event->getType() : ZE_UNKNOWN_EVENT;
     }
-    int eventGetUserId(Zuvion::ZuvEngineEventHandle event, unsigned int* userId) override {
+    int eventGetUserId(ZuvEngineEventHandle event, int* userId) override {
         if (!event || !userId)
             return ZE_INVALID_ARGUMENT;
         const int type = event->getType();
@@ -137,23 +137,23 @@ public:
             return ZE_DEFAULT_PROFILE_HAS_NO_USER;
         if (type != ZE_PRELOADED_PROFILE && (type & ZE_USER_EVENT_MASK) == 0)
             return ZE_INVALID_ARGUMENT;
-        *userId = event->getUserId();
+        *userId = static_cast<int>(event->getUserId());
         return ZE_SUCCESS;
     }
-    int eventGetZuvState(Zuvion::ZuvEngineEventHandle event, ZuvStateHandle state) override {
+    int eventGetZuvState(ZuvEngineEventHandle event, ZuvStateHandle state) override {
         if (!event || !state || event->getType() != ZE_STATE_UPDATED)
             return ZE_INVALID_ARGUMENT;
         *state = *event->getZuvState();
         return ZE_SUCCESS;
     }
-    ZE_MentrixEvent_t mentrixEventGetType(Zuvion::ZuvEngineEventHandle event) override {
-        return event ? static_cast<ZE_MentrixEvent_t>(event->getMentrixEvent()) : ZE_MENTRIX_NO_EVENT;
+    int mentrixEventGetType(ZuvEngineEventHandle event) override {
+        return event ? event->getMentrixEvent() : 0;
     }
-    ZE_FaciorEvent_t faciorEventGetType(Zuvion::ZuvEngineEventHandle event) override {
-        return event ? static_cast<ZE_FaciorEvent_t>(event->getFaciorEvent()) : ZE_FACIOR_NO_EVENT;
+    int faciorEventGetType(ZuvEngineEventHandle event) override {
+        return event ? event->getFaciorEvent() : 0;
     }
 
-    int getDefaultProfile(Zuvion::ZuvEngineEventHandle event) override {
+    int getDefaultProfile(ZuvEngineEventHandle event) override {
         calls.push_back("getDefaultProfile");
         if (!m_connected)
             return ZE_NO_ENGINE;
@@ -162,7 +162,7 @@ public:
         event->setProfile(DEFAULT_PROFILE_USER, defaultProfile);
         return ZE_SUCCESS;
     }
-    int getUserProfileSize(Zuvion::ZuvEngineEventHandle event, unsigned int* size) override {
+    int getUserProfileSize(ZuvEngineEventHandle event, unsigned int* size) override {
         const std::string* bytes = profileBytes(event);
         if (!event || !size || (event->getType() != ZE_PROFILE_EVENT && event->getType() != ZE_USER_REMOVED))
             return ZE_INVALID_ARGUMENT;
@@ -171,8 +171,7 @@ public:
         *size = static_cast<unsigned int>(bytes->size());
         return ZE_SUCCESS;
     }
-    int getUserProfileBytes(Zuvion::ZuvEngineEventHandle event, unsigned char* buffer,
-                            unsigned int length) override {
+    int getUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer, unsigned int length) override {
         unsigned int size = 0;
         const int code = getUserProfileSize(event, &size);
         if (code != ZE_SUCCESS)
@@ -214,7 +213,7 @@ public:
     }
 
 private:
-    static const std::string* profileBytes(Zuvion::ZuvEngineEventHandle event) {
+    static const std::string* profileBytes(ZuvEngineEventHandle event) {
         return event ? event->getText() : nullptr;
     }
 
