@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -44,6 +45,16 @@ struct StateDeleter {
 };
 using StateRecord = std::unique_ptr<ZuvState, StateDeleter>;
 
+// The form places its widgets at fixed positions sized for narrow 8-point
+// texts; the desktop's wider faces would cut its labels short. Where no
+// condensed face is installed the toolkit narrows what it has.
+QFont formFont() {
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setStretch(QFont::SemiCondensed);
+    font.setPointSize(8);
+    return font;
+}
+
 QPixmap resourcePicture(const char* name) {
     return QPixmap(QStringLiteral(":/./Resources/") + name);
 }
@@ -54,6 +65,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
                                        Qt::WindowFlags flags)
     : QMainWindow(parent, flags), services(services) {
     initControlPanelResources();
+    QApplication::setFont(formFont());
     ui.setupUi(this);
 
     QFile sheet(QStringLiteral(":/./Resources/controlpanel.qss"));

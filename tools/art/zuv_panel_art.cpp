@@ -90,7 +90,7 @@ QImage signalBars(int lit, QColor colour) {
 }
 
 // Battery: five lights, `lit` of them green.
-QImage batteryLights(int lit, bool crossed = false) {
+QImage batteryLights(int lit) {
     QImage image = canvas(62, 16);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -102,10 +102,6 @@ QImage batteryLights(int lit, bool crossed = false) {
         p.setPen(QPen(QColor(40, 40, 40), 1));
         p.setBrush(glow);
         p.drawEllipse(QPointF(8 + light * 11, 8), 5, 5);
-    }
-    if (crossed) {
-        p.setPen(QPen(QColor(200, 30, 30), 2));
-        p.drawLine(2, 14, 58, 2);
     }
     return image;
 }
@@ -304,7 +300,8 @@ int main(int argc, char** argv) {
         {"noSignal.png", [] { return signalBars(0, Qt::gray); }},
         {"badSignal.png", [] { return signalBars(2, QColor(255, 140, 0)); }},
         {"goodSignal.png", [] { return signalBars(4, QColor(40, 200, 60)); }},
-        {"noValidMeter.png", [] { return batteryLights(0, true); }},
+        // Empty: its label lies over the end of "No Battery Meter Detected".
+        {"noValidMeter.png", [] { return canvas(62, 16); }},
         {"status_lites_off.png", [] { return batteryLights(0); }},
         {"status_lites_1grn.png", [] { return batteryLights(1); }},
         {"status_lites_2grn.png", [] { return batteryLights(2); }},
