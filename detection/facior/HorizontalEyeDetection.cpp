@@ -11,7 +11,6 @@
 #include "input/ChannelTypes.h"
 
 #include <climits>
-#include <cmath>
 
 namespace Zuvion {
 
@@ -91,7 +90,7 @@ const HorizontalEyeParameters& consumerTable() {
 HorizontalEyeDetection::HorizontalEyeDetection() : HorizontalEyeDetection(boardZeroTable()) {}
 
 HorizontalEyeDetection::HorizontalEyeDetection(const HorizontalEyeParameters& table)
-    : BufferedDetection(EPOCH_SECONDS, EPOCH_SECONDS), m_table(table) {
+    : FixedFaciorDetection(EPOCH_SECONDS, EPOCH_SECONDS), m_table(table) {
     setChannels({F7, F8});
 }
 
@@ -125,7 +124,7 @@ int HorizontalEyeDetection::init() {
     m_currentPosition = 0;
     m_publishedPosition = 0;
     forgetRemembered();
-    m_interpolator.reset();
+    dropInterpolator();
 
     // Read once, so that a profile lacking them gets them now.
     const HorizontalEyeParameters& p = m_table;
@@ -140,17 +139,12 @@ int HorizontalEyeDetection::init() {
 
 int HorizontalEyeDetection::stop() {
     m_core.reset();
-    m_interpolator.reset();
+    dropInterpolator();
     return 0;
 }
 
 void HorizontalEyeDetection::applyOptimization(OptimizationParam_s param) {
-    if (param.faciorVitalBits & FACIOR_HORIZONTAL_EYE) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
+    followVitalBit(param, FACIOR_HORIZONTAL_EYE);
 }
 
 void HorizontalEyeDetection::clearOptimization() {
@@ -180,18 +174,13 @@ int HorizontalEyeDetection::detect(Matrix<double>& epoch, int index) {
         return 0;
     }
 
-    if (!m_interpolator)
-        m_interpolator = std::make_unique<Interpolator2x>(epoch.rows());
-    if (m_upsampled.rows() != epoch.rows() || m_upsampled.cols() != 2 * epoch.cols())
-        m_upsampled = Matrix<double>(epoch.rows(), 2 * epoch.cols());
-    int guard = 1;
-    m_interpolator->process(guard, epoch, m_upsampled);
+    const Matrix<double>& upsampled = upsample(epoch);
 
     const Thresholds t = thresholdsForEpoch();
     const float noise = readFloatParameter(m_table.noise);
     const float span = readFloatParameter(m_table.timeSpan);
     const int spanSamples = saturatingCast<int>(static_cast<double>(span) * 2.0 * samplingRate());
-    m_currentPosition = m_core->step(&m_upsampled(0, 0), static_cast<int>(m_upsampled.cols()), t.gradient,
+    m_currentPosition = m_core->step(&upsampled(0, 0), static_cast<int>(upsampled.cols()), t.gradient,
                                      t.height, t.correlation, spanSamples, noise);
     publish();
     return 0;
@@ -215,7 +204,7 @@ HorizontalEyeDetection::Thresholds HorizontalEyeDetection::thresholdsForEpoch() 
         writeIfChanged(m_lastHeight, t.height, p.height);
         writeIfChanged(m_lastCorrelation, t.correlation, p.correlation);
         // Applied once per setting.
-        store(p.sliderFlag, new ZuvVariant(0));
+        storeInt(p.sliderFlag, 0);
         return t;
     }
     const Thresholds t{readFloatParameter(p.gradient), readFloatParameter(p.height),
@@ -227,21 +216,7 @@ HorizontalEyeDetection::Thresholds HorizontalEyeDetection::thresholdsForEpoch() 
 void HorizontalEyeDetection::followThresholds(float height, float heightFull, float heightZero) {
     float derived = 0;
     thresholdToSensitivity(height, derived, heightFull, heightZero);
-    // A range with equal ends says nothing about the sensitivity.
-    if (!std::isfinite(derived))
-        return;
-    if (m_lastDerivedSensitivity && *m_lastDerivedSensitivity == derived)
-        return;
-    m_lastDerivedSensitivity = derived;
-    store(m_table.sensitivity, new ZuvVariant(static_cast<double>(derived)));
-}
-
-void HorizontalEyeDetection::writeIfChanged(std::optional<float>& remembered, float value,
-                                            const DetectionParameter& parameter) {
-    if (remembered && *remembered == value)
-        return;
-    remembered = value;
-    store(parameter, new ZuvVariant(static_cast<double>(value)));
+    writeIfChanged(m_lastDerivedSensitivity, derived, m_table.sensitivity);
 }
 
 void HorizontalEyeDetection::recentreFromBlink() {
@@ -249,7 +224,7 @@ void HorizontalEyeDetection::recentreFromBlink() {
     m_publishedPosition = 0;
     forgetRemembered();
     m_core->reset();
-    store(m_table.resetFromBlink, new ZuvVariant(0));
+    storeInt(m_table.resetFromBlink, 0);
     if (ZuvState* st = state())
         ZS_FaciorSetLookingCenter(st);
     if (logThreshold <= LOG_DEBUG)
@@ -291,12 +266,6 @@ void HorizontalEyeDetection::forgetRemembered() {
     m_lastHeight.reset();
     m_lastCorrelation.reset();
     m_lastDerivedSensitivity.reset();
-}
-
-void HorizontalEyeDetection::store(const DetectionParameter& parameter, ZuvVariant* value) {
-    std::unique_ptr<ZuvVariant> owned(value);
-    if (ZuvProfile* p = profile())
-        p->set(parameter.key(), owned.release());
 }
 
 HorizontalEyeDetection_Consumer::HorizontalEyeDetection_Consumer()

@@ -28,7 +28,7 @@
 //
 // Threads: engine main thread only, one clone per user.
 
-#include "detection/BufferedDetection.h"
+#include "detection/facior/FixedFaciorDetection.h"
 
 #include <memory>
 #include <optional>
@@ -37,10 +37,9 @@
 namespace Zuvion {
 
 class EyeMovementCore;
-class Interpolator2x;
 struct HorizontalEyeParameters;
 
-class HorizontalEyeDetection : public BufferedDetection {
+class HorizontalEyeDetection : public FixedFaciorDetection {
 public:
     // 0.0625-s epochs without overlap over F7 and F8.
     HorizontalEyeDetection();
@@ -73,7 +72,6 @@ public:
     int currentPosition() const { return m_currentPosition; }
     int publishedPosition() const { return m_publishedPosition; }
     bool hasCore() const { return m_core != nullptr; }
-    bool hasInterpolator() const { return m_interpolator != nullptr; }
 
 protected:
     explicit HorizontalEyeDetection(const HorizontalEyeParameters& table);
@@ -92,15 +90,10 @@ private:
     // Derives the sensitivity from the height threshold and its range and
     // writes it when it is finite and differs from the last one derived.
     void followThresholds(float height, float heightFull, float heightZero);
-    // Writes the value when it differs from the remembered one.
-    void writeIfChanged(std::optional<float>& remembered, float value, const DetectionParameter& parameter);
     void publish();
-    void store(const DetectionParameter& parameter, ZuvVariant* value);
 
     const HorizontalEyeParameters& m_table;
-    std::unique_ptr<EyeMovementCore> m_core;        // none before init and after stop
-    std::unique_ptr<Interpolator2x> m_interpolator; // created by the first analysed epoch
-    Matrix<double> m_upsampled;                     // reused from epoch to epoch
+    std::unique_ptr<EyeMovementCore> m_core; // none before init and after stop
     int m_currentPosition = 0;
     int m_publishedPosition = 0;
     // What was last written back; empty: nothing yet.
