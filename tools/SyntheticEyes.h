@@ -4,7 +4,8 @@
 // and the activity that must not pass for them (looks, facial expressions,
 // muscle bursts), over one of two backgrounds. Events never overlap; a gap
 // of at least 1.2 s separates them. Also fixed schedules of looks and
-// blinks over the demo's background for the horizontal-eye detection.
+// blinks over the demo's background for the horizontal-eye detection, and a
+// Facior session for the engine's Facior detections together.
 
 #include "tools/SyntheticRecording.h"
 
