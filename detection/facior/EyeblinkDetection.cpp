@@ -2,7 +2,6 @@
 
 #include "detection/facior/EyeblinkCore.h"
 #include "detection/facior/FaciorClasses.h"
-#include "detection/facior/FaciorDetectorUtilities.h"
 #include "engine/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
@@ -12,52 +11,48 @@ namespace Zuvion {
 namespace {
 
 constexpr float EPOCH_SECONDS = 0.03125f;
-// Thresholds and ranges may be anything finite; the reader refuses the rest.
-constexpr double WIDE = 1e9;
 
 // The column of the defaults table in which the two classes differ.
 struct ClassDefaults {
-    double gradient, height, correlation, noise;
-    double gradientFull, gradientZero, heightFull, heightZero, correlationFull, correlationZero;
+    EyeThresholdDefaults eye;
+    double noise;
 };
 
-constexpr ClassDefaults FRONTAL_DEFAULTS{5.0, 50.0, 0.02, 30.0, 3.0, 20.0, 30.0, 200.0, 0.12, 0.8};
-constexpr ClassDefaults CONSUMER_DEFAULTS{22.0, 80.0, 0.4, 80.0, 6.0, 40.0, 30.0, 140.0, 0.2, 0.7};
-
-DetectionParameter wide(const char* name, double value) {
-    return DetectionParameter(name, value, -WIDE, WIDE);
-}
+constexpr ClassDefaults FRONTAL_DEFAULTS{{5.0, 50.0, 0.02, 3.0, 20.0, 30.0, 200.0, 0.12, 0.8, 880.0}, 30.0};
+constexpr ClassDefaults CONSUMER_DEFAULTS{{22.0, 80.0, 0.4, 6.0, 40.0, 30.0, 140.0, 0.2, 0.7, 880.0}, 80.0};
 
 } // namespace
 
 struct EyeblinkParameters {
     explicit EyeblinkParameters(const ClassDefaults& d)
-        : gradient(wide("blink-grad_th", d.gradient)), height(wide("blink-ht_th", d.height)),
-          correlation(wide("blink-corr_th", d.correlation)), noise(wide("blink-noise_th", d.noise)),
-          gradientFull(wide("blink-grad_th_full", d.gradientFull)),
-          gradientZero(wide("blink-grad_th_zero", d.gradientZero)),
-          heightFull(wide("blink-ht_th_full", d.heightFull)),
-          heightZero(wide("blink-ht_th_zero", d.heightZero)),
-          correlationFull(wide("blink-corr_th_full", d.correlationFull)),
-          correlationZero(wide("blink-corr_th_zero", d.correlationZero)) {}
+        : eye("blink", "grad_th", "ht_th", "corr_th", "blink_sensitivity", d.eye),
+          noise(wideParameter("blink-noise_th", d.noise)) {}
 
     std::vector<const DetectionParameter*> all() const {
-        return {&version,         &epochLength,     &epochStep,   &gradient,
-                &height,          &correlation,     &time,        &noise,
-                &gradientFull,    &gradientZero,    &heightFull,  &heightZero,
-                &correlationFull, &correlationZero, &sensitivity, &sliderFlag};
+        return {&version,
+                &epochLength,
+                &epochStep,
+                &eye.gradient,
+                &eye.height,
+                &eye.correlation,
+                &time,
+                &noise,
+                &eye.gradientFull,
+                &eye.gradientZero,
+                &eye.heightFull,
+                &eye.heightZero,
+                &eye.correlationFull,
+                &eye.correlationZero,
+                &eye.sensitivity,
+                &eye.sliderFlag};
     }
 
-    DetectionParameter version = wide("blink-version", 1.0);
-    DetectionParameter epochLength = wide("blink-epoch_length", EPOCH_SECONDS);
-    DetectionParameter epochStep = wide("blink-epoch_step", EPOCH_SECONDS);
-    DetectionParameter gradient, height, correlation;
-    DetectionParameter time = wide("blink-time_th", 0.1);
+    DetectionParameter version = wideParameter("blink-version", 1.0);
+    DetectionParameter epochLength = wideParameter("blink-epoch_length", EPOCH_SECONDS);
+    DetectionParameter epochStep = wideParameter("blink-epoch_step", EPOCH_SECONDS);
+    EyeThresholdParameters eye;
+    DetectionParameter time = wideParameter("blink-time_th", 0.1);
     DetectionParameter noise;
-    DetectionParameter gradientFull, gradientZero, heightFull, heightZero, correlationFull, correlationZero;
-    // Beyond 0..1000 is clamped where it is applied.
-    DetectionParameter sensitivity = wide("blink-blink_sensitivity", 880.0);
-    DetectionParameter sliderFlag = wide("blink-slider_flag", 0.0);
 };
 
 namespace {
@@ -96,25 +91,22 @@ void EyeblinkDetection::setDefaultParameters(ZuvProfile* profile) {
 }
 
 int EyeblinkDetection::init() {
-    const int buffered = BufferedDetection::init();
+    const int buffered = initTable(m_table.version);
     if (buffered != 0)
         return buffered;
-    if (!m_table.version.heldAtDefault(profile()))
-        setDefaultParameters(profile());
 
     m_core = newCore();
-    forgetRemembered();
+    m_remembered.forget();
     m_eyesClosed = m_publishedEyesClosed = 0;
     dropInterpolator();
 
     // Read once, so that a profile lacking them gets them now.
     const EyeblinkParameters& p = m_table;
-    for (const DetectionParameter* read :
-         {&p.noise, &p.time, &p.gradientFull, &p.gradientZero, &p.correlationFull, &p.correlationZero})
+    for (const DetectionParameter* read : {&p.noise, &p.time, &p.eye.gradientFull, &p.eye.gradientZero,
+                                           &p.eye.correlationFull, &p.eye.correlationZero})
         readParameter(*read);
-    const float heightFull = readFloatParameter(p.heightFull), heightZero = readFloatParameter(p.heightZero);
-    if (readIntParameter(p.sliderFlag) == 0)
-        followThresholds(readFloatParameter(p.height), heightFull, heightZero);
+    if (readIntParameter(p.eye.sliderFlag) == 0)
+        followHeight(p.eye, readFloatParameter(p.eye.height), m_remembered);
     return 0;
 }
 
@@ -128,10 +120,6 @@ void EyeblinkDetection::applyOptimization(OptimizationParam_s param) {
     followVitalBit(param, FACIOR_BLINK);
 }
 
-void EyeblinkDetection::clearOptimization() {
-    enable();
-}
-
 int EyeblinkDetection::detect(Matrix<double>& epoch, int index) {
     // No epoch in the block, or the disabled flush; and nothing to analyse
     // with between stop and init.
@@ -139,49 +127,20 @@ int EyeblinkDetection::detect(Matrix<double>& epoch, int index) {
         return 0;
     const Matrix<double>& upsampled = upsample(epoch);
 
+    const EyeThresholds eye =
+        eyeThresholdsForEpoch(m_table.eye, readIntParameter(m_table.eye.sliderFlag) == 1, m_remembered);
     EyeblinkThresholds t;
-    t.noise = readFloatParameter(m_table.noise);
+    t.gradient = eye.gradient;
+    t.height = eye.height;
+    t.correlation = eye.correlation;
     t.time = readFloatParameter(m_table.time);
-    thresholdsForEpoch(t.gradient, t.height, t.correlation);
+    t.noise = readFloatParameter(m_table.noise);
     m_eyesClosed =
         m_core->step(&upsampled(0, 0), static_cast<int>(upsampled.cols()), t, 2.0 * samplingRate());
     if (logThreshold <= LOG_DEBUG)
         logMessage(LOG_DEBUG, "%s %d", "nEyeblink", m_eyesClosed);
     publish();
     return 0;
-}
-
-void EyeblinkDetection::thresholdsForEpoch(float& gradient, float& height, float& correlation) {
-    const EyeblinkParameters& p = m_table;
-    const float gradientFull = readFloatParameter(p.gradientFull),
-                gradientZero = readFloatParameter(p.gradientZero);
-    const float heightFull = readFloatParameter(p.heightFull), heightZero = readFloatParameter(p.heightZero);
-    const float correlationFull = readFloatParameter(p.correlationFull);
-    const float correlationZero = readFloatParameter(p.correlationZero);
-
-    if (readIntParameter(p.sliderFlag) == 1) {
-        // A profile without the sensitivity gets the table's.
-        const float sensitivity = readFloatParameter(p.sensitivity);
-        sensitivityToThreshold(gradient, sensitivity, gradientFull, gradientZero);
-        sensitivityToThreshold(height, sensitivity, heightFull, heightZero);
-        sensitivityToThreshold(correlation, sensitivity, correlationFull, correlationZero);
-        writeIfChanged(m_lastGradient, gradient, p.gradient);
-        writeIfChanged(m_lastHeight, height, p.height);
-        writeIfChanged(m_lastCorrelation, correlation, p.correlation);
-        // Applied once per setting.
-        storeInt(p.sliderFlag, 0);
-        return;
-    }
-    gradient = readFloatParameter(p.gradient);
-    height = readFloatParameter(p.height);
-    correlation = readFloatParameter(p.correlation);
-    followThresholds(height, heightFull, heightZero);
-}
-
-void EyeblinkDetection::followThresholds(float height, float heightFull, float heightZero) {
-    float derived = 0;
-    thresholdToSensitivity(height, derived, heightFull, heightZero);
-    writeIfChanged(m_lastDerivedSensitivity, derived, m_table.sensitivity);
 }
 
 void EyeblinkDetection::publish() {
@@ -217,13 +176,6 @@ void EyeblinkDetection::publish() {
             ZS_FaciorSetBothEyelids(st, 0.0f);
     }
     m_publishedEyesClosed = m_eyesClosed;
-}
-
-void EyeblinkDetection::forgetRemembered() {
-    m_lastDerivedSensitivity.reset();
-    m_lastGradient.reset();
-    m_lastHeight.reset();
-    m_lastCorrelation.reset();
 }
 
 EyeblinkDetection_Consumer::EyeblinkDetection_Consumer() : EyeblinkDetection(consumerTable(), AF3, AF4) {}

@@ -32,7 +32,6 @@
 #include "detection/facior/FixedFaciorDetection.h"
 
 #include <memory>
-#include <optional>
 
 namespace Zuvion {
 
@@ -56,7 +55,6 @@ public:
     Detection* clone() const override;
     // Enabled while the Facior vital mask holds the blink bit (2).
     void applyOptimization(OptimizationParam_s param) override;
-    void clearOptimization() override;
     // One epoch (two rows); indices below 0 change nothing. Answers 0.
     int detect(Matrix<double>& epoch, int index) override;
     // Every default of the class's table, replacing what the profile held.
@@ -73,18 +71,13 @@ protected:
     virtual std::unique_ptr<EyeblinkCore> newCore() const;
 
 private:
-    void forgetRemembered();
-    // The thresholds of this epoch, by the sensitivity protocol.
-    void thresholdsForEpoch(float& gradient, float& height, float& correlation);
-    void followThresholds(float height, float heightFull, float heightZero);
     void publish();
 
     const EyeblinkParameters& m_table;
     std::unique_ptr<EyeblinkCore> m_core; // none before init and after stop
     int m_eyesClosed = 0;
     int m_publishedEyesClosed = 0;
-    // What was last written back; empty: nothing yet.
-    std::optional<float> m_lastDerivedSensitivity, m_lastGradient, m_lastHeight, m_lastCorrelation;
+    RememberedEyeThresholds m_remembered; // what was last written back
 };
 
 // The consumer headsets' eye-blink detection: AF3 and AF4, its own defaults.

@@ -14,17 +14,11 @@ namespace Zuvion {
 namespace {
 
 constexpr float EPOCH_SECONDS = 0.125f;
-// Thresholds and ranges may be anything finite; the reader refuses the rest.
-constexpr double WIDE = 1e9;
 // The calibration time at which the core's thresholds are adopted.
 constexpr float CALIBRATION_SECONDS = 30.0f;
 // Rows of FC5 and FC6 in an epoch, and the spectrum bin of the FFT value.
 constexpr unsigned ROW_FC5 = 1, ROW_FC6 = 6;
 constexpr unsigned FFT_BIN = 7;
-
-DetectionParameter wide(const char* name, double value) {
-    return DetectionParameter(name, value, -WIDE, WIDE);
-}
 
 } // namespace
 
@@ -37,33 +31,33 @@ struct SmileClenchParameters {
                 &smileRatio,      &clenchSensitivity, &clenchRatio, &fftSensitivity,  &sliderFlag};
     }
 
-    DetectionParameter version = wide("smile-version", 1.1);
+    DetectionParameter version = wideParameter("smile-version", 1.1);
     // Stored only: the detection cuts 0.125-s epochs.
-    DetectionParameter epochLength = wide("smile-epoch_length", 0.25);
-    DetectionParameter epochStep = wide("smile-epoch_step", 0.25);
-    DetectionParameter smile = wide("smile-smile_th", 0.0);
-    DetectionParameter smileMax = wide("smile-max_smile", 0.0);
-    DetectionParameter clench = wide("smile-clench_th", 0.0);
-    DetectionParameter clenchMax = wide("smile-max_clench", 0.0);
-    DetectionParameter fft = wide("smile-clench_fft_th", 0.0);
-    DetectionParameter smileFull = wide("smile-smile_th_full", 0.5);
-    DetectionParameter smileZero = wide("smile-smile_th_zero", 3.0);
-    DetectionParameter smileFactor0 = wide("smile-smile_factor_0", 1.1);
-    DetectionParameter smileFactor100 = wide("smile-smile_factor_100", 2.9);
-    DetectionParameter clenchFull = wide("smile-clench_th_full", 5.0);
-    DetectionParameter clenchZero = wide("smile-clench_th_zero", 100.0);
-    DetectionParameter clenchFactor0 = wide("smile-clench_factor_0", 1.0);
-    DetectionParameter clenchFactor100 = wide("smile-clench_factor_100", 3.0);
-    DetectionParameter fftFull = wide("smile-fft_th_full", 0.0);
-    DetectionParameter fftZero = wide("smile-fft_th_zero", 0.0);
-    DetectionParameter calibrationFlag = wide("smile-calibration_flag", 0.0);
+    DetectionParameter epochLength = wideParameter("smile-epoch_length", 0.25);
+    DetectionParameter epochStep = wideParameter("smile-epoch_step", 0.25);
+    DetectionParameter smile = wideParameter("smile-smile_th", 0.0);
+    DetectionParameter smileMax = wideParameter("smile-max_smile", 0.0);
+    DetectionParameter clench = wideParameter("smile-clench_th", 0.0);
+    DetectionParameter clenchMax = wideParameter("smile-max_clench", 0.0);
+    DetectionParameter fft = wideParameter("smile-clench_fft_th", 0.0);
+    DetectionParameter smileFull = wideParameter("smile-smile_th_full", 0.5);
+    DetectionParameter smileZero = wideParameter("smile-smile_th_zero", 3.0);
+    DetectionParameter smileFactor0 = wideParameter("smile-smile_factor_0", 1.1);
+    DetectionParameter smileFactor100 = wideParameter("smile-smile_factor_100", 2.9);
+    DetectionParameter clenchFull = wideParameter("smile-clench_th_full", 5.0);
+    DetectionParameter clenchZero = wideParameter("smile-clench_th_zero", 100.0);
+    DetectionParameter clenchFactor0 = wideParameter("smile-clench_factor_0", 1.0);
+    DetectionParameter clenchFactor100 = wideParameter("smile-clench_factor_100", 3.0);
+    DetectionParameter fftFull = wideParameter("smile-fft_th_full", 0.0);
+    DetectionParameter fftZero = wideParameter("smile-fft_th_zero", 0.0);
+    DetectionParameter calibrationFlag = wideParameter("smile-calibration_flag", 0.0);
     // Beyond 0..1000 and 0..100 is clamped where they are applied.
-    DetectionParameter smileSensitivity = wide("smile-smile_sensitivity", 500.0);
-    DetectionParameter smileRatio = wide("smile-smile_range", 50.0);
-    DetectionParameter clenchSensitivity = wide("smile-clench_sensitivity", 500.0);
-    DetectionParameter clenchRatio = wide("smile-clench_range", 50.0);
-    DetectionParameter fftSensitivity = wide("smile-fft_sensitivity", 500.0);
-    DetectionParameter sliderFlag = wide("smile-slider_flag", 1.0);
+    DetectionParameter smileSensitivity = wideParameter("smile-smile_sensitivity", 500.0);
+    DetectionParameter smileRatio = wideParameter("smile-smile_range", 50.0);
+    DetectionParameter clenchSensitivity = wideParameter("smile-clench_sensitivity", 500.0);
+    DetectionParameter clenchRatio = wideParameter("smile-clench_range", 50.0);
+    DetectionParameter fftSensitivity = wideParameter("smile-fft_sensitivity", 500.0);
+    DetectionParameter sliderFlag = wideParameter("smile-slider_flag", 1.0);
 };
 
 namespace {
@@ -102,12 +96,10 @@ void SmileClenchDetection::setDefaultParameters(ZuvProfile* profile) {
 }
 
 int SmileClenchDetection::init() {
-    const int buffered = BufferedDetection::init();
+    const SmileClenchParameters& p = table();
+    const int buffered = initTable(p.version);
     if (buffered != 0)
         return buffered;
-    const SmileClenchParameters& p = table();
-    if (!p.version.heldAtDefault(profile()))
-        setDefaultParameters(profile());
 
     if (m_core)
         m_core->finish();
@@ -141,10 +133,6 @@ int SmileClenchDetection::stop() {
 void SmileClenchDetection::applyOptimization(OptimizationParam_s param) {
     // The clench bit is not consulted: the detection stands or falls with smiles.
     followVitalBit(param, FACIOR_SMILE);
-}
-
-void SmileClenchDetection::clearOptimization() {
-    enable();
 }
 
 int SmileClenchDetection::detect(Matrix<double>& epoch, int index) {
@@ -200,11 +188,7 @@ SmileClenchDetection::Thresholds SmileClenchDetection::thresholdsForEpoch(const 
                                    readFloatParameter(p.clenchRatio), r.clenchFull, r.clenchZero,
                                    r.clenchFactor0, r.clenchFactor100);
         sensitivityToThreshold(t.fft, readFloatParameter(p.fftSensitivity), r.fftFull, r.fftZero);
-        writeIfChanged(m_smileThreshold, t.smile, p.smile);
-        writeIfChanged(m_smileMaximum, t.smileMax, p.smileMax);
-        writeIfChanged(m_clenchThreshold, t.clench, p.clench);
-        writeIfChanged(m_clenchMaximum, t.clenchMax, p.clenchMax);
-        writeIfChanged(m_fftThreshold, t.fft, p.fft);
+        writeThresholds(t);
         // Applied once per setting.
         storeInt(p.sliderFlag, 0);
         return t;
@@ -253,13 +237,18 @@ void SmileClenchDetection::recalibrate(const float* record, const Ranges& r) {
     writeIfChanged(m_smileSensitivity, smileSensitivity, p.smileSensitivity);
     writeIfChanged(m_fftSensitivity, fftSensitivity, p.fftSensitivity);
     writeIfChanged(m_clenchSensitivity, clenchSensitivity, p.clenchSensitivity);
+    writeThresholds(t);
+    storeInt(p.calibrationFlag, 0);
+    m_calibrationTime = 0.0f;
+}
+
+void SmileClenchDetection::writeThresholds(const Thresholds& t) {
+    const SmileClenchParameters& p = table();
     writeIfChanged(m_smileThreshold, t.smile, p.smile);
     writeIfChanged(m_smileMaximum, t.smileMax, p.smileMax);
     writeIfChanged(m_clenchThreshold, t.clench, p.clench);
     writeIfChanged(m_clenchMaximum, t.clenchMax, p.clenchMax);
     writeIfChanged(m_fftThreshold, t.fft, p.fft);
-    storeInt(p.calibrationFlag, 0);
-    m_calibrationTime = 0.0f;
 }
 
 void SmileClenchDetection::publish() {

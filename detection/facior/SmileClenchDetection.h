@@ -60,7 +60,6 @@ public:
     Detection* clone() const override;
     // Enabled while the Facior vital mask holds the smile bit (128).
     void applyOptimization(OptimizationParam_s param) override;
-    void clearOptimization() override;
     // One epoch (eight rows); indices below 0 change nothing. Answers 0.
     int detect(Matrix<double>& epoch, int index) override;
     void setDefaultParameters(ZuvProfile* profile) override;
@@ -87,6 +86,8 @@ private:
     // Derives the sensitivities and ratios from the thresholds and writes
     // those that changed.
     void followThresholds(const Thresholds& t, const Ranges& r);
+    // Writes the five thresholds that changed, smile pair first.
+    void writeThresholds(const Thresholds& t);
     void recalibrate(const float* record, const Ranges& r);
     void publish();
     void forgetRemembered();

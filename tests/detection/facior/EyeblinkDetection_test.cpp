@@ -9,6 +9,7 @@
 #include "input/ChannelTypes.h"
 
 #include "../DetectionHarness.h"
+#include "ScriptedCores.h"
 #include "support/CapturedLog.h"
 #include "support/TempDir.h"
 
@@ -23,48 +24,28 @@ using ZuvTest::DetectionHarness;
 
 namespace {
 
+struct CoreStep {
+    std::vector<double> samples;
+    int columns;
+    EyeblinkThresholds thresholds;
+    double rate;
+};
+
 // What the detection gave its core, and what the core answers next.
-struct CoreScript {
-    struct Step {
-        std::vector<double> samples;
-        int columns;
-        EyeblinkThresholds thresholds;
-        double rate;
-    };
-    std::vector<int> answers; // the answer of step i; 0 beyond
-    std::vector<Step> steps;
-    int alive = 0;
-};
+using CoreScript = FaciorTest::CoreScriptOf<CoreStep>;
 
-class ScriptedCore : public EyeblinkCore {
+class ScriptedCore : public FaciorTest::ScriptedCoreOf<EyeblinkCore, CoreScript> {
 public:
-    explicit ScriptedCore(CoreScript& script) : m_script(script) { ++m_script.alive; }
-    ~ScriptedCore() override { --m_script.alive; }
+    using ScriptedCoreOf::ScriptedCoreOf;
     int step(const double* samples, int columns, const EyeblinkThresholds& t, double rate) override {
-        m_script.steps.push_back({std::vector<double>(samples, samples + 2 * columns), columns, t, rate});
-        const size_t i = m_script.steps.size() - 1;
-        return i < m_script.answers.size() ? m_script.answers[i] : 0;
+        return script().answer({std::vector<double>(samples, samples + 2 * columns), columns, t, rate});
     }
-
-private:
-    CoreScript& m_script;
 };
 
-template <typename Detection> class Scripted : public Detection {
-public:
-    explicit Scripted(CoreScript& script) : m_script(script) {}
-
-protected:
-    std::unique_ptr<EyeblinkCore> newCore() const override {
-        return std::make_unique<ScriptedCore>(m_script);
-    }
-
-private:
-    CoreScript& m_script;
-};
-
-using ScriptedFrontal = Scripted<EyeblinkDetection>;
-using ScriptedConsumer = Scripted<EyeblinkDetection_Consumer>;
+using ScriptedFrontal = FaciorTest::WithScriptedCore<EyeblinkDetection, ScriptedCore>;
+using ScriptedConsumer = FaciorTest::WithScriptedCore<EyeblinkDetection_Consumer, ScriptedCore>;
+using FaciorTest::number;
+using FaciorTest::set;
 
 const std::vector<int> FRONTAL = {FP1, FP2};
 const std::vector<int> CONSUMER = {AF3, AF4};
@@ -72,15 +53,6 @@ const std::vector<int> CONSUMER = {AF3, AF4};
 // One 4-sample block of the two electrodes: one epoch.
 Matrix<double> epochBlock(double first = 4200, double second = 4100) {
     return ZuvTest::makeBlock(2, 4, [&](unsigned r, unsigned c) { return (r == 0 ? first : second) + c; });
-}
-
-double number(DetectionHarness& h, const std::string& name) {
-    ZuvVariant* v = h.stored(name);
-    return v ? v->toDouble() : -12345;
-}
-
-void set(DetectionHarness& h, const std::string& name, const ZuvVariant& value) {
-    h.profile().set(parameterKey(name), new ZuvVariant(value));
 }
 
 const std::vector<std::string> NAMES = {"blink-version",      "blink-epoch_length", "blink-epoch_step",
@@ -180,7 +152,8 @@ TEST_F(EyeblinkFraming, TheSliderAppliesTheSensitivityOnceAndItsAbsenceMeansTheD
             profile->set(parameterKey("blink-blink_sensitivity"), new ZuvVariant(c.sensitivity));
         DetectionHarness h;
         start<ScriptedFrontal>(h, FRONTAL, std::move(profile));
-        EXPECT_DOUBLE_EQ(number(h, "blink-grad_th"), 5.0) << "the stored threshold stays until the next epoch";
+        EXPECT_DOUBLE_EQ(number(h, "blink-grad_th"), 5.0)
+            << "the stored threshold stays until the next epoch";
         h.feed(epochBlock());
         const bool full = c.sensitivity == 1000;
         const float gradient = full ? 3.0f : 5.04f, height = full ? 30.0f : 50.4f,

@@ -8,6 +8,7 @@
 #include "input/ChannelTypes.h"
 
 #include "../DetectionHarness.h"
+#include "ScriptedCores.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,59 +23,43 @@ using ZuvTest::DetectionHarness;
 
 namespace {
 
-// What the detection gave its core, and what the core answers next.
-struct CoreScript {
-    struct Step {
-        std::vector<double> samples;
-        double fftValue;
-        std::vector<float> record;
-        int rows, columns;
-    };
-    std::vector<int> answers; // the answer of step i; 0 beyond
-    // The smile and clench thresholds the core writes while calibrating.
-    float adaptedSmile = 5.0f, adaptedClench = 2.0f;
-    std::vector<Step> steps;
-    std::vector<std::pair<int, int>> setUps;
-    int finished = 0;
-    int alive = 0;
+struct CoreStep {
+    std::vector<double> samples;
+    double fftValue;
+    std::vector<float> record;
+    int rows, columns;
 };
 
-class ScriptedCore : public SmileClenchCore {
+// What the detection gave its core, and what the core answers next.
+struct CoreScript : FaciorTest::CoreScriptOf<CoreStep> {
+    // The smile and clench thresholds the core writes while calibrating.
+    float adaptedSmile = 5.0f, adaptedClench = 2.0f;
+    std::vector<std::pair<int, int>> setUps;
+    int finished = 0;
+};
+
+class ScriptedCore : public FaciorTest::ScriptedCoreOf<SmileClenchCore, CoreScript> {
 public:
-    explicit ScriptedCore(CoreScript& script) : m_script(script) { ++m_script.alive; }
-    ~ScriptedCore() override { --m_script.alive; }
+    using ScriptedCoreOf::ScriptedCoreOf;
     void setUp(int channels, int samplesPerEpoch) override {
-        m_script.setUps.emplace_back(channels, samplesPerEpoch);
+        script().setUps.emplace_back(channels, samplesPerEpoch);
     }
     int step(const double* samples, double fftValue, float* record, int length, int rows,
              int columns) override {
-        m_script.steps.push_back({std::vector<double>(samples, samples + rows * columns), fftValue,
-                                  std::vector<float>(record, record + length), rows, columns});
+        const int answer = script().answer({std::vector<double>(samples, samples + rows * columns), fftValue,
+                                            std::vector<float>(record, record + length), rows, columns});
         if (record[CALIBRATION_FLAG] > 0) {
-            record[SMILE_THRESHOLD] = m_script.adaptedSmile;
-            record[CLENCH_THRESHOLD] = m_script.adaptedClench;
+            record[SMILE_THRESHOLD] = script().adaptedSmile;
+            record[CLENCH_THRESHOLD] = script().adaptedClench;
         }
-        const size_t i = m_script.steps.size() - 1;
-        return i < m_script.answers.size() ? m_script.answers[i] : 0;
+        return answer;
     }
-    void finish() override { ++m_script.finished; }
-
-private:
-    CoreScript& m_script;
+    void finish() override { ++script().finished; }
 };
 
-template <typename Detection> class Scripted : public Detection {
-public:
-    explicit Scripted(CoreScript& script) : m_script(script) {}
-
-protected:
-    std::unique_ptr<SmileClenchCore> newCore() const override {
-        return std::make_unique<ScriptedCore>(m_script);
-    }
-
-private:
-    CoreScript& m_script;
-};
+using Scripted = FaciorTest::WithScriptedCore<SmileClenchDetection, ScriptedCore>;
+using FaciorTest::number;
+using FaciorTest::set;
 
 const std::vector<int> CHANNELS = {F3, FC5, T7, O1, O2, T8, FC6, F4};
 
@@ -88,19 +73,10 @@ Matrix<double> epochBlock(double amplitude56 = 0) {
     });
 }
 
-double number(DetectionHarness& h, const std::string& name) {
-    ZuvVariant* v = h.stored(name);
-    return v ? v->toDouble() : -12345;
-}
-
-void set(DetectionHarness& h, const std::string& name, const ZuvVariant& value) {
-    h.profile().set(parameterKey(name), new ZuvVariant(value));
-}
-
 class SmileClenchFraming : public ::testing::Test {
 protected:
-    template <typename D = Scripted<SmileClenchDetection>> SmileClenchDetection* start(DetectionHarness& h) {
-        SmileClenchDetection* d = h.start(std::make_unique<D>(script), CHANNELS);
+    SmileClenchDetection* start(DetectionHarness& h) {
+        SmileClenchDetection* d = h.start(std::make_unique<Scripted>(script), CHANNELS);
         d->clearOptimization();
         return d;
     }
