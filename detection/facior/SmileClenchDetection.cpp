@@ -105,8 +105,9 @@ int SmileClenchDetection::init() {
         m_core->finish();
     m_core.reset();
     std::unique_ptr<SmileClenchCore> core = newCore();
+    // At least one sample, whatever rate the device reports.
     core->setUp(static_cast<int>(requestedChannels().size()),
-                static_cast<int>(2.0 * samplingRate() * static_cast<double>(segmentLength())));
+                std::max(1, static_cast<int>(2.0 * samplingRate() * static_cast<double>(segmentLength()))));
     m_core = std::move(core);
     forgetRemembered();
     m_level = m_publishedLevel = -1;
@@ -160,7 +161,7 @@ int SmileClenchDetection::detect(Matrix<double>& epoch, int index) {
 
     m_level = m_core->step(&upsampled(0, 0), fftValue, record, SmileClenchCore::RECORD_LENGTH,
                            static_cast<int>(upsampled.rows()), static_cast<int>(upsampled.cols()));
-    if (calibrating > 0)
+    if (calibrating > 0 && samplingRate() > 0)
         m_calibrationTime += static_cast<float>(upsampled.cols()) / static_cast<float>(samplingRate());
     if (m_calibrationTime >= CALIBRATION_SECONDS)
         recalibrate(record, r);
