@@ -150,9 +150,12 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     errorTimer = new QTimer(this);
     errorTimer->setSingleShot(true);
     connect(errorTimer, &QTimer::timeout, errorOverlay, &QWidget::hide);
+
+    createZuvKey();
 }
 
 ZuvionControlPanel::~ZuvionControlPanel() {
+    stopZuvKey();
     hide();
     zuvEngineDisconnect();
     deleteToolDialogs();
@@ -165,7 +168,7 @@ void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
-    for (QWidget* dialog : {stateInspector, styleEditor, advancedDialog}) {
+    for (QWidget* dialog : std::initializer_list<QWidget*>{stateInspector, styleEditor, advancedDialog}) {
         if (dialog)
             dialog->deleteLater();
     }
@@ -299,6 +302,15 @@ void ZuvionControlPanel::on_actionSave_Screenshot_triggered() {
         services.prompts.warning(
             this, tr("Save Screenshot"),
             tr("<p>The screenshot could not be saved to</p><p>%1</p>").arg(name.toHtmlEscaped()));
+}
+
+// ---- tool dialogs ----
+
+void ZuvionControlPanel::on_actionShow_ZuvState_triggered() {
+    if (!stateInspector)
+        stateInspector = new ZuvStateDialog(this);
+    if (!stateInspector->isVisible())
+        stateInspector->show();
 }
 
 // ---- status display ----

@@ -7,12 +7,15 @@
 //
 // Threads: GUI thread only.
 
+#include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/bridge/EngineApi.h"
 #include "ui_ZuvionControlPanel.h"
 #include "ui_connectZuvComposerDialog.h"
 
 #include <QColor>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <optional>
@@ -23,23 +26,33 @@ class QTimer;
 
 namespace Zuvion {
 
+namespace ZuvKey {
+class ZuvMapping;
+class ZuvMappingModel;
+} // namespace ZuvKey
 class FileChooser;
 class FaciorSuiteWidget;
+class KeyInjector;
+class KeyboardEventSimulator;
 class MentrixSuiteWidget;
 class MentrixSuiteWidgetNew;
 class MillisecondClock;
 class MoodraSuiteWidget;
 class Prompts;
+class Sleeper;
 class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs and the clock of the wireless-signal stamps. All must outlive the
-// window.
+// dialogs, the clock of the wireless-signal stamps and, for ZuvKey, the key
+// layer and its waits (null: the desktop's keyboard and real time). All must
+// outlive the window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;
     FileChooser& files;
     const MillisecondClock& clock;
+    KeyInjector* keys = nullptr;
+    Sleeper* keyWaits = nullptr;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -71,6 +84,27 @@ public:
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }
+    ZuvKey::ZuvMappingModel* zuvKeyModel() const { return mappingModel; }
+    KeyboardEventSimulator* keyboardSimulator() const { return keySimulator; }
+    ZuvStateDialog* zuvStateInspector() const { return stateInspector; }
+
+    // ZuvKey for the suite panels, on each new state of a user: fires the
+    // user's mappings whose conditions hold and sends their keys through the
+    // key thread; true when any of them holds (see ZuvKey::processMappings).
+    bool processMappings(int user, ZuvStateHandle state);
+    QList<int> triggeredActions(int user, ZuvStateHandle state);
+    // For the selected user only: the keys mapped to an action, and the
+    // mapping behind a panel's key button (made when there is none). Empty
+    // text and null for any other user.
+    QString mappedKeysForAction(int user, int actionType);
+    ZuvKey::ZuvMapping* findOrCreateMapping(int user, int actionType);
+
+    // The key-map menu. Plain members, connected by the constructor: their
+    // names fit no form object's signal, which the automatic connection by
+    // name would complain of.
+    void on_actionLoad_ZuvKey();
+    void on_actionSave_ZuvKey();
+    void on_actionClear_All_ZuvKeys_triggerd();
 
     // The current text colour of the profile combo box is kept for later.
     void saveProfileComboTextColor();
@@ -97,6 +131,8 @@ public slots:
     void on_actionConnectToZuvComposer_triggered();
     void on_actionReconnectEngine_triggered();
     void on_actionSave_Screenshot_triggered();
+    // Tool dialogs.
+    void on_actionShow_ZuvState_triggered();
     // Shows the dialog centred over the window and waits for it, the window
     // staying live; 0 at once, the dialog hidden, when a simulator connection
     // failed or ended meanwhile.
@@ -129,6 +165,8 @@ protected:
 private:
     void showEmptyState();
     void deleteToolDialogs();
+    void createZuvKey();
+    void stopZuvKey();
     bool longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const;
 
     ControlPanelServices services;
@@ -137,14 +175,17 @@ private:
     FaciorSuiteWidget* faciorPanel = nullptr;
     MentrixSuiteWidget* mentrixPanel = nullptr;
     MentrixSuiteWidgetNew* mentrixPanelNew = nullptr;
+    ZuvKey::ZuvMappingModel* mappingModel = nullptr;
+    KeyboardEventSimulator* keySimulator = nullptr;
     Ui::ZuvionControlPanelClass ui;
     QColor profileComboTextColor;
     QString lastDirectory;
     Ui::connectZuvComposerDialog composerDialogUi;
     bool zuvComposerConnected = false;
     int selectedUser = -1;
-    // The tool dialogs, made on first use and kept; null until then.
-    QWidget* stateInspector = nullptr;
+    // The tool dialogs, made on first use and kept; null until then. The
+    // inspector goes with the window's close: a guarded pointer forgets it.
+    QPointer<ZuvStateDialog> stateInspector;
     QWidget* styleEditor = nullptr;
     QWidget* advancedDialog = nullptr;
     // Stamps of the wireless-signal state machine; unset counts as long ago.

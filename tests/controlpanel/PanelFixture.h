@@ -1,16 +1,17 @@
 #pragma once
 // The main window on the virtual X server against a scripted engine, with
-// recorded message boxes and file dialogs and a manual clock; helpers to
-// queue engine events and let the pump take them, and to work modal dialogs
-// by a timer.
+// recorded message boxes, file dialogs and key strokes and a manual clock;
+// helpers to queue engine events and let the pump take them, and to work
+// modal dialogs by a timer.
 
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/RecordingKeyInjector.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
-#include "support/SharedGuiApplication.h"
 #include "support/RecordingPrompts.h"
+#include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
 
 #include <QApplication>
@@ -22,11 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace ZuvTest {
 
@@ -34,9 +37,13 @@ class PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
 
+    // A window of its own key layer: a closed window's key thread has
+    // cancelled the waits of the one before.
     void open() {
+        window.reset();
+        keys = std::make_unique<Zuvion::RecordingKeyInjector>();
         window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock});
+            Zuvion::ControlPanelServices{api, prompts, files, clock, keys.get(), keys.get()});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -96,6 +103,7 @@ protected:
     RecordingPrompts prompts;
     ScriptedFileChooser files;
     Zuvion::ManualClock clock{100000};
+    std::unique_ptr<Zuvion::RecordingKeyInjector> keys;
     std::unique_ptr<Zuvion::ZuvionControlPanel> window;
 };
 

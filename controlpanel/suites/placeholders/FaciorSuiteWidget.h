@@ -21,6 +21,9 @@ public slots:
     void onFaciorTrainingRejected(int user);
     void onFaciorTrainingReset(int user);
     void onFaciorTrainingTriggered(bool inTraining);
+    // ZuvKey: the key fields follow the main window's mapping model.
+    void loadMappingModel(ZuvKey::ZuvMappingModel* model);
+    void onMappingCleared();
 };
 
 } // namespace Zuvion
