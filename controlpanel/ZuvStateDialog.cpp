@@ -165,6 +165,10 @@ ZuvStateDialog::ZuvStateDialog(QWidget* parent, const MillisecondClock& clock)
     }
     for (int column = 0; column < tree->columnCount(); ++column)
         tree->resizeColumnToContents(column);
+    // The values come later: room for the widest a field can show, so that
+    // none is cut short.
+    const int widest = tree->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e+06")) + 12;
+    tree->setColumnWidth(VALUE_COLUMN, qMax(tree->columnWidth(VALUE_COLUMN), widest));
 }
 
 ZuvStateDialog::~ZuvStateDialog() = default;
