@@ -9,6 +9,7 @@
 #include "foundation/MillisecondClock.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
+#include "support/QStringPrint.h"
 #include "support/SharedGuiApplication.h"
 #include "support/RecordingPrompts.h"
 #include "support/StateRecords.h"
@@ -24,9 +25,6 @@
 #include <functional>
 #include <ostream>
 #include <memory>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace ZuvTest {
 
