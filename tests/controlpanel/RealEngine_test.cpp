@@ -5,14 +5,17 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/AppPaths.h"
 #include "support/EventLoop.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
+#include "support/UserDialogs.h"
 #include "tools/SyntheticRecording.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +29,39 @@ namespace {
 
 class RealEngineTest : public ::testing::Test {
 protected:
+    // The profiles go to the data folder inside the test's folder.
+    void SetUp() override {
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
+    }
     void open() {
-        window =
-            std::make_unique<ZuvionControlPanel>(ControlPanelServices{api, prompts, files, processClock()});
+        window = std::make_unique<ZuvionControlPanel>(
+            ControlPanelServices{api, prompts, files, processClock(), paths});
         window->show();
     }
     void TearDown() override {
         if (window)
             window->close();
         window.reset();
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
     QString engineStatus() { return window->form().ZuvEngineStatusDisplay_label->text(); }
     float upTime() { return window->form().ZuvEngineUpTimeDisplay_label->text().toFloat(); }
 
     QApplication& app = ZuvTest::sharedGuiApplication();
+    QByteArray oldDataHome;
+    bool hadDataHome = false;
     ZuvTest::TempDir dir;
     ZuvTest::ScopedWorkingDir cwd{dir.path()};
     ZeEngineApi api;
     ZuvTest::RecordingPrompts prompts;
     ZuvTest::ScriptedFileChooser files;
+    AppPaths& paths = systemAppPaths();
+    ZuvTest::UserDialogs userDialogs;
     std::unique_ptr<ZuvionControlPanel> window;
 };
 
@@ -78,6 +95,15 @@ TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     auto server = std::make_unique<RemoteZuvEventServer>(0);
     std::atomic<bool> accepted{false};
     server->setClientAcceptedCallback([&] { accepted = true; });
+    // Requests get a plain success; the empty profile comes with its reply.
+    RemoteZuvEventServer* serving = server.get();
+    server->setEventReceivedCallback([serving](ZuvEvent* event) {
+        const std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(event));
+        ReplyEvent reply(request->getType(), ZE_SUCCESS);
+        if (request->getType() == GET_USER_PROFILE)
+            reply.setText("remote-empty-profile");
+        serving->send(&reply);
+    });
     server->start();
 
     window->zuvEngineDisconnect();
