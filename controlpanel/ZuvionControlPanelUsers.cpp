@@ -302,6 +302,8 @@ void ZuvionControlPanel::on_addProfileButton_clicked() {
             engineWidget->applyBaseProfile(selectedUser);
             reloadSuitePanels();
             emit profileChanged();
+        } else {
+            refreshProfileList(); // users removed in the dialog leave the list
         }
         return;
     }

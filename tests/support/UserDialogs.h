@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -44,9 +45,16 @@ public:
 private:
     void look() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!isUserDialog(dialog) || !dialog->isVisible() || m_busy)
+        // A dialog is answered once each time it runs: an answer may leave it
+        // up for the window to close.
+        if (!isUserDialog(dialog) || !dialog->isVisible() || m_busy || dialog == m_answered)
             return;
         m_busy = true;
+        m_answered = dialog;
+        if (!dialog->property(WATCHED).toBool()) {
+            dialog->setProperty(WATCHED, true);
+            QObject::connect(dialog, &QDialog::finished, &m_poll, [this] { m_answered = nullptr; });
+        }
         m_met.push_back({dialog->objectName(), dialog->windowTitle()});
         Answer answer;
         if (!m_answers.empty()) {
@@ -64,6 +72,9 @@ private:
     std::deque<Answer> m_answers;
     std::vector<Met> m_met;
     bool m_busy = false;
+    static constexpr const char* WATCHED = "zuvTestUserDialogWatched";
+
+    QPointer<QDialog> m_answered;
 };
 
 } // namespace ZuvTest
