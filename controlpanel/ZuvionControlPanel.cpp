@@ -58,6 +58,15 @@ QFont formFont() {
     return font;
 }
 
+// A hidden modal dialog of the window, filled with the form.
+template <typename Form> QDialog* makeModalDialog(Form& form, QWidget* window) {
+    auto* dialog = new QDialog(window);
+    form.setupUi(dialog);
+    dialog->setModal(true);
+    dialog->hide();
+    return dialog;
+}
+
 QPixmap resourcePicture(const char* name) {
     return QPixmap(QStringLiteral(":/./Resources/") + name);
 }
@@ -120,10 +129,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.actionConnectToZuvEngine->setChecked(true);
     ui.actionReconnectEngine->setEnabled(false);
 
-    addUserDialog = new QDialog(this);
-    addUserDialogUi.setupUi(addUserDialog);
-    addUserDialog->setModal(true);
-    addUserDialog->hide();
+    addUserDialog = makeModalDialog(addUserDialogUi, this);
     connect(addUserDialogUi.userListWidget, &QListWidget::itemSelectionChanged, this,
             &ZuvionControlPanel::onUserListWidget_itemSelectionChanged);
     connect(addUserDialogUi.removeUserButton, &QPushButton::clicked, this,
@@ -131,10 +137,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connect(addUserDialogUi.newUserLineEdit, &QLineEdit::textChanged, this,
             &ZuvionControlPanel::onNewUserLineEdit_textChanged);
 
-    selectUserDialog = new QDialog(this);
-    selectUserDialogUi.setupUi(selectUserDialog);
-    selectUserDialog->setModal(true);
-    selectUserDialog->hide();
+    selectUserDialog = makeModalDialog(selectUserDialogUi, this);
     connect(selectUserDialogUi.addUserButton, &QPushButton::clicked, this,
             &ZuvionControlPanel::on_addProfileButton_clicked);
     connect(this, &ZuvionControlPanel::profileChanged, selectUserDialog, &QDialog::close);

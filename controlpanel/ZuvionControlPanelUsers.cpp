@@ -23,6 +23,19 @@ namespace {
 const char* const PROFILE_FILTER = "Zuvion User Profile (*.zvu)";
 const char* const SAVE_BUTTON_TEXT = "SAVE USER";
 
+// Fills a list of the two user dialogs with the names, or with its
+// placeholder, disabled, when there are none.
+template <typename List> void showNames(List* list, const QStringList& names, const QString& placeholder) {
+    list->clear();
+    if (names.isEmpty()) {
+        list->addItem(placeholder);
+        list->setEnabled(false);
+    } else {
+        list->addItems(names);
+        list->setEnabled(true);
+    }
+}
+
 } // namespace
 
 bool ZuvionControlPanel::isTemporaryProfile(int user) const {
@@ -195,16 +208,7 @@ void ZuvionControlPanel::selectProfile() {
 }
 
 void ZuvionControlPanel::updateSelectUserDialogUsers() {
-    QComboBox* users = selectUserDialogUi.userList_comboBox;
-    users->clear();
-    const QStringList names = savedNames();
-    if (names.isEmpty()) {
-        users->addItem(tr("No saved users"));
-        users->setEnabled(false);
-    } else {
-        users->addItems(names);
-        users->setEnabled(true);
-    }
+    showNames(selectUserDialogUi.userList_comboBox, savedNames(), tr("No saved users"));
 }
 
 bool ZuvionControlPanel::confirmSwitchAfterFailedSave() {
@@ -423,15 +427,7 @@ void ZuvionControlPanel::onProfileSaved(int, const QString&) {
 // ---- the add-user dialog ----
 
 void ZuvionControlPanel::fillUserList(const QStringList& names) {
-    QListWidget* list = addUserDialogUi.userListWidget;
-    list->clear();
-    if (names.isEmpty()) {
-        list->addItem(tr("No saved users exist."));
-        list->setEnabled(false);
-    } else {
-        list->addItems(names);
-        list->setEnabled(true);
-    }
+    showNames(addUserDialogUi.userListWidget, names, tr("No saved users exist."));
 }
 
 QString ZuvionControlPanel::runAddUserDialog() {

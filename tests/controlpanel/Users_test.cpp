@@ -10,6 +10,7 @@
 #include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
+#include "support/ProfileFolder.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,12 +26,23 @@ namespace {
 
 class UsersTest : public ZuvTest::PanelFixture {
 protected:
-    fs::path folder() const { return data.path() / "Zuvion"; }
-    std::string file(const std::string& name) const { return (folder() / (name + ".zvu")).string(); }
-    std::string contents(const std::string& name) const { return ZuvTest::readFile(file(name)); }
-    void saved(const std::string& name, const std::string& bytes) {
-        fs::create_directories(folder());
-        ZuvTest::writeFile(file(name), bytes);
+    ZuvTest::ProfileFolder profileFiles{data.path()};
+
+    fs::path folder() const { return profileFiles.path(); }
+    std::string file(const std::string& name) const { return profileFiles.file(name); }
+    std::string contents(const std::string& name) const { return profileFiles.contents(name); }
+    void saved(const std::string& name, const std::string& bytes) { profileFiles.save(name, bytes); }
+    // Headset 0 on Bob, with Cy saved beside him.
+    void startOnBob() {
+        saved("Bob", "bob-profile");
+        saved("Cy", "cy-profile");
+        userDialogs.then(choose("Bob"));
+        plugInHeadset(0);
+    }
+    // The user works on the named profile, and the list shows it.
+    bool showsNamedUser(int user, const QString& name) {
+        return userOf(user) == name && !window->isTemporaryProfile(user) &&
+               profiles()->currentText() == name && ui().removeProfileButton->isEnabled();
     }
 
     void plugInHeadset(unsigned user) {
@@ -126,12 +138,9 @@ TEST_F(UsersTest, ANameTypedForTheFirstHeadsetMakesItsProfileAndUsesIt) {
     userDialogs.then(typeName("  Ann  Lee "));
     plugInHeadset(0);
     EXPECT_EQ(contents("Ann Lee"), api.defaultProfile);
-    EXPECT_EQ(userOf(0), "Ann Lee");
-    EXPECT_FALSE(window->isTemporaryProfile(0));
+    EXPECT_TRUE(showsNamedUser(0, "Ann Lee"));
     EXPECT_EQ(profileItems(), QStringList{"Ann Lee"});
-    EXPECT_EQ(profiles()->currentText(), "Ann Lee");
     EXPECT_NE(profiles()->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_TRUE(ui().removeProfileButton->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window->findChildren<QProgressDialog*>().isEmpty());
     EXPECT_TRUE(keepScreenshot("main_window_named_user"));
@@ -212,18 +221,12 @@ TEST_F(UsersTest, ADirtyTemporaryProfileAsksBeforeItIsDropped) {
 
     prompts.answers.push_back(QMessageBox::Yes);
     profiles()->setCurrentIndex(1);
-    EXPECT_EQ(userOf(0), "Bob");
+    EXPECT_TRUE(showsNamedUser(0, "Bob"));
     EXPECT_EQ(api.profiles[0], "bob-profile");
-    EXPECT_FALSE(window->isTemporaryProfile(0));
-    EXPECT_EQ(profiles()->currentText(), "Bob");
-    EXPECT_TRUE(ui().removeProfileButton->isEnabled());
 }
 
 TEST_F(UsersTest, ChangingUserSavesTheCurrentOneFirst) {
-    saved("Bob", "bob-profile");
-    saved("Cy", "cy-profile");
-    userDialogs.then(choose("Bob"));
-    plugInHeadset(0);
+    startOnBob();
     api.profiles[0] = "bob-trained";
     profiles()->setCurrentIndex(profiles()->findText("Cy"));
     EXPECT_EQ(contents("Bob"), "bob-trained");
@@ -234,10 +237,7 @@ TEST_F(UsersTest, ChangingUserSavesTheCurrentOneFirst) {
 // A save that fails before a switch would drop the user's changes: the
 // window shows why and asks; No keeps the user.
 TEST_F(UsersTest, AFailedSaveBeforeAChangeAsksWhetherToSwitchAnyway) {
-    saved("Bob", "bob-profile");
-    saved("Cy", "cy-profile");
-    userDialogs.then(choose("Bob"));
-    plugInHeadset(0);
+    startOnBob();
     api.profiles[0] = "bob-unsaved-work";
     api.getProfileCode = ZE_NO_REPLY;
 
@@ -262,15 +262,15 @@ TEST_F(UsersTest, AFailedSaveBeforeAChangeAsksWhetherToSwitchAnyway) {
 }
 
 TEST_F(UsersTest, TheSaveButtonWritesTheProfileAndComesBack) {
-    saved("Bob", "bob-profile");
-    userDialogs.then(choose("Bob"));
-    plugInHeadset(0);
+    startOnBob();
+    const auto buttonIsBack = [this] {
+        return ui().saveProfileButton->text() == "SAVE USER" && ui().saveProfileButton->isEnabled() &&
+               QApplication::overrideCursor() == nullptr;
+    };
     api.profiles[0] = "bob-now";
     ui().saveProfileButton->click();
     EXPECT_EQ(contents("Bob"), "bob-now");
-    EXPECT_EQ(ui().saveProfileButton->text(), "SAVE USER");
-    EXPECT_TRUE(ui().saveProfileButton->isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(buttonIsBack());
 
     // A failed save gives the button back at once and says why.
     const ZuvTest::FullDisk disk;
@@ -278,9 +278,7 @@ TEST_F(UsersTest, TheSaveButtonWritesTheProfileAndComesBack) {
     api.profiles[0] = "lost?";
     ui().saveProfileButton->click();
     EXPECT_EQ(contents("Bob"), "bob-now");
-    EXPECT_EQ(ui().saveProfileButton->text(), "SAVE USER");
-    EXPECT_TRUE(ui().saveProfileButton->isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(buttonIsBack());
     ASSERT_NE(lastBox(), nullptr);
     EXPECT_EQ(lastBox()->text,
               "<p>Error in Save User Profile:</p><p>An error occurred while attempting to save "
@@ -302,18 +300,12 @@ TEST_F(UsersTest, SavingATemporaryProfileAsksForItsName) {
     EXPECT_EQ(lastBox()->title, "User Already Exists");
     EXPECT_EQ(contents("Bob"), "bob-profile");
     EXPECT_EQ(contents("Dee"), "temporary-work");
-    EXPECT_EQ(userOf(0), "Dee");
-    EXPECT_FALSE(window->isTemporaryProfile(0));
+    EXPECT_TRUE(showsNamedUser(0, "Dee"));
     EXPECT_FALSE(window->isTemporaryProfileDirty(0));
-    EXPECT_EQ(profiles()->currentText(), "Dee");
-    EXPECT_TRUE(ui().removeProfileButton->isEnabled());
 }
 
 TEST_F(UsersTest, RemovingTheUsersProfileAsksForAnother) {
-    saved("Bob", "bob-profile");
-    saved("Cy", "cy-profile");
-    userDialogs.then(choose("Bob"));
-    plugInHeadset(0);
+    startOnBob();
 
     prompts.answers.push_back(QMessageBox::No);
     ui().removeProfileButton->click();
@@ -411,6 +403,16 @@ TEST_F(UsersTest, ProfileFilesAreLoadedAndSavedThroughTheFileDialogs) {
     ASSERT_NE(lastBox(), nullptr);
     EXPECT_TRUE(lastBox()->text.startsWith("<p>Error in Load User Profile:</p><p>An error occurred while "
                                            "attempting to read from "));
+}
+
+TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
+    plugInHeadset(0);
+    api.profiles[0] = "temporary-work";
+    saved("Gil", "g");
+    ui().actionRefresh_User_List->trigger();
+    EXPECT_EQ(profileItems(), (QStringList{"<temporary user 0>", "Gil"}));
+    EXPECT_EQ(api.profiles[0], api.defaultProfile);
+    EXPECT_TRUE(showsTemporaryUser(0));
 }
 
 TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {

@@ -4,7 +4,9 @@
 // disconnect, gyroscope and round-trip calls; the fake records every engine
 // call by name. Event handles are real engine events and follow the API's
 // rules (user ids of types 2 and 16-1024, state copies of type 64, profile
-// bytes of types 32 and 128). GUI thread only, as the API.
+// bytes of types 32 and 128). The engine keeps each present user's current
+// profile, which the profile calls read and replace. GUI thread only, as
+// the API.
 
 #include "controlpanel/bridge/EngineApi.h"
 #include "engine/model/RequestEvent.h"

@@ -10,6 +10,7 @@
 #include "support/Emissions.h"
 #include "support/FakeEngineApi.h"
 #include "support/FullDisk.h"
+#include "support/ProfileFolder.h"
 #include "support/QStringPrint.h"
 #include "support/TempDir.h"
 
@@ -96,14 +97,11 @@ class ProfilesTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bridge.connectEngine()); }
 
-    fs::path folder() const { return data.path() / "Zuvion"; }
-    std::string file(const std::string& name) const { return (folder() / (name + ".zvu")).string(); }
-    bool hasFile(const std::string& name) const { return fs::exists(file(name)); }
-    std::string contents(const std::string& name) const { return ZuvTest::readFile(file(name)); }
-    void saved(const std::string& name, const std::string& bytes) {
-        fs::create_directories(folder());
-        ZuvTest::writeFile(file(name), bytes);
-    }
+    fs::path folder() const { return profileFiles.path(); }
+    std::string file(const std::string& name) const { return profileFiles.file(name); }
+    bool hasFile(const std::string& name) const { return profileFiles.has(name); }
+    std::string contents(const std::string& name) const { return profileFiles.contents(name); }
+    void saved(const std::string& name, const std::string& bytes) { profileFiles.save(name, bytes); }
     void arrive(unsigned user) {
         api.pushUserAdded(user);
         bridge.getNextEngineEvent();
@@ -128,6 +126,7 @@ protected:
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
     ZuvTest::TempDir data;
+    ZuvTest::ProfileFolder profileFiles{data.path()};
     ScriptedAppPaths paths = [this] {
         ScriptedAppPaths made;
         made.common = data.path().string();
