@@ -1,18 +1,24 @@
 #pragma once
 // The main window on the virtual X server against a scripted engine, with
-// recorded message boxes, file dialogs and key strokes and a manual clock;
-// helpers to queue engine events and let the pump take them, and to work
-// modal dialogs by a timer.
+// recorded message boxes, file dialogs and key strokes, a manual clock and a
+// temporary data folder; helpers to queue engine events and let the pump
+// take them, and to work modal dialogs by a timer. The user dialogs that a
+// headset's arrival opens are answered by `userDialogs` (Cancel unless a test
+// queued another answer).
 
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/RecordingKeyInjector.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
+#include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
+#include "support/TempDir.h"
+#include "support/UserDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,11 +32,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace ZuvTest {
 
 class PanelFixture : public ::testing::Test {
@@ -43,7 +44,7 @@ protected:
         window.reset();
         keys = std::make_unique<Zuvion::RecordingKeyInjector>();
         window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock, keys.get(), keys.get()});
+            Zuvion::ControlPanelServices{api, prompts, files, clock, paths, keys.get(), keys.get()});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -103,6 +104,13 @@ protected:
     RecordingPrompts prompts;
     ScriptedFileChooser files;
     Zuvion::ManualClock clock{100000};
+    TempDir data;
+    Zuvion::ScriptedAppPaths paths = [this] {
+        Zuvion::ScriptedAppPaths made;
+        made.common = data.path().string();
+        return made;
+    }();
+    UserDialogs userDialogs;
     std::unique_ptr<Zuvion::RecordingKeyInjector> keys;
     std::unique_ptr<Zuvion::ZuvionControlPanel> window;
 };

@@ -171,7 +171,20 @@ TEST(InspectorClock, CountsFromTheStartOfTheProgram) {
     EXPECT_GE(ZuvStateDialog::uptimeClock().nowMs(), first);
 }
 
-class InspectorWindow : public ZuvTest::PanelFixture {};
+class InspectorWindow : public ZuvTest::PanelFixture {
+protected:
+    void plugInHeadset(unsigned user) {
+        api.pushUserAdded(user);
+        pump();
+    }
+    QString shownTime() {
+        for (QTreeWidgetItem* item : window->zuvStateInspector()->rowItems()) {
+            if (item->text(0) == "timeFromStart")
+                return item->text(1);
+        }
+        return "<no row>";
+    }
+};
 
 TEST_F(InspectorWindow, ShowZuvStateOpensOneInspectorAndShowsItAgain) {
     showActive();
@@ -193,6 +206,27 @@ TEST_F(InspectorWindow, ShowZuvStateOpensOneInspectorAndShowsItAgain) {
     ui().actionShow_ZuvState->trigger();
     EXPECT_EQ(window->zuvStateInspector(), inspector);
     EXPECT_TRUE(inspector->isVisible());
+}
+
+TEST_F(InspectorWindow, FollowsTheSelectedHeadsetWhileItIsShown) {
+    plugInHeadset(0);
+    plugInHeadset(1);
+    ASSERT_EQ(window->selectedHeadset(), 1);
+    sendState(1, ZuvTest::stateWith(4.0f, ZE_SIGNAL_GOOD)); // no inspector yet: nothing to do
+    ui().actionShow_ZuvState->trigger();
+    ASSERT_NE(window->zuvStateInspector(), nullptr);
+
+    sendState(1, ZuvTest::stateWith(5.0f, ZE_SIGNAL_GOOD));
+    EXPECT_EQ(shownTime(), "5");
+    sendState(0, ZuvTest::stateWith(9.0f, ZE_SIGNAL_GOOD));
+    EXPECT_EQ(shownTime(), "5");
+
+    window->zuvStateInspector()->accept(); // hidden: no updates
+    sendState(1, ZuvTest::stateWith(7.0f, ZE_SIGNAL_GOOD));
+    EXPECT_EQ(shownTime(), "5");
+    ui().actionShow_ZuvState->trigger();
+    sendState(1, ZuvTest::stateWith(8.0f, ZE_SIGNAL_GOOD));
+    EXPECT_EQ(shownTime(), "8");
 }
 
 TEST_F(InspectorWindow, AStateOnScreen) {
