@@ -1,6 +1,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 
 #include "controlpanel/FileChooser.h"
+#include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/StatusText.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -10,6 +11,7 @@
 #include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/PointerDevice.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <memory>
@@ -83,7 +86,13 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.algorithmTabWidget->setCurrentIndex(HEADSET_SETUP_PAGE);
     ui.algorithmTabWidget->removeTab(3);
 
-    engineWidget = new ZuvEngineWidget(services.engine, this);
+    static NullPointerDevice noPointer;
+    gyroWidget =
+        new GyroControlWidget(&ui, services.pointer ? *services.pointer : noPointer, services.clock, this);
+    engineWidget = new ZuvEngineWidget(services.engine, gyroWidget, services.remoteServer, this);
+    // The panel runs on without remote clients; the user should know.
+    if (!engineWidget->remoteServerProblem().isEmpty())
+        statusBar()->showMessage(engineWidget->remoteServerProblem());
     moodraPanel = new MoodraSuiteWidget(&ui, this, this);
     faciorPanel = new FaciorSuiteWidget(&ui, this, this);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
@@ -304,7 +313,7 @@ void ZuvionControlPanel::on_actionSave_Screenshot_triggered() {
 // ---- status display ----
 
 bool ZuvionControlPanel::longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const {
-    return !stamp || services.clock.nowMs() - *stamp > milliseconds;
+    return Zuvion::longerAgo(services.clock, stamp, milliseconds);
 }
 
 void ZuvionControlPanel::onZuvEngineZuvStateChanged(int headsetID, ZuvStateHandle eState) {
@@ -484,6 +493,7 @@ void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
 
 void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
     selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+    gyroWidget->setSelectedUser(selectedUser);
     // Every listener shows the new headset from an empty state on.
     StateRecord empty(ZS_Create());
     engineWidget->dispatchZuvState(selectedUser, empty.get());
@@ -502,8 +512,10 @@ void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
         ui.actionRefresh_User_List->setEnabled(false);
         showSignalQualityTabOnly();
         showEmptyState();
+        gyroWidget->setStatus(headsetID, GyroListener::STATUS_NO_HEADSET);
     } else {
         selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+        gyroWidget->setSelectedUser(selectedUser);
     }
 }
 

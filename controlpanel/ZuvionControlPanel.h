@@ -8,6 +8,7 @@
 // Threads: GUI thread only.
 
 #include "controlpanel/bridge/EngineApi.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "ui_ZuvionControlPanel.h"
 #include "ui_connectZuvComposerDialog.h"
 
@@ -25,21 +26,26 @@ namespace Zuvion {
 
 class FileChooser;
 class FaciorSuiteWidget;
+class GyroControlWidget;
 class MentrixSuiteWidget;
 class MentrixSuiteWidgetNew;
 class MillisecondClock;
 class MoodraSuiteWidget;
+class PointerDevice;
 class Prompts;
-class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs and the clock of the wireless-signal stamps. All must outlive the
-// window.
+// dialogs, the clock of the wireless-signal and gyroscope stamps, the system
+// pointer and where remote clients are served. All must outlive the window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;
     FileChooser& files;
     const MillisecondClock& clock;
+    // The pointer that the gyroscope mouse moves; null leaves it alone.
+    PointerDevice* pointer = nullptr;
+    // None: no remote clients are served.
+    std::optional<RemoteServerEndpoint> remoteServer = std::nullopt;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -63,6 +69,7 @@ public:
 
     Ui::ZuvionControlPanelClass& form() { return ui; }
     ZuvEngineWidget* engine() const { return engineWidget; }
+    GyroControlWidget* gyroMouse() const { return gyroWidget; }
     MoodraSuiteWidget* moodraSuite() const { return moodraPanel; }
     FaciorSuiteWidget* faciorSuite() const { return faciorPanel; }
     MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
@@ -151,6 +158,7 @@ private:
     std::optional<int64_t> lastGoodSignal;
     std::optional<int64_t> lastWeakSignal;
     QLabel* errorOverlay = nullptr;
+    GyroControlWidget* gyroWidget = nullptr;
     // One timer hides the overlay; each message restarts it, so an earlier
     // message's timer cannot hide a newer one early.
     QTimer* errorTimer = nullptr;

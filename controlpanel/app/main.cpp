@@ -6,19 +6,23 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/PointerDevice.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Zuvion::ZeEngineApi engine;
     Zuvion::MessageBoxPrompts prompts;
     Zuvion::DialogFileChooser files;
+    const std::unique_ptr<Zuvion::PointerDevice> pointer = Zuvion::openSystemPointer();
     int result = 0;
     {
-        // The window goes before the application and the engine seam.
-        Zuvion::ZuvionControlPanel window(
-            Zuvion::ControlPanelServices{engine, prompts, files, Zuvion::processClock()});
+        // The window goes before the application, the engine seam and the pointer.
+        Zuvion::ZuvionControlPanel window(Zuvion::ControlPanelServices{
+            engine, prompts, files, Zuvion::processClock(), pointer.get(), Zuvion::configuredRemoteServer()});
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         result = app.exec();

@@ -5,6 +5,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/MillisecondClock.h"
@@ -71,13 +72,19 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
 }
 
 // A test server stands in for a remote engine such as the simulator: it
-// announces a headset and sends its states, then goes away.
+// announces a headset and sends its states, answers the pump's gyroscope
+// polls with a still head, then goes away.
 TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     open(); // the local engine first, as at start-up
 
     auto server = std::make_unique<RemoteZuvEventServer>(0);
     std::atomic<bool> accepted{false};
     server->setClientAcceptedCallback([&] { accepted = true; });
+    server->setEventReceivedCallback([raw = server.get()](ZuvEvent* event) {
+        const std::unique_ptr<ZuvEvent> request(event);
+        const std::unique_ptr<ReplyEvent> reply(static_cast<RequestEvent*>(event)->makeReply(ZE_SUCCESS));
+        raw->send(reply.get());
+    });
     server->start();
 
     window->zuvEngineDisconnect();
