@@ -44,7 +44,9 @@ void X11PointerDevice::moveTo(PointerPosition to) {
     if (!m_display)
         return;
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), to.x, to.y, CurrentTime);
-    XFlush(m_display);
+    // Waits until the server has moved it, so that every client (and the
+    // next report's read) sees the pointer where it was put.
+    XSync(m_display, False);
 }
 
 DesktopSize X11PointerDevice::desktopSize() {

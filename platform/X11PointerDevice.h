@@ -1,8 +1,9 @@
 #pragma once
 // The X backend of the pointer layer: reads the pointer with XQueryPointer,
-// moves it with XTestFakeMotionEvent on the default screen, and takes the
-// desktop size from that screen's root window. It has its own display
-// connection, which only the thread that uses the device touches.
+// moves it with XTestFakeMotionEvent on the default screen (waiting until
+// the server has done it), and takes the desktop size from that screen's
+// root window. It has its own display connection, which only the thread
+// that uses the device touches.
 
 #include "platform/PointerDevice.h"
 
