@@ -233,6 +233,18 @@ void ZuvEngineWidget::getNextEngineEvent() {
     pollGyroscopes();
 }
 
+// The lock is let go before anything is emitted.
+void ZuvEngineWidget::addGyroRecord(int headsetID) {
+    QMutexLocker locker(&gyroMutex);
+    if (!gyroRecords.contains(headsetID))
+        gyroRecords.insert(headsetID, GyroRecord());
+}
+
+void ZuvEngineWidget::removeGyroRecord(int headsetID) {
+    QMutexLocker locker(&gyroMutex);
+    gyroRecords.remove(headsetID);
+}
+
 void ZuvEngineWidget::pollGyroscopes() {
     // Held for the engine's and the emulator's calls too, as the server
     // thread must not read a record halfway through its poll.
@@ -287,20 +299,13 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
     case ZE_PRELOADED_PROFILE:
         offlineData = true;
         break;
-    case ZE_USER_ADDED: {
-        {
-            QMutexLocker locker(&gyroMutex);
-            if (!gyroRecords.contains(event.user))
-                gyroRecords.insert(event.user, GyroRecord());
-        }
+    case ZE_USER_ADDED:
+        addGyroRecord(event.user);
         noWirelessSignal[event.user] = true;
         emit headsetConnected(event.user);
         break;
-    }
-    case ZE_USER_REMOVED: {
-        QMutexLocker locker(&gyroMutex);
-        gyroRecords.remove(event.user);
-    }
+    case ZE_USER_REMOVED:
+        removeGyroRecord(event.user);
         emit headsetDisconnected(event.user);
         noWirelessSignal.remove(event.user);
         break;
@@ -565,14 +570,13 @@ void ZuvEngineWidget::requestHandler(RemoteRequest holder) {
         sendToClient(*refused);
         return;
     }
+    // Left as it is (no engine) when the engine went before it answered.
     ReplyEvent reply(request->getType(), ZE_NO_ENGINE);
     m_api.postToMainThread(request.release());
-    if (!m_api.waitReply(reply)) {
-        sendToClient(reply);
-        return;
-    }
+    const bool answered = m_api.waitReply(reply);
     sendToClient(reply);
-    emit afterReply(&reply);
+    if (answered)
+        emit afterReply(&reply);
 }
 
 void ZuvEngineWidget::onClientAccepted() {

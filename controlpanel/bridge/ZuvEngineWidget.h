@@ -35,7 +35,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -238,6 +237,8 @@ private:
     void handle(const TickEvent& event, ZuvState& state);
     // Each user's delta for the gyroscope mouse and the remote clients.
     void pollGyroscopes();
+    void addGyroRecord(int headsetID);
+    void removeGyroRecord(int headsetID);
     void startRemoteServer(const RemoteServerEndpoint& endpoint);
     void noteServerProblem(int level, const QString& text);
     void sendToClient(const ZuvEvent& event);
