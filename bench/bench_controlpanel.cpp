@@ -35,9 +35,11 @@
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/ScriptedAppPaths.h"
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UserDialogs.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -101,7 +103,12 @@ void BM_PumpTickWithWindow(benchmark::State& state) {
     ZuvTest::FakeEngineApi api;
     MessageBoxPrompts prompts;
     DialogFileChooser files;
-    ZuvionControlPanel window(ControlPanelServices{api, prompts, files, processClock()});
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths;
+    paths.common = data.path().string();
+    // The headset's user dialog is cancelled: it works on a temporary profile.
+    ZuvTest::UserDialogs userDialogs;
+    ZuvionControlPanel window(ControlPanelServices{api, prompts, files, processClock(), paths});
     window.show();
     // Headset 0 arrives and is selected, so its states reach the display.
     api.pushUserAdded(0);
@@ -113,7 +120,10 @@ BENCHMARK(BM_PumpTickWithWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_PumpTickBridgeOnly(benchmark::State& state) {
     ZuvTest::FakeEngineApi api;
-    ZuvEngineWidget bridge(api);
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths;
+    paths.common = data.path().string();
+    ZuvEngineWidget bridge(api, paths);
     bridge.connectEngine();
     runTicks(state, api, bridge);
 }
@@ -176,9 +186,12 @@ BENCHMARK(BM_EngineStateEventRate)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_RemoteClientThroughput(benchmark::State& state) {
     const double engineRate = engineStateEventRate();
     ZuvTest::FakeEngineApi api;
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths;
+    paths.common = data.path().string();
     RemoteServerEndpoint endpoint;
     endpoint.port = 0;
-    ZuvEngineWidget bridge(api, nullptr, endpoint);
+    ZuvEngineWidget bridge(api, paths, nullptr, endpoint);
     bridge.connectEngine();
     // A headset with a gyroscope record, so that every tick polls it too.
     api.pushUserAdded(0);

@@ -6,6 +6,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/AppPaths.h"
 #include "platform/PointerDevice.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     {
         // The window goes before the application, the engine seam and the pointer.
         Zuvion::ZuvionControlPanel window(Zuvion::ControlPanelServices{
-            engine, prompts, files, Zuvion::processClock(), pointer.get(), Zuvion::configuredRemoteServer()});
+            engine, prompts, files, Zuvion::processClock(), Zuvion::systemAppPaths(), pointer.get(),
+            Zuvion::configuredRemoteServer()});
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         result = app.exec();

@@ -58,10 +58,10 @@ RemoteServerEndpoint configuredRemoteServer(const QString& settingsPath) {
     return endpoint;
 }
 
-ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, QObject* parent)
-    : ZuvEngineWidget(api, nullptr, std::nullopt, parent) {}
+ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent)
+    : ZuvEngineWidget(api, paths, nullptr, std::nullopt, parent) {}
 
-ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, GyroListener* gyro,
+ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* gyro,
                                  const std::optional<RemoteServerEndpoint>& server, QObject* parent)
     : QObject(parent), m_api(api), currentState(ZS_Create()), lastFaciorState(ZS_Create()),
       lastMoodraState(ZS_Create()), lastMentrixState(ZS_Create()), lastEngineState(ZS_Create()),
@@ -71,6 +71,7 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, GyroListener* gyro,
     qRegisterMetaType<ZE_FaciorEvent_t>("ZE_FaciorEvent_t");
     qRegisterMetaType<RemoteRequest>("Zuvion::RemoteRequest");
     engineEvent = m_api.eventCreate();
+    profileStore.setDirectory(locateProfileDirectory(paths));
 
     eventTimer = new QTimer(this);
     connect(eventTimer, &QTimer::timeout, this, &ZuvEngineWidget::getNextEngineEvent);
@@ -78,6 +79,7 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, GyroListener* gyro,
 
     // The change checks are connected first, so that they run before any
     // slot that the window connects to ZuvStateChanged later.
+    connect(this, &ZuvEngineWidget::profileAcquired, this, &ZuvEngineWidget::onProfileAcquired);
     connect(this, &ZuvEngineWidget::MentrixEvent, this, &ZuvEngineWidget::onMentrixEvent);
     connect(this, &ZuvEngineWidget::FaciorEvent, this, &ZuvEngineWidget::onFaciorEvent);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkFaciorZuvState);
@@ -167,6 +169,9 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
         disconnectEngine();
     qDebug(remote ? "Connecting to ZuvComposer..." : "Connecting to Zuvion Engine...");
     zuvComposerMode = remote;
+    // A remote engine's names live in memory for the length of its connection.
+    if (remote)
+        profileStore.clear();
     const int code = remote ? m_api.engineRemoteConnect(hostAddress.toLatin1().constData(),
                                                         static_cast<unsigned int>(port))
                             : m_api.engineConnect();
@@ -178,6 +183,10 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
     }
     qDebug(remote ? "ZuvComposer is connected..." : "Zuvion Engine is connected...");
     connected = true;
+    ZuvEngineEventHandle empty = m_api.profileEventCreate();
+    m_api.getDefaultProfile(empty);
+    profileEventBytes(empty, baseProfile);
+    freeEvent(empty);
     if (remote)
         emit zuvComposerConnected();
     else
@@ -188,8 +197,14 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
 void ZuvEngineWidget::disconnectEngine() {
     if (!connected)
         return;
+    if (!zuvComposerMode)
+        saveAllUserProfiles();
+    onBeforeClientDisconnect();
     m_api.engineDisconnect();
     connected = false;
+    baseProfile.clear();
+    profileStore.clear();
+    userProfileNames.clear();
     if (zuvComposerMode)
         emit zuvComposerDisconnected();
     else
@@ -210,6 +225,8 @@ ZuvEngineWidget::TickEvent ZuvEngineWidget::readEvent(ZuvEngineEventHandle event
         tick.mentrixCode = static_cast<ZE_MentrixEvent_t>(mentrix);
     if (facior >= ZE_FACIOR_NO_EVENT && facior <= ZE_FACIOR_TRAINING_RESET)
         tick.faciorCode = static_cast<ZE_FaciorEvent_t>(facior);
+    if (tick.type == ZE_USER_REMOVED)
+        profileEventBytes(event, tick.profile);
     return tick;
 }
 
@@ -306,7 +323,11 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
         break;
     case ZE_USER_REMOVED:
         removeGyroRecord(event.user);
+        // The bytes reach the store before the window's handler writes them;
+        // the name is forgotten only after that.
+        onProfileAcquired(event.user, event.profile);
         emit headsetDisconnected(event.user);
+        userProfileNames.remove(event.user);
         noWirelessSignal.remove(event.user);
         break;
     case ZE_STATE_UPDATED:
@@ -580,7 +601,25 @@ void ZuvEngineWidget::requestHandler(RemoteRequest holder) {
 }
 
 void ZuvEngineWidget::onClientAccepted() {
+    // Only users on named profiles are announced; the map is ordered by id.
+    for (auto user = userProfileNames.constBegin(); user != userProfileNames.constEnd(); ++user) {
+        ZuvEngineEvent added;
+        added.setUserAdded(static_cast<unsigned int>(user.key()));
+        sendToClient(added);
+    }
     remoteClientConnected = true;
+}
+
+void ZuvEngineWidget::onBeforeClientDisconnect() {
+    saveAllUserProfiles();
+    for (auto user = userProfileNames.constBegin(); user != userProfileNames.constEnd(); ++user) {
+        QByteArray bytes;
+        if (!storedProfileBytes(user.value(), bytes))
+            continue;
+        ZuvEngineEvent removed;
+        removed.setUserRemoved(static_cast<unsigned int>(user.key()), bytes.toStdString());
+        sendToClient(removed);
+    }
 }
 
 void ZuvEngineWidget::onClientDisconnected() {

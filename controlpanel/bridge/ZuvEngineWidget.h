@@ -11,11 +11,21 @@
 // alone. Keeping one queue per user stops one user's client-started training
 // from eating the marker of another user's GUI training.
 //
+// Users and profiles: each user works on a named profile (the engine's
+// profile bytes kept as one ".zvu" file per name in the profile folder) or,
+// without a name, on a temporary one. The store's memory only stages bytes
+// on their way to or from a file; against a remote engine it is the only
+// store, for the length of the connection. A user's profile is saved when it
+// changes hands, when the user leaves (from the bytes the engine sends with
+// the user-removed event) and when the engine disconnects.
+//
 // Other programs follow the panel over TCP (port 3008, one client at a
 // time): every engine event that the pump takes goes to the client, except
 // suite events of the GUI's own training, and the client's requests are
-// carried out against the engine on the GUI thread. Gyroscope requests never
-// reach the engine: they are answered on the server thread from the per-user
+// carried out against the engine on the GUI thread. A client is greeted
+// with the users on named profiles and told of each of them, with the whole
+// profile, when the engine disconnects. Gyroscope requests never reach the
+// engine: they are answered on the server thread from the per-user
 // gyroscope records, which the pump's gyroscope poll keeps current.
 //
 // Threads: GUI thread, except the server's callbacks, which run on the
@@ -27,14 +37,17 @@
 
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/GyroListener.h"
+#include "engine/model/ProfileStore.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/state/ZuvState.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -47,6 +60,7 @@ class QTimer;
 
 namespace Zuvion {
 
+class AppPaths;
 class RemoteZuvEventServer;
 
 // A client's request on its way from the server thread to the GUI thread:
@@ -94,17 +108,21 @@ public:
         bool hasDelta = false;  // the last poll succeeded
     };
 
-    // The bridge calls the engine through `api`, which must outlive it. The
-    // pump starts at once and does nothing until an engine is connected.
-    // This bridge has no gyroscope mouse and serves no remote clients.
-    explicit ZuvEngineWidget(EngineApi& api, QObject* parent = nullptr);
+    // The name of the profile folder inside the data folder.
+    static constexpr const char* PROFILE_FOLDER = "Zuvion";
+
+    // The bridge calls the engine through `api` and finds its profile folder
+    // through `paths` (at once); `api` must outlive it. The pump starts at
+    // once and does nothing until an engine is connected. This bridge has no
+    // gyroscope mouse and serves no remote clients.
+    ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent = nullptr);
     // The gyroscope poll reports to `gyro` (may be null; must outlive the
     // bridge). With `server`, remote clients are served there; a server that
     // cannot listen leaves the bridge without one (see remoteServerProblem).
-    ZuvEngineWidget(EngineApi& api, GyroListener* gyro, const std::optional<RemoteServerEndpoint>& server,
-                    QObject* parent = nullptr);
-    // Disconnects the engine, stops the server and frees the state records
-    // and the event.
+    ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* gyro,
+                    const std::optional<RemoteServerEndpoint>& server, QObject* parent = nullptr);
+    // Disconnects the engine (saying goodbye to the client), stops the server
+    // and frees the state records and the event.
     ~ZuvEngineWidget() override;
 
     EngineApi& engineApi() const { return m_api; }
@@ -138,6 +156,53 @@ public:
     // event holds none.
     void profileEventBytes(ZuvEngineEventHandle event, QByteArray& out);
 
+    // ---- users and profiles ----
+    // Each operation that fails answers false (or the engine's code) and
+    // leaves the reason in lastErrorText, unless said otherwise; the engine
+    // and the profile files stay as they were before the failing step.
+
+    // A new named profile, a copy of the engine's empty one, under the name
+    // with its blanks simplified. No user is mapped to it yet. A name that a
+    // saved profile has already (ignoring case) is refused: a new user never
+    // overwrites a saved profile.
+    bool createUserProfile(QString name);
+    // Loads the named profile into the engine for the user and maps the user
+    // to it. False without a text while disconnected.
+    bool changeUserProfile(int user, QString name);
+    // Writes the user's current profile to its named file: from the engine,
+    // or with `fromStore` from the bytes staged when the user left. False
+    // without a text while disconnected or for a user without a name; in
+    // composer mode nothing is written.
+    bool saveUserProfile(int user, bool fromStore);
+    // saveUserProfile for every named user, in user-id order, going on after
+    // a failure; true when all succeeded.
+    bool saveAllUserProfiles();
+    // Maps the user to a new name and saves. The user's old mapping goes
+    // first; a name that another user works on is then refused.
+    bool saveUserProfileAs(int user, QString name);
+    // Deletes a named profile (its file, or its entry in composer mode); the
+    // user that works on it loses the name.
+    bool removeUserProfile(QString name);
+    // Appends the names that can be chosen, sorted: the profile files of the
+    // folder, or the store's names in composer mode. True when the folder
+    // held at least one (in composer mode, the store's answer).
+    bool savedProfileNames(QStringList& out);
+    bool isProfileInUse(QString name);
+    bool userOfProfile(QString name, int& user);
+    // The user's profile name; an empty text and false when it has none.
+    bool profileOfUser(int user, QString& name);
+    // Installs the engine's empty profile for the user; the engine's code.
+    int applyBaseProfile(int user);
+    // Installs the profile file that the user chose, or writes the user's
+    // current profile to a chosen file. Not in composer mode.
+    bool loadProfileFromFile(int user, QString path);
+    bool saveProfileToFile(int user, QString path);
+
+    // The folder of the profile files (empty when none could be found).
+    QString profileDirectory() const;
+    // The store itself, for tests that make its writes fail like a full disk.
+    IndividualProfileManager& profileStorage() { return profileStore; }
+
     // The pending queues of the GUI's training operations: `count` markers
     // for the user's next suite events, and how many are left.
     void addPendingMentrixEvents(int headsetID, int count);
@@ -168,10 +233,16 @@ public slots:
     void checkMoodraZuvState(int headsetID, ZuvStateHandle state);
     void checkMentrixZuvState(int headsetID, ZuvStateHandle state);
     void checkEngineZuvState(int headsetID, ZuvStateHandle state);
+    // Stages the profile bytes of a user who left under the user's name.
+    void onProfileAcquired(int headsetID, QByteArray profileBytes);
     // Carries a client's request out against the engine and sends the reply.
     void requestHandler(Zuvion::RemoteRequest request);
+    // Greets a new client with a user-added event per user on a named profile.
     void onClientAccepted();
     void onClientDisconnected();
+    // Saves every profile and sends the client a user-removed event with the
+    // stored profile of each user on a named profile.
+    void onBeforeClientDisconnect();
     void onInternalStateChanged(int headsetID);
 
 signals:
@@ -181,14 +252,18 @@ signals:
     void newZuvRequest(Zuvion::RemoteRequest request);
     // A client's request was answered; the reply lives during the call.
     void afterReply(ReplyEvent* reply);
-    // A setting changed through the bridge; -1 for all users.
-    void internalStateChanged(int headsetID);
     void engineConnected();
     void engineDisconnected();
     void zuvComposerConnected();
     void zuvComposerDisconnected();
     void headsetConnected(int headsetID);
     void headsetDisconnected(int headsetID);
+    void profileAcquired(int headsetID, QByteArray profileBytes);
+    // A user's profile was stored (staged in composer mode or when the user
+    // left, else written).
+    void profileSaved(int headsetID, QString profile);
+    // A setting of the user changed through the bridge; -1 for all users.
+    void internalStateChanged(int headsetID);
     void ZuvStateChanged(int headsetID, ZuvStateHandle state);
     void FaciorZuvStateChanged(int headsetID, ZuvStateHandle state);
     void MoodraZuvStateChanged(int headsetID, ZuvStateHandle state);
@@ -230,6 +305,8 @@ private:
         bool userRead = false;
         ZE_MentrixEvent_t mentrixCode = ZE_MENTRIX_NO_EVENT;
         ZE_FaciorEvent_t faciorCode = ZE_FACIOR_NO_EVENT;
+        // The profile of a user-removed event.
+        QByteArray profile;
     };
     TickEvent readEvent(ZuvEngineEventHandle event);
     // Sends the event to the client unless the GUI started it.
@@ -248,6 +325,20 @@ private:
     // Copies the state into `kept` and answers true when `equal` found them
     // different (a null state never counts).
     static bool changed(ZuvStateHandle state, ZuvState* kept, int (*equal)(const ZuvState*, const ZuvState*));
+    // The profile folder: the shared data folder, else the program's own,
+    // else the working directory, with the profile folder made inside.
+    static std::string locateProfileDirectory(AppPaths& paths);
+    // Fails a profile operation with the text.
+    bool fail(const QString& text);
+    // The bytes staged under the name; false when there are none.
+    bool stagedBytes(const std::string& name, QByteArray& out);
+    // The bytes stored under the name: its file, or in composer mode the
+    // store's memory. False when there are none.
+    bool storedProfileBytes(const QString& name, QByteArray& out);
+    // A profile event filled with the user's current profile, freed by the
+    // caller; null (the reason given) when the engine has none for the user.
+    ZuvEngineEventHandle currentProfileEvent(int user, const QString& failureText);
+    void freeEvent(ZuvEngineEventHandle event);
 
     EngineApi& m_api;
     bool connected = false;
@@ -265,6 +356,11 @@ private:
     QMap<int, QVector<int>> mentrixPending;
     QMap<int, QVector<int>> faciorPending;
     QMap<int, bool> noWirelessSignal;
+    IndividualProfileManager profileStore;
+    // The bytes of a new, empty profile, taken at connect time.
+    QByteArray baseProfile;
+    // User id -> name of the profile the user works on.
+    QMap<int, QString> userProfileNames;
     bool remoteClientConnected = false;
     GyroListener* gyroWidget = nullptr;
     QMutex gyroMutex;

@@ -35,7 +35,7 @@ protected:
 
     void openWith(PointerDevice& device) {
         window = std::make_unique<ZuvionControlPanel>(
-            ControlPanelServices{api, prompts, files, clock, &device, std::nullopt});
+            ControlPanelServices{api, prompts, files, clock, paths, &device, std::nullopt});
     }
     GyroControlWidget& mouse() { return *window->gyroMouse(); }
     QLabel* dot() { return mouse().gaugeDot(); }

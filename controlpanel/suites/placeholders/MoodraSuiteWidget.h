@@ -10,6 +10,8 @@ class MoodraSuiteWidget : public PlaceholderPanel {
     Q_OBJECT
 public:
     using PlaceholderPanel::PlaceholderPanel;
+    void refresh();
+    void updateOptimizationOverlays();
 
 public slots:
     void onMoodraZuvStateChanged(int user, ZuvStateHandle state);

@@ -9,6 +9,7 @@
 #include "engine/model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/CapturedLog.h"
 #include "support/ClientInbox.h"
 #include "support/CoreApplication.h"
@@ -61,6 +62,12 @@ private:
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
 };
+
+ScriptedAppPaths dataFolder(const ZuvTest::TempDir& dir) {
+    ScriptedAppPaths paths;
+    paths.common = dir.path().string();
+    return paths;
+}
 
 RemoteServerEndpoint freeLoopbackPort() {
     RemoteServerEndpoint endpoint;
@@ -118,7 +125,9 @@ protected:
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
     RecordingGyro gyro;
-    ZuvEngineWidget bridge{api, &gyro, freeLoopbackPort()};
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths = dataFolder(data);
+    ZuvEngineWidget bridge{api, paths, &gyro, freeLoopbackPort()};
     ZuvTest::ClientInbox inbox;
     std::unique_ptr<RemoteZuvEventClient> client = ZuvTest::newClientOf(inbox);
 };
@@ -382,12 +391,14 @@ TEST_F(RemoteClientTest, AClientThatLeavesBeforeItsReplyDisturbsNothing) {
 TEST(RemoteServerPortTest, ATakenPortLeavesTheBridgeWithoutAServer) {
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths = dataFolder(data);
     RemoteZuvEventServer other(0);
     RemoteServerEndpoint taken;
     taken.port = other.port();
     std::unique_ptr<ZuvEngineWidget> bridge;
     const std::string log =
-        ZuvTest::logged([&] { bridge = std::make_unique<ZuvEngineWidget>(api, nullptr, taken); });
+        ZuvTest::logged([&] { bridge = std::make_unique<ZuvEngineWidget>(api, paths, nullptr, taken); });
     EXPECT_FALSE(bridge->hasRemoteServer());
     EXPECT_EQ(bridge->remoteServerPort(), 0);
     EXPECT_TRUE(bridge->remoteServerProblem().contains(QString::number(taken.port)));
