@@ -26,7 +26,7 @@ struct Arrival {
     int type = 0;       // engine event type, or the request type of a reply
     unsigned user = 0;  // engine events
     int code = 0;       // reply code
-    std::string text;   // reply text
+    std::string text;   // reply text; an engine event's error text or profile bytes
     float value = 0.0f; // reply float
     unsigned integer = 0;
     int x = -1;
@@ -61,6 +61,8 @@ public:
             arrival.user = engineEvent->getUserId();
             arrival.mentrixEvent = engineEvent->getMentrixEvent();
             arrival.faciorEvent = engineEvent->getFaciorEvent();
+            if (const std::string* text = engineEvent->getText())
+                arrival.text = *text;
             if (const ZuvState* state = engineEvent->getZuvState()) {
                 arrival.hasState = true;
                 arrival.state = *state;

@@ -15,6 +15,7 @@
 #include "support/CoreApplication.h"
 #include "support/Emissions.h"
 #include "support/FakeEngineApi.h"
+#include "support/ProfileFolder.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
 
@@ -101,6 +102,13 @@ protected:
         api.pushUserAdded(user);
         tick();
     }
+    // A user on a named profile: its saved file and the mapping.
+    void onProfile(unsigned user, const std::string& name, const std::string& bytes) {
+        profileFiles.save(name, bytes);
+        addUser(user);
+        ASSERT_TRUE(bridge.changeUserProfile(static_cast<int>(user), QString::fromStdString(name)));
+    }
+    std::vector<Arrival> engineEvents(int type) const { return inbox.ofType(ENGINE_EVENT, type); }
     Arrival gyroRequest(int type, unsigned user) {
         return ZuvTest::requestReply(*client, inbox, [&](RequestEvent& request) {
             if (type == GYRO_DELTA)
@@ -126,6 +134,7 @@ protected:
     ZuvTest::FakeEngineApi api;
     RecordingGyro gyro;
     ZuvTest::TempDir data;
+    ZuvTest::ProfileFolder profileFiles{data.path()};
     ScriptedAppPaths paths = dataFolder(data);
     ZuvEngineWidget bridge{api, paths, &gyro, freeLoopbackPort()};
     ZuvTest::ClientInbox inbox;
@@ -178,6 +187,78 @@ TEST_F(RemoteClientTest, SettingsChangedInTheGuiAreAnnounced) {
     EXPECT_EQ(all.at(0).type, ZE_INTERNAL_STATE_CHANGED);
     EXPECT_EQ(all.at(0).user, static_cast<unsigned>(-1));
     EXPECT_EQ(all.at(1).user, 3u);
+}
+
+// A client that comes while users are on named profiles hears of them
+// before anything else, in user order; a user on a temporary profile is not
+// announced.
+TEST_F(RemoteClientTest, AClientIsGreetedWithTheUsersOnNamedProfiles) {
+    ASSERT_TRUE(bridge.connectEngine());
+    onProfile(2, "Bea", "b");
+    addUser(1);
+    onProfile(0, "Al", "a");
+    connectClient();
+    api.pushState(1, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
+    tick();
+    ASSERT_TRUE(inbox.waitForCount(3, 5000));
+    const std::vector<Arrival> all = inbox.all();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(std::make_pair(all[0].type, all[0].user), std::make_pair(int(ZE_USER_ADDED), 0u));
+    EXPECT_EQ(std::make_pair(all[1].type, all[1].user), std::make_pair(int(ZE_USER_ADDED), 2u));
+    EXPECT_EQ(std::make_pair(all[2].type, all[2].user), std::make_pair(int(ZE_STATE_UPDATED), 1u));
+}
+
+// When the engine goes, the client hears that every user on a named profile
+// left, each with the whole profile just saved, binary bytes and all.
+TEST_F(RemoteClientTest, DisconnectingTheEngineSaysGoodbyeWithEachNamedUsersWholeProfile) {
+    ASSERT_TRUE(bridge.connectEngine());
+    onProfile(3, "Cy", "c");
+    onProfile(0, "Al", "a");
+    addUser(1);
+    connectClient();
+    ASSERT_TRUE(inbox.waitForCount(2, 5000));
+    std::string large(200 * 1024, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    api.profiles[0] = large;
+    api.profiles[3] = std::string("c-final\0end", 11);
+
+    bridge.disconnectEngine();
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<Arrival>&) { return engineEvents(ZE_USER_REMOVED).size() == 2; }));
+    const std::vector<Arrival> removed = engineEvents(ZE_USER_REMOVED);
+    EXPECT_EQ(removed[0].user, 0u);
+    EXPECT_EQ(removed[0].text, large) << "the whole profile";
+    EXPECT_EQ(removed[1].user, 3u);
+    EXPECT_EQ(removed[1].text, std::string("c-final\0end", 11));
+    EXPECT_EQ(profileFiles.contents("Al"), large) << "what the client got is what was saved";
+}
+
+// The bridge's end disconnects the engine too: its goodbye still reaches
+// the client before the connection closes.
+TEST(RemoteGoodbyeTest, TheGoodbyeGoesOutBeforeTheServerStops) {
+    ZuvTest::CoreApplication app;
+    ZuvTest::FakeEngineApi api;
+    ZuvTest::TempDir data;
+    ZuvTest::ProfileFolder profileFiles{data.path()};
+    profileFiles.save("Dee", "d");
+    ScriptedAppPaths paths = dataFolder(data);
+    auto bridge = std::make_unique<ZuvEngineWidget>(api, paths, nullptr, freeLoopbackPort());
+    ASSERT_TRUE(bridge->connectEngine());
+    api.pushUserAdded(5);
+    bridge->getNextEngineEvent();
+    ASSERT_TRUE(bridge->changeUserProfile(5, "Dee"));
+    api.profiles[5] = "d-last";
+    ZuvTest::ClientInbox inbox;
+    auto client = ZuvTest::newClientOf(inbox);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge->remoteServerPort()));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge->isRemoteClientConnected(); }, 5000));
+
+    bridge.reset();
+    ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
+        return inbox.ofType(ENGINE_EVENT, ZE_USER_REMOVED).size() == 1;
+    }));
+    EXPECT_EQ(inbox.ofType(ENGINE_EVENT, ZE_USER_REMOVED)[0].text, "d-last");
 }
 
 // The records follow the pump's polls: deltas add up until a client reads
