@@ -1,5 +1,6 @@
 #include "controlpanel/GyroControlWidget.h"
 
+#include "controlpanel/ZuvionControlPanel.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/PointerDevice.h"
 #include "ui_ZuvionControlPanel.h"
@@ -103,7 +104,7 @@ void GyroControlWidget::onGyroDelta(int user, int dx, int dy) {
 
     const float sensitivity =
         static_cast<float>(form->mouse_sensitivityXSlider->value()) / static_cast<float>(UNIT_SENSITIVITY);
-    if (form->algorithmTabWidget->currentIndex() == MOUSE_PAGE &&
+    if (form->algorithmTabWidget->currentIndex() == ZuvionControlPanel::MOUSE_PAGE &&
         longerAgo(clock, lastGaugeTime, GAUGE_PACE_MS)) {
         lastGaugeTime = clock.nowMs();
         moveDot(dx, dy, sensitivity);

@@ -41,8 +41,6 @@ public:
     static constexpr int64_t IDLE_MS = 1000;
     // The dot moves at most once in this time.
     static constexpr int64_t GAUGE_PACE_MS = 100;
-    // The page of algorithmTabWidget that shows the gauge.
-    static constexpr int MOUSE_PAGE = 4;
 
     // `pointer` and `clock` must outlive the widget.
     GyroControlWidget(Ui::ZuvionControlPanelClass* form, PointerDevice& pointer,
