@@ -12,9 +12,11 @@
 
 #include <asio/ip/address.hpp>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 namespace Zuvion {
 
@@ -102,7 +104,11 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
 ZuvEngineWidget::~ZuvEngineWidget() {
     disconnectEngine();
     if (remoteServer) {
-        // What disconnectEngine sent still goes out before the connection ends.
+        // What disconnectEngine sent (the goodbye) goes out before the
+        // connection ends; a client that does not read is not waited for long.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(FLUSH_LIMIT_MS);
+        while (remoteServer->queuedBytes() > 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         remoteServer->disconnectClient();
         remoteServer.reset();
     }

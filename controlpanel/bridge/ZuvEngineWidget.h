@@ -97,6 +97,9 @@ public:
     // Client requests that may wait for the GUI thread at once; more are
     // refused on the server thread, so one client cannot freeze the window.
     static constexpr int MAX_WAITING_REQUESTS = 64;
+    // How long the end of the bridge waits for its client to take what was
+    // sent to it.
+    static constexpr int FLUSH_LIMIT_MS = 2000;
 
     // The per-user gyroscope record, shared with the server thread. A user's
     // record lives from its user-added to its user-removed event.
