@@ -57,6 +57,12 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(MOUSE_PAGE).center());
         ASSERT_EQ(ui().algorithmTabWidget->currentIndex(), MOUSE_PAGE);
     }
+    // A screenshot once the window has painted what the test just set.
+    void shoot(const char* name) {
+        window->repaint();
+        ZuvTest::runEventsFor(50);
+        EXPECT_TRUE(keepScreenshot(name)) << name;
+    }
     void clickActivate() { QTest::mouseClick(ui().mouse_EnablePushButton, Qt::LeftButton); }
     // A movement report, one gauge pace after the last.
     void move(int dx, int dy) {
@@ -230,7 +236,7 @@ TEST_F(GyroMouseTest, ThePumpsPollShowsEachStatusAndMovesTheDot) {
     for (const Case& c : cases) {
         api.gyroCode = c.code;
         ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return showsMessage(c.text); }, 5000)) << c.text;
-        EXPECT_TRUE(keepScreenshot(c.screenshot)) << c.screenshot;
+        shoot(c.screenshot);
     }
 
     // Movements of the selected headset bring the dot out toward them.
@@ -248,7 +254,7 @@ TEST_F(GyroMouseTest, ThePumpsPollShowsEachStatusAndMovesTheDot) {
     EXPECT_LT(dotAt().y(), centre().y());
     EXPECT_GT(pointer.position().x, start.x);
     EXPECT_LT(pointer.position().y, start.y);
-    EXPECT_TRUE(keepScreenshot("mouse_emulator_moving"));
+    shoot("mouse_emulator_moving");
 
     api.gyroDx = api.gyroDy = 0;
     api.pushUserRemoved(0);
