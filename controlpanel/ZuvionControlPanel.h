@@ -14,6 +14,7 @@
 
 #include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/bridge/EngineApi.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "ui_ZuvionControlPanel.h"
 #include "ui_addUserDialog.h"
 #include "ui_connectZuvComposerDialog.h"
@@ -41,26 +42,33 @@ class ZuvMappingModel;
 } // namespace ZuvKey
 class FileChooser;
 class FaciorSuiteWidget;
+class GyroControlWidget;
 class KeyInjector;
 class KeyboardEventSimulator;
 class MentrixSuiteWidget;
 class MentrixSuiteWidgetNew;
 class MillisecondClock;
 class MoodraSuiteWidget;
+class PointerDevice;
 class Prompts;
 class Sleeper;
-class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs, the clock of the wireless-signal stamps, the data folders in which
-// the users' profiles are kept and, for ZuvKey, the key layer and its waits
-// (null: the desktop's keyboard and real time). All must outlive the window.
+// dialogs, the clock of the wireless-signal and gyroscope stamps, the data
+// folders in which the users' profiles are kept, the system pointer and
+// where remote clients are served. All must outlive the window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;
     FileChooser& files;
     const MillisecondClock& clock;
     AppPaths& paths;
+    // The pointer that the gyroscope mouse moves; null leaves it alone.
+    PointerDevice* pointer = nullptr;
+    // None: no remote clients are served.
+    std::optional<RemoteServerEndpoint> remoteServer = std::nullopt;
+    // ZuvKey's key layer and its waits; null: the desktop's keyboard and
+    // real time.
     KeyInjector* keys = nullptr;
     Sleeper* keyWaits = nullptr;
 };
@@ -86,6 +94,7 @@ public:
 
     Ui::ZuvionControlPanelClass& form() { return ui; }
     ZuvEngineWidget* engine() const { return engineWidget; }
+    GyroControlWidget* gyroMouse() const { return gyroWidget; }
     MoodraSuiteWidget* moodraSuite() const { return moodraPanel; }
     FaciorSuiteWidget* faciorSuite() const { return faciorPanel; }
     MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
@@ -262,6 +271,7 @@ private:
     // The save button's wait cursor is up.
     bool savingCursor = false;
     QLabel* errorOverlay = nullptr;
+    GyroControlWidget* gyroWidget = nullptr;
     // One timer hides the overlay; each message restarts it, so an earlier
     // message's timer cannot hide a newer one early.
     QTimer* errorTimer = nullptr;

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace ZuvTest {
@@ -40,11 +41,12 @@ protected:
 
     // A window of its own key layer: a closed window's key thread has
     // cancelled the waits of the one before.
-    void open() {
+    void open(Zuvion::PointerDevice* pointer = nullptr,
+              std::optional<Zuvion::RemoteServerEndpoint> server = std::nullopt) {
         window.reset();
         keys = std::make_unique<Zuvion::RecordingKeyInjector>();
-        window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock, paths, keys.get(), keys.get()});
+        window = std::make_unique<Zuvion::ZuvionControlPanel>(Zuvion::ControlPanelServices{
+            api, prompts, files, clock, paths, pointer, server, keys.get(), keys.get()});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
