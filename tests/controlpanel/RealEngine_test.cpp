@@ -4,6 +4,7 @@
 // that speaks the remote-event protocol.
 
 #include "controlpanel/GyroControlWidget.h"
+#include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -29,8 +30,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
@@ -106,6 +109,32 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
     window->close();
     EXPECT_EQ(engineStatus(), "Disconnected");
     EXPECT_FALSE(api.hasEngineInstance());
+}
+
+// The inspector follows the selected headset of a played recording: its
+// record time grows from update to update.
+TEST_F(RealEngineTest, TheInspectorFollowsThePlayedHeadset) {
+    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(20)), dir.file("short.csv"));
+    ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
+    open();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 10000));
+    window->form().actionShow_ZuvState->trigger();
+    ZuvStateDialog* inspector = window->zuvStateInspector();
+    ASSERT_NE(inspector, nullptr);
+    QTreeWidgetItem* time = nullptr;
+    for (QTreeWidgetItem* row : inspector->rowItems()) {
+        if (row->text(0) == "timeFromStart")
+            time = row;
+    }
+    ASSERT_NE(time, nullptr);
+
+    QList<double> times;
+    QObject::connect(inspector, &ZuvStateDialog::valueUpdated, [&](double t) { times << t; });
+    ASSERT_TRUE(ZuvTest::runEventsUntil(
+        [&] { return times.size() >= 20 && times.last() > times.first() + 1.0; }, 10000));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(time->text(1), QString::number(times.last(), 'g', 6));
+    EXPECT_FALSE(inspector->form().zuvStateQuerySpeed->text().isEmpty());
 }
 
 // A headset's first user, end to end: the add-user dialog names it, its
