@@ -52,6 +52,13 @@ ZuvMapping smileMapping(const QString& keys, int player = 0) {
     return mapping;
 }
 
+// The same, keeping its single key pressed while the smile lasts.
+ZuvMapping heldSmileMapping(const QString& key, int player = 0) {
+    ZuvMapping mapping = smileMapping(key, player);
+    mapping.holdKey = true;
+    return mapping;
+}
+
 // Presses, releases and posted characters only: the waits between them are
 // the simulator's business.
 Records withoutWaits(const Records& records) {
@@ -99,9 +106,7 @@ TEST_F(ZuvKeyDispatch, TheKeyThreadRunsFromConstructionAndLetsGoOfHeldKeysWhenTh
     auto finished = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(simulator, &QThread::finished, [finished] { *finished = true; });
 
-    ZuvMapping held = smileMapping("a");
-    held.holdKey = true;
-    model().addMapping(held);
+    model().addMapping(heldSmileMapping("a"));
     ZuvState strong = smiling(0.9f);
     ASSERT_TRUE(window->processMappings(0, &strong));
     EXPECT_EQ(typed(1), (Records{R::press(scanOf('a'))}));
@@ -154,9 +159,7 @@ TEST_F(ZuvKeyDispatch, MappingsTypeThroughTheKeyThreadInModelOrder) {
 }
 
 TEST_F(ZuvKeyDispatch, AStateOfAnotherUserResetsAPlayersMappingAndLetsGoOfItsKey) {
-    ZuvMapping held = smileMapping("A", 1);
-    held.holdKey = true;
-    model().addMapping(held);
+    model().addMapping(heldSmileMapping("A", 1));
     ZuvState strong = smiling(0.9f);
 
     ASSERT_TRUE(window->processMappings(1, &strong));
@@ -280,9 +283,7 @@ TEST_F(ZuvKeyDispatch, AFailedSaveWarnsAndKeepsTheModelsName) {
 }
 
 TEST_F(ZuvKeyDispatch, ClearingAllKeysLetsGoOfAHeldKey) {
-    ZuvMapping held = smileMapping("q");
-    held.holdKey = true;
-    model().addMapping(held);
+    model().addMapping(heldSmileMapping("q"));
     ZuvState strong = smiling(0.9f);
     ASSERT_TRUE(window->processMappings(0, &strong));
     EXPECT_EQ(typed(1), (Records{R::press(scanOf('q'))}));
