@@ -122,9 +122,11 @@ public:
     // Every candidate bit whose bit is set in the engine's vital mask of its
     // suite replaces `lists`; on failure `lists` stays as it was.
     bool getVitalAlgorithms(VitalAlgorithmLists& lists);
-    // Parameter access by group and key text: the engine offers none, so it
-    // answers false, leaves `value` and reaches nothing.
-    bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
+    // Parameter access by group and key text (a write passes the value, a
+    // read an empty text to fill): the engine offers none, so it answers
+    // false, leaves `value` and reaches nothing. Virtual so that tests can
+    // play a bridge whose access answers.
+    virtual bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
 
 public slots:
     bool connectEngine();
