@@ -310,8 +310,10 @@ void AdvanceAlgoControlDialog::on_mentrix_applyChanges_pushButton_clicked() {
     // and give up after a bounded time.
     QPointer<AdvanceAlgoControlDialog> alive(this);
     resetRunning = true;
-    QString state;
     for (int read = 0; read < RESET_READS; ++read) {
+        // Each read passes an empty text: the "1" of the last one would ask
+        // for another reset.
+        QString state;
         engineWidget->accessAlgorithmParameter(MENTRIX_GROUP, RESET_KEY, state);
         if (state != QLatin1String("1"))
             break;

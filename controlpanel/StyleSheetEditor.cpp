@@ -34,8 +34,9 @@ void StyleSheetEditor::listStyleSheets() {
     const QDir folder(QString::fromLatin1(FOLDER));
     if (!folder.exists())
         return;
-    const QStringList sheets =
-        folder.entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Only names that end in ".qss" exactly, so that every listed sheet opens.
+    const QStringList sheets = folder.entryList({QStringLiteral("*.qss")}, QDir::Files | QDir::CaseSensitive,
+                                                QDir::Name | QDir::IgnoreCase);
     ui.styleSheetCombo->clear();
     if (sheets.isEmpty()) {
         ui.styleSheetCombo->addItem(tr("[No stylesheets found]"));
