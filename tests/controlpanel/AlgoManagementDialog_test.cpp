@@ -14,7 +14,6 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 using namespace Zuvion;
@@ -60,28 +59,11 @@ protected:
         return states;
     }
 
-    // A cell of a row in viewport coordinates; the first column of a
-    // detection row starts one indentation in.
-    static QRect cell(QTreeWidget* view, QTreeWidgetItem* item, int column) {
-        const QRect line = view->visualItemRect(item);
-        const int indent = column == 0 && item->parent() ? view->indentation() : 0;
-        return QRect(view->columnViewportPosition(column) + indent, line.top(),
-                     view->columnWidth(column) - indent, line.height());
-    }
-    // A click on the check box of a row, or in the middle of its other
-    // column, as the user makes it.
     static void clickCheckBox(QTreeWidget* view, QTreeWidgetItem* item) {
-        QStyleOptionViewItem option;
-        option.initFrom(view->viewport());
-        option.rect = cell(view, item, 0);
-        option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        option.checkState = item->checkState(0);
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        ZuvTest::clickTreeCheckBox(view, item);
     }
     static void clickColumn(QTreeWidget* view, QTreeWidgetItem* item, int column) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          cell(view, item, column).center());
+        ZuvTest::clickTreeCell(view, item, column);
     }
 
     int enables() const {
