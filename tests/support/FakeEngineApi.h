@@ -357,29 +357,22 @@ public:
         return set("resetDetection", userId, {suite, static_cast<long long>(mask)}, [] {});
     }
 
+    // The records are the API's own, which need no engine.
     OptimizationParamHandle optimizationParamCreate() override {
         ++optimizationParamsCreated;
-        return new Zuvion::OptimizationParam_s;
+        return ZE_OptimizationParamCreate();
     }
     void optimizationParamFree(OptimizationParamHandle param) override {
         if (param)
             ++optimizationParamsFreed;
-        delete param;
+        ZE_OptimizationParamFree(param);
     }
     int optimizationParamGetVitalBits(OptimizationParamHandle param, int suite, int* vitalBits) override {
-        uint32_t* mask = param ? vitalMaskOf(*param, suite) : nullptr;
-        if (!mask || !vitalBits)
-            return ZE_INVALID_ARGUMENT;
-        *vitalBits = static_cast<int>(*mask);
-        return ZE_SUCCESS;
+        return ZE_OptimizationParamGetVitalBits(param, suite, vitalBits);
     }
     int optimizationParamSetVitalBits(OptimizationParamHandle param, int suite,
                                       unsigned int vitalBits) override {
-        uint32_t* mask = param ? vitalMaskOf(*param, suite) : nullptr;
-        if (!mask)
-            return ZE_INVALID_ARGUMENT;
-        *mask = vitalBits;
-        return ZE_SUCCESS;
+        return ZE_OptimizationParamSetVitalBits(param, suite, vitalBits);
     }
     int optimizationEnable(OptimizationParamHandle param) override {
         const int code = param
@@ -442,19 +435,6 @@ private:
         *out = static_cast<T>(read());
         return ZE_SUCCESS;
     }
-    static uint32_t* vitalMaskOf(Zuvion::OptimizationParam_s& param, int suite) {
-        switch (suite) {
-        case ZE_SUITE_FACIOR:
-            return &param.faciorVitalBits;
-        case ZE_SUITE_MOODRA:
-            return &param.moodraVitalBits;
-        case ZE_SUITE_MENTRIX:
-            return &param.mentrixVitalBits;
-        default:
-            return nullptr;
-        }
-    }
-
     static const std::string* profileBytes(ZuvEngineEventHandle event) {
         return event ? event->getText() : nullptr;
     }
