@@ -8,11 +8,13 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/DebugLines.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
+#include "support/TempDir.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +54,13 @@ public:
         queued.pop_front();
         return true;
     }
+};
+
+// The bridge keeps its profiles in a folder of the test's own.
+struct DataFolder {
+    DataFolder() { paths.common = dir.path().string(); }
+    ZuvTest::TempDir dir;
+    ScriptedAppPaths paths;
 };
 
 class AdvancedDialogTest : public ::testing::Test {
@@ -106,7 +115,8 @@ protected:
     QApplication& app = ZuvTest::sharedGuiApplication();
     ZuvTest::FakeEngineApi api;
     ZuvTest::RecordingPrompts prompts;
-    ScriptedAccessBridge bridge{api};
+    DataFolder data;
+    ScriptedAccessBridge bridge{api, data.paths};
     MoodraSuiteWidget moodra{nullptr, nullptr, nullptr};
     FaciorSuiteWidget facior{nullptr, nullptr, nullptr};
     AdvanceAlgoControlDialog dialog{&bridge, &moodra, &facior, prompts};
@@ -294,7 +304,8 @@ TEST(AdvancedDialogRefusedTest, WithTheBridgesOwnAccessEveryRowIsYellowAndNoBoxI
     (void)app;
     ZuvTest::FakeEngineApi api;
     ZuvTest::RecordingPrompts prompts;
-    ZuvEngineWidget bridge{api};
+    DataFolder data;
+    ZuvEngineWidget bridge{api, data.paths};
     ASSERT_TRUE(bridge.connectEngine());
     MoodraSuiteWidget moodra{nullptr, nullptr, nullptr};
     FaciorSuiteWidget facior{nullptr, nullptr, nullptr};

@@ -30,12 +30,10 @@ protected:
     // is up, then closes it with its OK button.
     void withDialog(std::function<void(AlgoManagementDialog&)> work) {
         bool ran = false;
-        whenModal([&](QDialog* dialog) {
-            auto* optimization = qobject_cast<AlgoManagementDialog*>(dialog);
-            ran = optimization != nullptr;
-            if (optimization)
-                work(*optimization);
-            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
+            ran = true;
+            work(*dialog);
+            QTest::mouseClick(dialog->form().okButton, Qt::LeftButton);
         });
         ui().actionManage_Algorithm->trigger();
         ASSERT_TRUE(ran) << "the dialog came up";

@@ -15,11 +15,12 @@
 
 namespace ZuvTest {
 
-// Runs `work` on the modal dialog that the next action opens, once it is up.
-inline void whenModal(std::function<void(QDialog*)> work) {
+// Runs `work` on the next modal dialog of the class that comes up, once it
+// is up; other modal dialogs (a headset's user dialogs) are left alone.
+template <typename Dialog = QDialog> void whenModal(std::function<void(Dialog*)> work) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, work] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         poll->stop();

@@ -168,6 +168,7 @@ TEST_F(CommandsTest, ARefusedActivationLevelShowsTheOverlayForTwoSecondsAndRerea
     window->show();
     plugInHeadset(0);
     QSlider* level = ui().mentrix_activationSlider;
+    window->mentrixSuite()->clearCalls();
     level->setValue(6);
     EXPECT_EQ(api.mentrixActivationLevel, 6);
     EXPECT_FALSE(window->errorLabel()->isVisible());

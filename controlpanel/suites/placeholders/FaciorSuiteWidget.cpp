@@ -2,6 +2,14 @@
 
 namespace Zuvion {
 
+void FaciorSuiteWidget::syncWithEngine() {
+    record("syncWithEngine");
+}
+
+void FaciorSuiteWidget::updateOptimizationOverlays() {
+    record("updateOptimizationOverlays");
+}
+
 void FaciorSuiteWidget::onFaciorZuvStateChanged(int user, ZuvStateHandle state) {
     record("onFaciorZuvStateChanged", user, state);
 }
@@ -44,14 +52,6 @@ namespace Zuvion {
 
 void FaciorSuiteWidget::configureExpressionKeys(int expression) {
     record("configureExpressionKeys", expression);
-}
-
-void FaciorSuiteWidget::updateOptimizationOverlays() {
-    record("updateOptimizationOverlays");
-}
-
-void FaciorSuiteWidget::syncWithEngine() {
-    record("syncWithEngine");
 }
 
 void FaciorSuiteWidget::setter(const char* name, double value, SetMode_t mode) {

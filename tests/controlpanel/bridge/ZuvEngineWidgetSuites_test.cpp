@@ -5,9 +5,11 @@
 
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/CoreApplication.h"
 #include "support/Emissions.h"
 #include "support/FakeEngineApi.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,21 @@ using namespace Zuvion;
 
 namespace {
 
+// The bridge keeps its profiles in a folder of the test's own.
+struct DataFolder {
+    DataFolder() { paths.common = dir.path().string(); }
+    ZuvTest::TempDir dir;
+    ScriptedAppPaths paths;
+};
+
 class SuiteBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bridge.connectEngine()); }
 
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
-    ZuvEngineWidget bridge{api};
+    DataFolder data;
+    ZuvEngineWidget bridge{api, data.paths};
     ZuvTest::Emissions<int> announced{&bridge, &ZuvEngineWidget::internalStateChanged};
 };
 
@@ -252,7 +262,8 @@ TEST_F(SuiteBridgeTest, TheParameterAccessAnswersFalseAndReachesNothing) {
 TEST(ZeEngineApiSuitesTest, WithoutAnEngineTheSuiteCallsAnswerNoEngine) {
     ZuvTest::CoreApplication app;
     ZeEngineApi api;
-    ZuvEngineWidget bridge(api);
+    DataFolder data;
+    ZuvEngineWidget bridge(api, data.paths);
     int level = -1;
     EXPECT_FALSE(bridge.mentrixSetActivationLevel(0, 4));
     EXPECT_FALSE(bridge.mentrixGetActivationLevel(0, &level));
