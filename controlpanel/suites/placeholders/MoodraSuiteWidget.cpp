@@ -2,12 +2,12 @@
 
 namespace Zuvion {
 
-void MoodraSuiteWidget::refresh() {
-    record("refresh");
-}
-
 void MoodraSuiteWidget::updateOptimizationOverlays() {
     record("updateOptimizationOverlays");
+}
+
+void MoodraSuiteWidget::refresh() {
+    record("refresh");
 }
 
 void MoodraSuiteWidget::onMoodraZuvStateChanged(int user, ZuvStateHandle state) {

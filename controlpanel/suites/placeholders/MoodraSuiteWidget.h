@@ -1,6 +1,7 @@
 #pragma once
 // Temporary stand-in for a suite panel. The Moodra panel.
-// It has the signatures that the main window calls and records the calls.
+// It has the signatures that the main window and its dialogs call and
+// records the calls.
 
 #include "controlpanel/suites/placeholders/PlaceholderPanel.h"
 
@@ -10,8 +11,8 @@ class MoodraSuiteWidget : public PlaceholderPanel {
     Q_OBJECT
 public:
     using PlaceholderPanel::PlaceholderPanel;
-    void refresh();
     void updateOptimizationOverlays();
+    void refresh();
 
 public slots:
     void onMoodraZuvStateChanged(int user, ZuvStateHandle state);
