@@ -1,6 +1,8 @@
 #include "controlpanel/ZuvStateDialog.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidgetItem>
 #include <QtEndian>
 
@@ -169,6 +171,12 @@ ZuvStateDialog::ZuvStateDialog(QWidget* parent, const MillisecondClock& clock)
     // none is cut short.
     const int widest = tree->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e+06")) + 12;
     tree->setColumnWidth(VALUE_COLUMN, qMax(tree->columnWidth(VALUE_COLUMN), widest));
+    // Wide enough that the "Plot" boxes show without scrolling sideways:
+    // the columns, the tree's scroll bar and frame, and the margins of the
+    // group box and of the dialog.
+    const int margins = 2 * 9 + 2 * 9 + 2 * tree->frameWidth() + 8;
+    const int needed = tree->header()->length() + tree->verticalScrollBar()->sizeHint().width() + margins;
+    resize(qMax(width(), needed), height());
 }
 
 ZuvStateDialog::~ZuvStateDialog() = default;

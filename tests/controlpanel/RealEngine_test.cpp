@@ -4,6 +4,7 @@
 // that speaks the remote-event protocol.
 
 #include "DialogDriving.h"
+#include "InspectorRows.h"
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/ZuvStateDialog.h"
@@ -139,11 +140,7 @@ TEST_F(RealEngineTest, TheInspectorFollowsThePlayedHeadset) {
     window->form().actionShow_ZuvState->trigger();
     ZuvStateDialog* inspector = window->zuvStateInspector();
     ASSERT_NE(inspector, nullptr);
-    QTreeWidgetItem* time = nullptr;
-    for (QTreeWidgetItem* row : inspector->rowItems()) {
-        if (row->text(0) == "timeFromStart")
-            time = row;
-    }
+    QTreeWidgetItem* time = ZuvTest::inspectorRow(*inspector, "ZuvEngine", "timeFromStart");
     ASSERT_NE(time, nullptr);
 
     QList<double> times;

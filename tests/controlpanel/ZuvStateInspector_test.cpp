@@ -1,6 +1,7 @@
 // The state inspector: its tree of rows, the values it shows from a record,
 // the "freq" field, and its window opened from the main window's menu.
 
+#include "InspectorRows.h"
 #include "PanelFixture.h"
 
 #include "controlpanel/ZuvStateDialog.h"
@@ -24,13 +25,8 @@ ZuvState emptyState() {
 class Inspector : public ::testing::Test {
 protected:
     QTreeWidget& tree() { return *dialog.form().zuvStateTreeWidget; }
-    // The value row with this label under the row labelled `parent`.
     QTreeWidgetItem* row(const QString& parent, const QString& label) {
-        for (QTreeWidgetItem* item : dialog.rowItems()) {
-            if (item->text(0) == label && item->parent() && item->parent()->text(0) == parent)
-                return item;
-        }
-        return nullptr;
+        return ZuvTest::inspectorRow(dialog, parent, label);
     }
     QString value(const QString& parent, const QString& label) {
         QTreeWidgetItem* item = row(parent, label);
@@ -178,11 +174,9 @@ protected:
         pump();
     }
     QString shownTime() {
-        for (QTreeWidgetItem* item : window->zuvStateInspector()->rowItems()) {
-            if (item->text(0) == "timeFromStart")
-                return item->text(1);
-        }
-        return "<no row>";
+        QTreeWidgetItem* item =
+            ZuvTest::inspectorRow(*window->zuvStateInspector(), "ZuvEngine", "timeFromStart");
+        return item ? item->text(1) : QString("<no row>");
     }
 };
 
