@@ -6,6 +6,14 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Xml)
 if(ZUV_BUILD_GUI)
   find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets Test)
+  # Qwt 6.1 for the charts. Debian's pkg-config file asks for QtSvg, which
+  # nothing here uses, so the library and headers are looked up directly.
+  find_path(QWT_INCLUDE_DIR qwt_plot.h PATH_SUFFIXES qwt REQUIRED)
+  find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)
+  add_library(Qwt::Qwt UNKNOWN IMPORTED)
+  set_target_properties(Qwt::Qwt PROPERTIES IMPORTED_LOCATION ${QWT_LIBRARY}
+                        INTERFACE_INCLUDE_DIRECTORIES ${QWT_INCLUDE_DIR}
+                        INTERFACE_LINK_LIBRARIES Qt5::Widgets)
 endif()
 
 # zuv_qt_target(<targets...>)
@@ -19,15 +27,3 @@ function(zuv_qt_target)
     endif()
   endforeach()
 endfunction()
-
-# Qwt 6.1, Debian's Qt 5 build, for the suite panels' charts: an imported
-# target over the library and its header folder.
-if(ZUV_BUILD_GUI AND NOT TARGET Qwt::Qwt)
-  find_path(QWT_INCLUDE_DIR qwt_plot.h PATH_SUFFIXES qwt-qt5 qwt REQUIRED)
-  find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)
-  add_library(Qwt::Qwt UNKNOWN IMPORTED)
-  set_target_properties(Qwt::Qwt PROPERTIES
-    IMPORTED_LOCATION ${QWT_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${QWT_INCLUDE_DIR}
-    INTERFACE_LINK_LIBRARIES Qt5::Widgets)
-endif()

@@ -1,0 +1,14 @@
+#include "controlpanel/Prompts.h"
+
+namespace Zuvion {
+
+QMessageBox::StandardButton MessageBoxPrompts::ask(QMessageBox::Icon icon, QWidget* parent,
+                                                   const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace Zuvion

@@ -1,0 +1,48 @@
+#pragma once
+// The message boxes of the control panel, as a seam: the program shows
+// QMessageBox boxes; tests give stand-ins that record the box and answer at
+// once, so that no modal loop ever blocks them. The suite panels use it too.
+// GUI thread only.
+
+#include <QMessageBox>
+#include <QString>
+
+namespace Zuvion {
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // Shows a modal box over `parent` and answers the button pressed.
+    virtual QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) = 0;
+
+    QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+        return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+    }
+    QMessageBox::StandardButton
+    information(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+        return ask(QMessageBox::Information, parent, title, text, buttons, defaultButton);
+    }
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                                QMessageBox::No,
+                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+        return ask(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+    }
+};
+
+// Real QMessageBox boxes.
+class MessageBoxPrompts : public Prompts {
+public:
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override;
+};
+
+} // namespace Zuvion

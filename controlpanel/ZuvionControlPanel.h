@@ -1,0 +1,161 @@
+#pragma once
+// The main window of the control panel: builds the form, the engine bridge
+// and the suite panels, connects to the local engine, keeps the status area
+// current for the selected headset, and offers the connection commands, the
+// dialog runner and the screenshot. It is closed (and takes everything down)
+// like any window.
+//
+// Threads: GUI thread only.
+
+#include "controlpanel/bridge/EngineApi.h"
+#include "ui_ZuvionControlPanel.h"
+#include "ui_connectZuvComposerDialog.h"
+
+#include <QColor>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QTimer;
+
+namespace Zuvion {
+
+class FileChooser;
+class FaciorSuiteWidget;
+class MentrixSuiteWidget;
+class MentrixSuiteWidgetNew;
+class MillisecondClock;
+class MoodraSuiteWidget;
+class Prompts;
+class ZuvEngineWidget;
+
+// What the window works with: the engine, the message boxes, the file
+// dialogs and the clock of the wireless-signal stamps. All must outlive the
+// window.
+struct ControlPanelServices {
+    EngineApi& engine;
+    Prompts& prompts;
+    FileChooser& files;
+    const MillisecondClock& clock;
+};
+
+class ZuvionControlPanel : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window's overlay stays up this long for the suite panels' refusals.
+    static constexpr int PANEL_ERROR_MS = 3500;
+    // Weak signal must last this long after the last good state to switch the
+    // suite tabs off; good signal this long after the last weak state to
+    // switch them on again.
+    static constexpr int64_t WEAK_SIGNAL_MS = 500;
+    static constexpr int64_t GOOD_SIGNAL_MS = 1000;
+    // How often a waiting dialog runner looks for a lost simulator.
+    static constexpr int DIALOG_CHECK_MS = 100;
+    // The tab pages after start-up.
+    enum Page { HEADSET_SETUP_PAGE = 0, FACIOR_PAGE = 1, MOODRA_PAGE = 2, MENTRIX_PAGE = 3, MOUSE_PAGE = 4 };
+
+    explicit ZuvionControlPanel(const ControlPanelServices& services, QWidget* parent = nullptr,
+                                Qt::WindowFlags flags = Qt::WindowFlags());
+    ~ZuvionControlPanel() override;
+
+    Ui::ZuvionControlPanelClass& form() { return ui; }
+    ZuvEngineWidget* engine() const { return engineWidget; }
+    MoodraSuiteWidget* moodraSuite() const { return moodraPanel; }
+    FaciorSuiteWidget* faciorSuite() const { return faciorPanel; }
+    MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
+    MentrixSuiteWidgetNew* mentrixSuiteNew() const { return mentrixPanelNew; }
+    int selectedHeadset() const { return selectedUser; }
+    bool isZuvComposerConnected() const { return zuvComposerConnected; }
+    QLabel* errorLabel() const { return errorOverlay; }
+    const QString& lastFileDirectory() const { return lastDirectory; }
+
+    // The current text colour of the profile combo box is kept for later.
+    void saveProfileComboTextColor();
+    void setProfileComboTextColor(const QColor& colour);
+    // Enables or disables the headset and user selection.
+    void setUserControlEnabled(bool enabled);
+    // Enables the tab widget with only its Headset Setup page.
+    void showSignalQualityTabOnly();
+
+signals:
+    void faciorSensitivitySliderToggled(int trace);
+    void leftChartDetectionTitle();
+    void rightChartDetectionTitle();
+    void upTimeUpdated(float time);
+    void profileChanged();
+
+public slots:
+    // Connection commands.
+    void zuvEngineConnect();
+    void zuvEngineDisconnect();
+    void zuvComposerConnect(QString hostAddress, int port);
+    void zuvComposerDisconnect();
+    void on_actionConnectToZuvEngine_triggered();
+    void on_actionConnectToZuvComposer_triggered();
+    void on_actionReconnectEngine_triggered();
+    void on_actionSave_Screenshot_triggered();
+    // Shows the dialog centred over the window and waits for it, the window
+    // staying live; 0 at once, the dialog hidden, when a simulator connection
+    // failed or ended meanwhile.
+    int execDialogInCenter(QDialog* dialog);
+
+    // Status display.
+    void onZuvEngineZuvStateChanged(int headsetID, ZuvStateHandle eState);
+    void init_wirelessSignalIndication();
+    void update_wirelessSignalIndication(ZE_SignalStrength_t signalStrength);
+    void init_batteryMeterIndication();
+    void update_batteryMeterIndication(int batteryLevel);
+    void set_algorithmDetectionStatusDisplay(QString status, QColor color);
+
+    // Headsets.
+    void onHeadsetPluggedIn(int headsetID);
+    void onHeadsetUnplugged(int headsetID);
+    void on_headsetSelect_ComboBox_currentIndexChanged(int index);
+
+    // Window services.
+    void initZuvEngineSignals();
+    void error(QString errStr, int lastForMs);
+    void showLastZuvEngineError(QString where);
+    void initDebugLogging(bool enabled);
+    void initDebugLogging();
+    void on_actionEnableDebugLogging_triggered(bool checked);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showEmptyState();
+    void deleteToolDialogs();
+    bool longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const;
+
+    ControlPanelServices services;
+    ZuvEngineWidget* engineWidget = nullptr;
+    MoodraSuiteWidget* moodraPanel = nullptr;
+    FaciorSuiteWidget* faciorPanel = nullptr;
+    MentrixSuiteWidget* mentrixPanel = nullptr;
+    MentrixSuiteWidgetNew* mentrixPanelNew = nullptr;
+    Ui::ZuvionControlPanelClass ui;
+    QColor profileComboTextColor;
+    QString lastDirectory;
+    Ui::connectZuvComposerDialog composerDialogUi;
+    bool zuvComposerConnected = false;
+    int selectedUser = -1;
+    // The tool dialogs, made on first use and kept; null until then.
+    QWidget* stateInspector = nullptr;
+    QWidget* styleEditor = nullptr;
+    QWidget* advancedDialog = nullptr;
+    // Stamps of the wireless-signal state machine; unset counts as long ago.
+    std::optional<int64_t> lastGoodSignal;
+    std::optional<int64_t> lastWeakSignal;
+    QLabel* errorOverlay = nullptr;
+    // One timer hides the overlay; each message restarts it, so an earlier
+    // message's timer cannot hide a newer one early.
+    QTimer* errorTimer = nullptr;
+    bool algorithmTabsEnabled = false;
+    bool mentrixTabFed = false;
+};
+
+} // namespace Zuvion

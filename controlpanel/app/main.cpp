@@ -1,0 +1,27 @@
+// ZuvionControlPanel: the control panel program. The command line goes to
+// the Qt application unchanged; the window runs until the last one closes.
+
+#include "controlpanel/FileChooser.h"
+#include "controlpanel/Prompts.h"
+#include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/ZeEngineApi.h"
+#include "foundation/MillisecondClock.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Zuvion::ZeEngineApi engine;
+    Zuvion::MessageBoxPrompts prompts;
+    Zuvion::DialogFileChooser files;
+    int result = 0;
+    {
+        // The window goes before the application and the engine seam.
+        Zuvion::ZuvionControlPanel window(
+            Zuvion::ControlPanelServices{engine, prompts, files, Zuvion::processClock()});
+        window.show();
+        QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+        result = app.exec();
+    }
+    return result;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The engine API as the control panel sees it: one virtual operation per ZE_
+// function that the panel calls, with the same arguments and result codes,
+// plus the request round trip that forwards a remote client's request to the
+// engine itself. The program uses the real functions (ZeEngineApi); tests
+// and benchmarks give a scripted engine of events and answers instead, so
+// that the window and the bridge are driven without an engine, a receiver or
+// a network.
+//
+// Threads: the GUI thread calls everything, as the API asks; the round trip
+// (postToMainThread, waitReply) also runs on the TCP server thread for
+// gyroscope requests.
+
+#include "engine/api/ZuvEngineApi.h"
+
+namespace Zuvion {
+
+class ReplyEvent;
+class RequestEvent;
+
+class EngineApi {
+public:
+    virtual ~EngineApi() = default;
+
+    // Connection.
+    virtual int engineConnect() = 0;
+    virtual int engineRemoteConnect(const char* host, unsigned int port) = 0;
+    virtual int engineDisconnect() = 0;
+    // Moves the oldest pending output event into the handle without waiting;
+    // ZE_NO_EVENT_PENDING when there is none.
+    virtual int engineGetNextEvent(ZuvEngineEventHandle event) = 0;
+
+    // Event handles; no engine needed.
+    virtual ZuvEngineEventHandle eventCreate() = 0;
+    virtual void eventFree(ZuvEngineEventHandle event) = 0;
+    virtual ZuvEngineEventHandle profileEventCreate() = 0;
+    // The type and the training codes come as plain ints: a remote engine
+    // may send values outside their enumerations.
+    virtual int eventGetType(ZuvEngineEventHandle event) = 0;
+    virtual int eventGetUserId(ZuvEngineEventHandle event, int* userId) = 0;
+    virtual int eventGetZuvState(ZuvEngineEventHandle event, ZuvStateHandle state) = 0;
+    virtual int mentrixEventGetType(ZuvEngineEventHandle event) = 0;
+    virtual int faciorEventGetType(ZuvEngineEventHandle event) = 0;
+
+    // Profiles.
+    virtual int getDefaultProfile(ZuvEngineEventHandle event) = 0;
+    virtual int getUserProfileSize(ZuvEngineEventHandle event, unsigned int* size) = 0;
+    virtual int getUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer,
+                                    unsigned int length) = 0;
+
+    // Gyroscope.
+    virtual int headsetGetGyroDelta(unsigned int userId, int* dx, int* dy) = 0;
+    virtual int headsetGyroReZero(unsigned int userId) = 0;
+
+    // The diagnostic log.
+    virtual int enableDiagnostics(const char* fileName, int enable, int reserved) = 0;
+
+    // The request round trip of a remote client's request: whether an engine
+    // instance exists, the hand-over of the request (the engine owns it from
+    // then on) and the wait for its reply without a time limit. False from
+    // waitReply when there is no engine; `reply` is then untouched.
+    virtual bool hasEngineInstance() = 0;
+    virtual void postToMainThread(RequestEvent* request) = 0;
+    virtual bool waitReply(ReplyEvent& reply) = 0;
+};
+
+} // namespace Zuvion

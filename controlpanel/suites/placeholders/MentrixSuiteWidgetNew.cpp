@@ -1,0 +1,37 @@
+#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+
+namespace Zuvion {
+
+void MentrixSuiteWidgetNew::onMentrixZuvStateChanged(int user, ZuvStateHandle state) {
+    record("onMentrixZuvStateChanged", user, state);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingStarted(int user) {
+    record("onMentrixTrainingStarted", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingSucceeded(int user) {
+    record("onMentrixTrainingSucceeded", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingFailed(int user) {
+    record("onMentrixTrainingFailed", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingCompleted(int user) {
+    record("onMentrixTrainingCompleted", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingRejected(int user) {
+    record("onMentrixTrainingRejected", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingReset(int user) {
+    record("onMentrixTrainingReset", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixTrainingDataErased(int user) {
+    record("onMentrixTrainingDataErased", user);
+}
+
+} // namespace Zuvion

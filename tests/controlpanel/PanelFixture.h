@@ -1,0 +1,102 @@
+#pragma once
+// The main window on the virtual X server against a scripted engine, with
+// recorded message boxes and file dialogs and a manual clock; helpers to
+// queue engine events and let the pump take them, and to work modal dialogs
+// by a timer.
+
+#include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "foundation/MillisecondClock.h"
+#include "support/EventLoop.h"
+#include "support/FakeEngineApi.h"
+#include "support/SharedGuiApplication.h"
+#include "support/RecordingPrompts.h"
+#include "support/StateRecords.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace ZuvTest {
+
+class PanelFixture : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+
+    void open() {
+        window = std::make_unique<Zuvion::ZuvionControlPanel>(
+            Zuvion::ControlPanelServices{api, prompts, files, clock});
+    }
+
+    // Shows the window and makes it the active one, so that its shortcuts
+    // work.
+    void showActive() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Lets the 10 ms pump take every queued event.
+    void pump() {
+        ASSERT_TRUE(runEventsUntil([this] { return api.pendingEvents() == 0; }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    void sendState(unsigned user, const ZuvState& state) {
+        api.pushState(user, state);
+        pump();
+    }
+
+    // Runs `work` on the modal dialog that the next action opens, once it is
+    // up.
+    static void whenModal(std::function<void(QDialog*)> work) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, work] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            work(dialog);
+        });
+        poll->start(10);
+    }
+
+    Ui::ZuvionControlPanelClass& ui() { return window->form(); }
+    Zuvion::ZuvEngineWidget& bridge() { return *window->engine(); }
+
+    // An X server picture of the screen, kept in ZUV_SCREENSHOT_DIR (else the
+    // test's folder); true when it shows more than a blank area.
+    static bool keepScreenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QDir::currentPath());
+        QDir().mkpath(folder);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (shot.isNull() || !shot.save(folder + "/" + name + ".png"))
+            return false;
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
+            for (int x = 0; x < shot.width() && colours.size() < 64; x += 7)
+                colours.insert(shot.pixel(x, y));
+        return colours.size() >= 64;
+    }
+
+    QApplication& app = sharedGuiApplication();
+    FakeEngineApi api;
+    RecordingPrompts prompts;
+    ScriptedFileChooser files;
+    Zuvion::ManualClock clock{100000};
+    std::unique_ptr<Zuvion::ZuvionControlPanel> window;
+};
+
+} // namespace ZuvTest

@@ -1,0 +1,74 @@
+#pragma once
+// Stand-ins for the control panel's message boxes and file dialogs: each box
+// is recorded and answered at once (the next queued answer, else the default
+// button, else Ok); each file dialog is recorded and answered with the next
+// queued name (empty: cancelled). Nothing is shown, so no modal loop blocks.
+
+#include "controlpanel/FileChooser.h"
+#include "controlpanel/Prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace ZuvTest {
+
+class RecordingPrompts : public Zuvion::Prompts {
+public:
+    struct Box {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    std::vector<Box> boxes;
+    std::deque<QMessageBox::StandardButton> answers;
+
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget*, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        boxes.push_back({icon, title, text, buttons});
+        if (!answers.empty()) {
+            const QMessageBox::StandardButton answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
+    }
+};
+
+class ScriptedFileChooser : public Zuvion::FileChooser {
+public:
+    struct Request {
+        bool save;
+        QString caption;
+        QString directory;
+        QString filter;
+    };
+
+    std::vector<Request> requests;
+    std::deque<QString> names;
+
+    QString openFileName(QWidget*, const QString& caption, const QString& directory,
+                         const QString& filter) override {
+        return answer({false, caption, directory, filter});
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString& directory,
+                         const QString& filter) override {
+        return answer({true, caption, directory, filter});
+    }
+
+private:
+    QString answer(const Request& request) {
+        requests.push_back(request);
+        if (names.empty())
+            return QString();
+        const QString name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+} // namespace ZuvTest
