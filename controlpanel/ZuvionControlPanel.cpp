@@ -4,10 +4,10 @@
 #include "controlpanel/Prompts.h"
 #include "controlpanel/StatusText.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
 
@@ -84,7 +84,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.algorithmTabWidget->removeTab(3);
 
     engineWidget = new ZuvEngineWidget(services.engine, this);
-    moodraPanel = new MoodraSuiteWidget(&ui, this, this);
+    moodraPanel = new MoodraSuiteWidget(&ui, this, this, services.clock);
     faciorPanel = new FaciorSuiteWidget(&ui, this, this);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
     mentrixPanelNew = new MentrixSuiteWidgetNew(&ui, this, this);

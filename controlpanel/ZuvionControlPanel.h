@@ -33,8 +33,8 @@ class Prompts;
 class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs and the clock of the wireless-signal stamps. All must outlive the
-// window.
+// dialogs and the clock of the wireless-signal stamps and the Moodra charts.
+// All must outlive the window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;

@@ -237,9 +237,11 @@ void RealTimeChart::scroll(double t, const QVector<double>& values, bool wentBac
             marker->draw(&markerPainter, xMap, yMap, QRectF(work.rect()));
     }
     // Only the inside of the frame: the backing store holds the canvas's
-    // border as well, and the work picture has none.
+    // border as well, and the work picture has none. The picture replaces
+    // what was there, so a see-through background erases too.
     QPainter cachePainter(cache);
     cachePainter.setClipRect(canvas()->contentsRect());
+    cachePainter.setCompositionMode(QPainter::CompositionMode_Source);
     cachePainter.drawPixmap(0, 0, work);
 }
 
