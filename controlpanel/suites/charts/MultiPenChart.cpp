@@ -67,7 +67,8 @@ void MultiPenChart::append(double t, QVector<double> values) {
 }
 
 void MultiPenChart::recordHistory(double t) {
-    if (m_historyTimes.isEmpty()) {
+    if (historySize() == 0) {
+        m_historyStart = 0;
         m_historyTimes = QVector<double>(m_times.begin(), m_times.end());
         for (int i = 0; i < m_values.size(); ++i)
             m_historyValues[i] = m_values.at(i).toVector();
@@ -77,15 +78,27 @@ void MultiPenChart::recordHistory(double t) {
             m_historyValues[i].append(m_values.at(i).last());
     }
     prune(t);
-    const int excess = m_historyTimes.size() - HISTORY_CAPACITY;
-    if (excess > 0) {
-        m_historyTimes.remove(0, excess);
+    const int excess = historySize() - HISTORY_CAPACITY;
+    if (excess > 0)
+        m_historyStart += excess;
+    if (m_historyStart >= HISTORY_CAPACITY) {
+        m_historyTimes.remove(0, m_historyStart);
         for (QVector<double>& history : m_historyValues)
-            history.remove(0, excess);
+            history.remove(0, m_historyStart);
+        m_historyStart = 0;
     }
 }
 
+QVector<QVector<double>> MultiPenChart::historyValues() const {
+    QVector<QVector<double>> copies;
+    copies.reserve(m_historyValues.size());
+    for (const QVector<double>& history : m_historyValues)
+        copies.append(history.mid(m_historyStart));
+    return copies;
+}
+
 void MultiPenChart::clearHistory() {
+    m_historyStart = 0;
     m_historyTimes.clear();
     for (QVector<double>& history : m_historyValues)
         history.clear();
@@ -103,14 +116,13 @@ void MultiPenChart::prune(double now) {
         // Take back from the history what the window shows again, up to and
         // including the first sample at or before its left edge.
         while (m_times.first() > cut) {
-            const int h = m_historyTimes.size() - m_times.size() - 1;
+            const int h = historySize() - m_times.size() - 1;
             if (h < 0)
                 return;
-            m_times.prepend(m_historyTimes.at(h));
+            m_times.prepend(m_historyTimes.at(m_historyStart + h));
             for (int i = 0; i < m_values.size(); ++i) {
-                const QVector<double>& history = m_historyValues.at(i);
-                const int k = history.size() - m_values.at(i).size() - 1;
-                m_values[i].prepend(k >= 0 ? history.at(k) : 0.0);
+                const int k = historySize() - m_values.at(i).size() - 1;
+                m_values[i].prepend(k >= 0 ? m_historyValues.at(i).at(m_historyStart + k) : 0.0);
             }
         }
         return;

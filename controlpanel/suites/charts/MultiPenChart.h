@@ -52,8 +52,10 @@ public:
     // Empties the history (the window keeps its samples).
     void clearHistory();
 
-    const QVector<double>& historyTimes() const { return m_historyTimes; }
-    const QVector<QVector<double>>& historyValues() const { return m_historyValues; }
+    int historySize() const { return m_historyTimes.size() - m_historyStart; }
+    // Copies of the history, oldest first.
+    QVector<double> historyTimes() const { return m_historyTimes.mid(m_historyStart); }
+    QVector<QVector<double>> historyValues() const;
 
 signals:
     void pensAdded();
@@ -63,9 +65,14 @@ public slots:
     void append(double t, QVector<double> values) override;
 
 private:
+    // The history is the part of these vectors from m_historyStart on. A
+    // full history drops its oldest sample by moving the start; the space
+    // before it is given back once it is as large as the history, so keeping
+    // the history at its capacity costs no copy of it per sample.
     QStringList m_penNames;
     QVector<double> m_historyTimes;
-    QVector<QVector<double>> m_historyValues;
+    QVector<QVector<double>> m_historyValues; // one per pen, each as long as m_historyTimes
+    int m_historyStart = 0;
 };
 
 } // namespace Zuvion

@@ -208,17 +208,21 @@ void RealTimeChart::scroll(double t, const QVector<double>& values, bool wentBac
     const double newest = m_times.last();
     const double dt = t - newest;
     const qint64 shift = qRound64(xMap.transform(t)) - qRound64(xMap.transform(newest));
-    if (shift == 0)
+    if (shift <= 0)
         return; // closer than a pixel to the newest sample: it would not show
 
-    QPixmap work = blankPicture();
+    // The snapshot scrolls in place: what the old picture shows moves left
+    // by `shift` pixels and the strip that comes in on the right starts out
+    // as background, as if the old picture were drawn shifted onto a blank
+    // one, without a second picture per sample.
+    QPixmap& picture = *m_snapshot;
+    const int width = picture.width();
+    const int moved = static_cast<int>(std::min<qint64>(shift, width));
+    if (moved < width)
+        picture.scroll(-moved, 0, picture.rect());
     const QRectF canvasRect = canvas()->contentsRect();
-    QPainter painter(&work);
-    // A gap wider than the picture scrolls all of it out. (A source width of
-    // 0 or less would mean "the whole picture" to the painter.)
-    if (shift > 0 && shift < m_snapshot->width())
-        painter.drawPixmap(0, 0, *m_snapshot, static_cast<int>(shift), 0,
-                           m_snapshot->width() - static_cast<int>(shift), m_snapshot->height());
+    QPainter painter(&picture);
+    painter.fillRect(QRect(width - moved, 0, moved, picture.height()), canvasBackground());
     m_times.append(t);
     for (int i = 0; i < m_curves.size(); ++i) {
         QList<double>& stored = m_values[i];
@@ -230,19 +234,18 @@ void RealTimeChart::scroll(double t, const QVector<double>& values, bool wentBac
         stored.append(values.at(i));
     }
     painter.end();
-    *m_snapshot = work;
-    if (!m_markers.empty()) {
-        QPainter markerPainter(&work);
-        for (const auto& marker : m_markers)
-            marker->draw(&markerPainter, xMap, yMap, QRectF(work.rect()));
-    }
+
     // Only the inside of the frame: the backing store holds the canvas's
-    // border as well, and the work picture has none. The picture replaces
-    // what was there, so a see-through background erases too.
+    // border as well, and the picture has none. The picture replaces what
+    // was there, so a see-through background erases too. The markers go on
+    // top, into the backing store only.
     QPainter cachePainter(cache);
     cachePainter.setClipRect(canvas()->contentsRect());
     cachePainter.setCompositionMode(QPainter::CompositionMode_Source);
-    cachePainter.drawPixmap(0, 0, work);
+    cachePainter.drawPixmap(0, 0, picture);
+    cachePainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const auto& marker : m_markers)
+        marker->draw(&cachePainter, xMap, yMap, QRectF(picture.rect()));
 }
 
 } // namespace Zuvion
