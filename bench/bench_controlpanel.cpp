@@ -20,6 +20,8 @@
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
 
+#include "GuiBenchmarkMain.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -99,12 +101,4 @@ BENCHMARK(BM_PumpTickBridgeOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZUV_GUI_BENCHMARK_MAIN()

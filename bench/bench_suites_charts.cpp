@@ -30,8 +30,11 @@
 #include "controlpanel/suites/moodra/MoodraSubject.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "tests/controlpanel/suites/charts/ShownPlot.h"
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
+
+#include "GuiBenchmarkMain.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -57,31 +60,21 @@ double microseconds(Clock::time_point from) {
     return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
 }
 
-// A shown 664 x 95 plot set up as the Moodra tab sets up its plots.
-class ShownPlot {
-public:
-    ShownPlot() {
-        window.resize(700, 120);
-        plot = new QwtPlot(&window);
-        plot->setGeometry(10, 10, 664, 95);
-        plot->setAxisScale(QwtPlot::yLeft, -0.2, 1.2);
-        plot->enableAxis(QwtPlot::yLeft, false);
-        plot->enableAxis(QwtPlot::xBottom, false);
-        plot->setCanvasBackground(QColor(243, 243, 243));
-        window.show();
-        settle();
+// Lets a shown window come up and its canvases paint.
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Lets the window come up and the canvas paint.
-    static void settle() {
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+}
 
-    QWidget window;
-    QwtPlot* plot = nullptr;
-};
+// A shown plot of the Moodra plots' size and look.
+std::unique_ptr<ZuvTest::ShownPlot> shownPlot(benchmark::State& state) {
+    auto shown = std::make_unique<ZuvTest::ShownPlot>();
+    if (!shown->show())
+        state.SkipWithError("the plot did not come up");
+    return shown;
+}
 
 QVector<double> threeValues(double t) {
     return {0.75 + 0.2 * std::sin(t * 1.3), 0.45 + 0.15 * std::sin(t * 0.5), 0.15 + 0.1 * std::cos(t * 0.7)};
@@ -98,9 +91,9 @@ std::unique_ptr<MultiPenChart> threePenChart(QwtPlot* plot, double span) {
 }
 
 void BM_ScrollingAppendVsReplot(benchmark::State& state) {
-    ShownPlot shown;
-    auto chart = threePenChart(shown.plot, 30.0);
-    ShownPlot::settle();
+    auto shown = shownPlot(state);
+    auto chart = threePenChart(shown->plot, 30.0);
+    settle();
     double t = 0.0;
     // A full window first: 600 samples.
     for (int k = 0; k < 700; ++k, t += 0.05)
@@ -141,7 +134,7 @@ public:
         api.pushState(0, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
         window.engine()->getNextEngineEvent();
         window.form().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::MOODRA_PAGE);
-        ShownPlot::settle();
+        settle();
         // Only the benchmark's events add samples.
         window.moodraSuite()->repaintTimer()->stop();
     }
@@ -191,9 +184,9 @@ void BM_MoodraTabStateEvent(benchmark::State& state) {
 BENCHMARK(BM_MoodraTabStateEvent)->Arg(31)->Arg(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MultiPenChartRedrawFullHistory(benchmark::State& state) {
-    ShownPlot shown;
-    auto chart = threePenChart(shown.plot, 30.0);
-    ShownPlot::settle();
+    auto shown = shownPlot(state);
+    auto chart = threePenChart(shown->plot, 30.0);
+    settle();
     double t = 0.0;
     for (int k = 0; k < MultiPenChart::HISTORY_CAPACITY + 10; ++k, t += 0.05)
         chart->append(t, threeValues(t));
@@ -208,10 +201,10 @@ BENCHMARK(BM_MultiPenChartRedrawFullHistory)->UseRealTime()->Unit(benchmark::kMi
 
 void BM_EnhancedChartAppendReplot(benchmark::State& state) {
     constexpr int CURVES = 9;
-    ShownPlot shown;
-    shown.plot->setAxisScale(QwtPlot::yLeft, 0.0, CURVES);
-    EnhancedRealTimeChart chart(nullptr, shown.plot, "", false, CURVES, 0, 10.0);
-    ShownPlot::settle();
+    auto shown = shownPlot(state);
+    shown->plot->setAxisScale(QwtPlot::yLeft, 0.0, CURVES);
+    EnhancedRealTimeChart chart(nullptr, shown->plot, "", false, CURVES, 0, 10.0);
+    settle();
     auto sample = [](int k) {
         QVector<double> values(CURVES);
         for (int i = 0; i < CURVES; ++i)
@@ -235,12 +228,4 @@ BENCHMARK(BM_EnhancedChartAppendReplot)->UseRealTime()->Unit(benchmark::kMicrose
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZUV_GUI_BENCHMARK_MAIN()

@@ -227,6 +227,24 @@ TEST_F(MoodraTabTest, ResetLastZuvStateGoesOnWithAZeroedState) {
     EXPECT_EQ(newest(left()), QVector<double>({0.0, 0.0, 0.0}));
 }
 
+TEST_F(MoodraTabTest, TheSubjectsKeepATitleAndAListOfActiveCharts) {
+    MoodraSubject& subject = *moodra().leftSubject();
+    EXPECT_EQ(subject.title(), "None");
+    QString title = "Meditation";
+    subject.activeChartUpdated(title);
+    EXPECT_EQ(subject.title(), "Meditation");
+    subject.activeChartListUpdated("a");
+    subject.activeChartListUpdated("b");
+    subject.activeChartListUpdated("a"); // present: removed
+    EXPECT_EQ(subject.activeCharts(), QStringList({"b"}));
+    subject.activeChartListRemove("c");
+    subject.activeChartListRemove("b");
+    EXPECT_TRUE(subject.activeCharts().isEmpty());
+    subject.systemUpTimeUpdated(12.0f);
+    EXPECT_EQ(subject.observerCount(), 3);
+    EXPECT_TRUE(left().times().isEmpty());
+}
+
 // The charts' time is the window's monotonic clock since the tab was built:
 // a day later it has grown by a day, not wrapped to the time of day.
 TEST_F(MoodraTabTest, ChartTimeIsMonotonicSecondsSinceTheTabWasBuilt) {
