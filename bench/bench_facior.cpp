@@ -15,7 +15,17 @@
 // - the blink/wink detection's step of one epoch (4 samples) for one user,
 //   through a real session with blinks and winks in the data, as a multiple
 //   of real time (32 epochs a second per user): xRealTime.
+// - the three Facior detections that the factories register for board 3
+//   (blink/wink, trained Facior, horizontal eye) of one user together, in
+//   one session as the engine's chain holds them, fed the 4-sample blocks of
+//   a Facior session (training stretches, blinks, winks, looks, expressions),
+//   as a multiple of real time: xRealTime.
+// - each detection that no factory registers (the eye-blink detection and
+//   its consumer form, the smile/clench detection and its consumer form)
+//   alone for one user, fed 4-sample blocks of eyelids or facial
+//   expressions, as a multiple of real time: xRealTime.
 #include "detection/facior/BlinkWinkG3Detection.h"
+#include "detection/facior/EyeblinkDetection.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
@@ -24,6 +34,9 @@
 #include "detection/facior/NTFaciorDatabase.h"
 #include "detection/facior/NTFaciorDetection.h"
 #include "detection/facior/NTFaciorParameters.h"
+#include "detection/facior/SmileClenchDetection.h"
+#include "engine/assembly/CompositeDetection.h"
+#include "engine/assembly/DetectionFactories.h"
 #include "engine/model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 #include "input/ChannelTypes.h"
@@ -212,6 +225,22 @@ void BM_FaciorAcceptEpoch(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaciorAcceptEpoch)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Blocks of four samples, as the engine main thread hands them on: the
+// time one block stands for.
+constexpr double BLOCK_SECONDS = 4.0 / Synthetic::SAMPLE_RATE;
+
+// Runs the user's session over the blocks, one block an iteration.
+void runBlocks(benchmark::State& state, UserSession& session, const std::vector<Matrix<double>>& blocks) {
+    std::size_t next = 0;
+    for (auto _ : state) {
+        Matrix<double> block = blocks[next];
+        benchmark::DoNotOptimize(session.process(block));
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+    }
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK_SECONDS,
+                                                     benchmark::Counter::kIsRate);
+}
+
 void BM_HorizontalEyeEpoch(benchmark::State& state) {
     constexpr double EYE_EPOCH_SECONDS = 0.0625;
     const std::vector<int> channels = {F7, F8};
@@ -243,16 +272,71 @@ void BM_BlinkWinkEpoch(benchmark::State& state) {
     detection->setEngine(&engine);
     UserSession session(std::make_unique<HashTableProfile>(), 1, 0, std::move(detection),
                         Synthetic::SAMPLE_RATE, blocks.channels, blocks.deviceInfo);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        Matrix<double> block = blocks.blocks[next];
-        benchmark::DoNotOptimize(session.process(block));
-        next = next + 1 == blocks.blocks.size() ? 0 : next + 1;
-    }
-    state.counters["xRealTime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 32.0, benchmark::Counter::kIsRate);
+    runBlocks(state, session, blocks.blocks);
 }
 BENCHMARK(BM_BlinkWinkEpoch);
+
+void BM_RegisteredFaciorUser(benchmark::State& state) {
+    static const Synthetic::SampleBlocks blocks =
+        Synthetic::sampleBlocks(Synthetic::generate(Synthetic::faciorSessionPlan().plan));
+    ZuvTest::RecordingEngine engine;
+    HardwareConfig board3 = hardwareConfig();
+    board3.board = 3;
+    auto chain = std::make_unique<CompositeDetection>();
+    chain->addDetection(makeBlinkWinkDetection(board3));
+    chain->addDetection(makeNTFaciorDetection(board3));
+    chain->addDetection(makeHorizontalEyeDetection(board3));
+    if (chain->detections().size() != 3) {
+        state.SkipWithError("the factories made another chain");
+        return;
+    }
+    chain->setEngine(&engine);
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0, std::move(chain), Synthetic::SAMPLE_RATE,
+                        blocks.channels, blocks.deviceInfo);
+    session.detection()->clearOptimization();
+    runBlocks(state, session, blocks.blocks);
+}
+BENCHMARK(BM_RegisteredFaciorUser);
+
+// 0 EyeblinkDetection, 1 EyeblinkDetection_Consumer, 2 SmileClenchDetection,
+// 3 SmileClenchDetection_Consumer.
+void BM_UnregisteredFaciorDetection(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    std::unique_ptr<Detection> detection;
+    switch (which) {
+    case 0:
+        detection = std::make_unique<EyeblinkDetection>();
+        break;
+    case 1:
+        detection = std::make_unique<EyeblinkDetection_Consumer>();
+        break;
+    case 2:
+        detection = std::make_unique<SmileClenchDetection>();
+        break;
+    default:
+        detection = std::make_unique<SmileClenchDetection_Consumer>();
+        break;
+    }
+    state.SetLabel(which == 0   ? "EyeblinkDetection"
+                   : which == 1 ? "EyeblinkDetection_Consumer"
+                   : which == 2 ? "SmileClenchDetection"
+                                : "SmileClenchDetection_Consumer");
+    static const Synthetic::SampleBlocks eyelids = Synthetic::sampleBlocks(
+        Synthetic::generate(Synthetic::eyelidPlan(60, 11, Synthetic::EyeBackground::Facial)), {AF3, AF4});
+    static const Synthetic::SampleBlocks faces =
+        Synthetic::sampleBlocks(Synthetic::generate(Synthetic::facialPlan(60, 12)));
+    // The eyelids of AF3 and AF4 stand in for FP1 and FP2, which the
+    // consumer headsets lack.
+    const bool eyes = which < 2;
+    const std::vector<int> channels = !eyes        ? faces.channels
+                                      : which == 0 ? std::vector<int>{FP1, FP2}
+                                                   : std::vector<int>{AF3, AF4};
+    UserSession session(std::make_unique<HashTableProfile>(), 1, 0, std::move(detection),
+                        Synthetic::SAMPLE_RATE, channels, "");
+    session.detection()->clearOptimization();
+    runBlocks(state, session, eyes ? eyelids.blocks : faces.blocks);
+}
+BENCHMARK(BM_UnregisteredFaciorDetection)->DenseRange(0, 3);
 
 } // namespace
 

@@ -137,6 +137,33 @@ Plan eyeMovementPlan(double seconds, uint64_t seed, double lookSeconds) {
     return plan;
 }
 
+FaciorSession faciorSessionPlan(uint64_t seed) {
+    constexpr double GAP = 2.5;
+    FaciorSession session;
+    session.plan = facialBackgroundPlan(90, seed);
+    std::vector<Event>& events = session.plan.events;
+    session.neutralStart = 1.0;
+    session.smileStart = 13.0;
+    events.push_back(
+        {EventKind::Expression, session.smileStart, FaciorSession::TRAINING_STRETCH, 0, -1, FACIOR_SMILE});
+    events.push_back({EventKind::Expression, 27.0, 3.0, 0, -1, FACIOR_SMILE});
+    double at = 33.0;
+    for (int i = 0; i < 3; ++i, at += GAP)
+        events.push_back({EventKind::Blink, at, BLINK_SECONDS, 0, -1});
+    for (int i = 0; i < 4; ++i, at += GAP)
+        events.push_back({i % 2 == 0 ? EventKind::WinkLeft : EventKind::WinkRight, at, 0.4, 0, -1});
+    for (const EventKind look : {EventKind::LookLeft, EventKind::LookRight}) {
+        events.push_back({look, at, 1.2, 0, -1});
+        at += 1.2 + GAP;
+    }
+    for (const int expression : {FACIOR_SMILE, FACIOR_CLENCH, FACIOR_EYEBROW}) {
+        events.push_back({EventKind::Expression, at, 3.0, 0, -1, expression});
+        at += 3.0 + 2.0;
+    }
+    session.cleanStart = at;
+    return session;
+}
+
 Plan blinkOnlyPlan(double seconds, uint64_t seed) {
     Plan plan = eyeBackground(seconds, seed);
     for (double t = 1.0; t + BLINK_SECONDS <= seconds; t += 2.5)

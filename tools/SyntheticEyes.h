@@ -4,7 +4,8 @@
 // and the activity that must not pass for them (looks, facial expressions,
 // muscle bursts), over one of two backgrounds. Events never overlap; a gap
 // of at least 1.2 s separates them. Also fixed schedules of looks and
-// blinks over the demo's background for the horizontal-eye detection.
+// blinks over the demo's background for the horizontal-eye detection, and a
+// Facior session for the engine's Facior detections together.
 
 #include "tools/SyntheticRecording.h"
 
@@ -38,5 +39,23 @@ Plan eyeMovementPlan(double seconds = 60, uint64_t seed = 20240605, double lookS
 
 // The same background with blinks only, one every 2.5 s from 1 s on.
 Plan blinkOnlyPlan(double seconds = 30, uint64_t seed = 20240606);
+
+// A Facior session of 90 s over the facial background, for the detections
+// of the engine's chain together:
+//   1 - 12 s    the background alone (a neutral training stretch),
+//   13 - 24 s   a held smile (a smile training stretch),
+//   27 - 30 s   a smile,
+//   33 - 71 s   three blinks 2.5 s apart, left and right winks in turn (two
+//               of each), a look left and a look right (1.2 s each), and a
+//               smile, a clench and an eyebrow raise (3 s each, 2 s apart),
+//   72.9 - 90 s the background alone (a clean stretch).
+// Every event has the generator's default amplitude.
+struct FaciorSession {
+    Plan plan;
+    double neutralStart = 0, smileStart = 0; // training stretches of TRAINING_STRETCH seconds
+    double cleanStart = 0;                   // nothing happens from here to the end
+    static constexpr double TRAINING_STRETCH = 11.0;
+};
+FaciorSession faciorSessionPlan(uint64_t seed = 20240630);
 
 } // namespace Zuvion::Synthetic

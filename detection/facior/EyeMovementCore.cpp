@@ -1,17 +1,13 @@
 #include "detection/facior/EyeMovementCore.h"
 
+#include "detection/facior/EogMeasures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 namespace Zuvion {
-
-namespace {
-
-const double NOISE_SCALE = 2.0 / std::sqrt(3.0);
-
-} // namespace
 
 void EogStepCore::setUp(double samplingRate, int channels, int samplesPerEpoch) {
     if (!(samplingRate > 0) || channels < 2 || samplesPerEpoch < 1)
@@ -131,46 +127,20 @@ int EogStepCore::stepAt(int i, const Thresholds& t) const {
         return CENTRE;
 
     // Differences over the lag rather than from sample to sample: the step
-    // then outweighs the hum and noise that both electrodes pick up. The
-    // correlation is 2 sum(da db) / (sum(da^2) + sum(db^2)): -1 for mirrored
-    // changes, +1 for equal ones, and near 0 when only one electrode moves,
-    // however the other one's noise happens to go.
-    double saa = 0, sbb = 0, sab = 0;
-    for (int k = first + m_lag; k <= i; ++k) {
-        const double da = a[k] - a[k - m_lag], db = b[k] - b[k - m_lag];
-        saa += da * da;
-        sbb += db * db;
-        sab += da * db;
-    }
-    const double power = saa + sbb;
-    const double r = power > 0 ? 2 * sab / power : 0.0;
+    // then outweighs the hum and noise that both electrodes pick up.
+    const double r = changeAgreement(a, b, first, i, m_lag);
     if (!(r < t.correlation))
         return CENTRE;
     return h > 0 ? LOOK_LEFT : LOOK_RIGHT;
 }
 
 double EogStepCore::levelAt(const double* x, int last) const {
-    double sum = 0;
-    for (int k = last - m_level + 1; k <= last; ++k)
-        sum += x[k];
-    return sum / m_level;
+    return levelEndingAt(x, last, m_level);
 }
 
 double EogStepCore::noiseAt(int i) const {
-    double worst = 0;
-    for (const std::vector<double>* row : {&m_f7, &m_f8}) {
-        const double* x = row->data();
-        double sum = 0;
-        for (int k = i - m_noiseWindow + 2; k <= i; ++k) {
-            const double curve = x[k] - 2 * x[k - 1] + x[k - 2];
-            sum += curve * curve;
-        }
-        worst = std::max(worst, std::sqrt(sum / (m_noiseWindow - 1)));
-    }
-    // Scaled so that white noise of s microvolts at the headset's rate reads
-    // s: the upsampled second differences are half the headset's at every
-    // other sample and 0 between.
-    return worst * NOISE_SCALE;
+    return std::max(upsampledNoise(m_f7.data(), i, m_noiseWindow),
+                    upsampledNoise(m_f8.data(), i, m_noiseWindow));
 }
 
 } // namespace Zuvion

@@ -11,30 +11,19 @@
 #include "input/ChannelTypes.h"
 
 #include <climits>
-#include <cmath>
 
 namespace Zuvion {
 
 namespace {
 
 constexpr float EPOCH_SECONDS = 0.0625f;
-// Thresholds and ranges may be anything finite; the reader refuses the rest.
-constexpr double WIDE = 1e9;
 // Seconds; the span in upsampled samples must stay an int.
 constexpr double LONGEST_SPAN = 1e6;
 
-// The column of the defaults table in which the two classes differ.
-struct ClassDefaults {
-    double gradient, height, correlation;
-    double gradientFull, gradientZero, heightFull, heightZero, correlationFull, correlationZero;
-};
-
-constexpr ClassDefaults BOARD_ZERO_DEFAULTS{4.0, 100.0, -0.3, 2.0, 6.0, 60.0, 140.0, -0.2, -0.3};
-constexpr ClassDefaults CONSUMER_DEFAULTS{8.5, 115.0, -0.2, 1.5, 16.0, 30.0, 200.0, -0.1, -0.3};
-
-DetectionParameter wide(const char* name, double value) {
-    return DetectionParameter(name, value, -WIDE, WIDE);
-}
+// The thresholds, in which the two classes differ.
+constexpr EyeThresholdDefaults BOARD_ZERO_DEFAULTS{4.0,  100.0, -0.3, 2.0,  6.0,
+                                                   60.0, 140.0, -0.2, -0.3, 500.0};
+constexpr EyeThresholdDefaults CONSUMER_DEFAULTS{8.5, 115.0, -0.2, 1.5, 16.0, 30.0, 200.0, -0.1, -0.3, 500.0};
 
 const std::string& resetDetectionKey() {
     static const std::string key = parameterKey("he-resetDetection");
@@ -44,33 +33,35 @@ const std::string& resetDetectionKey() {
 } // namespace
 
 struct HorizontalEyeParameters {
-    explicit HorizontalEyeParameters(const ClassDefaults& d)
-        : gradient(wide("he-gradient_th", d.gradient)), height(wide("he-height_th", d.height)),
-          correlation(wide("he-corr_th", d.correlation)),
-          gradientFull(wide("he-gradient_th_full", d.gradientFull)),
-          gradientZero(wide("he-gradient_th_zero", d.gradientZero)),
-          heightFull(wide("he-height_th_full", d.heightFull)),
-          heightZero(wide("he-height_th_zero", d.heightZero)),
-          correlationFull(wide("he-corr_th_full", d.correlationFull)),
-          correlationZero(wide("he-corr_th_zero", d.correlationZero)) {}
+    explicit HorizontalEyeParameters(const EyeThresholdDefaults& d)
+        : eye("he", "gradient_th", "height_th", "corr_th", "horieye_sensitivity", d) {}
 
     std::vector<const DetectionParameter*> all() const {
-        return {&version,     &epochLength,   &epochStep,       &gradient,        &height,
-                &correlation, &timeSpan,      &noise,           &gradientFull,    &gradientZero,
-                &heightFull,  &heightZero,    &correlationFull, &correlationZero, &sensitivity,
-                &sliderFlag,  &resetFromBlink};
+        return {&version,
+                &epochLength,
+                &epochStep,
+                &eye.gradient,
+                &eye.height,
+                &eye.correlation,
+                &timeSpan,
+                &noise,
+                &eye.gradientFull,
+                &eye.gradientZero,
+                &eye.heightFull,
+                &eye.heightZero,
+                &eye.correlationFull,
+                &eye.correlationZero,
+                &eye.sensitivity,
+                &eye.sliderFlag,
+                &resetFromBlink};
     }
 
-    DetectionParameter version = wide("he-version", 1.2);
-    DetectionParameter epochLength = wide("he-epoch_length", EPOCH_SECONDS);
-    DetectionParameter epochStep = wide("he-epoch_step", EPOCH_SECONDS);
-    DetectionParameter gradient, height, correlation;
+    DetectionParameter version = wideParameter("he-version", 1.2);
+    DetectionParameter epochLength = wideParameter("he-epoch_length", EPOCH_SECONDS);
+    DetectionParameter epochStep = wideParameter("he-epoch_step", EPOCH_SECONDS);
+    EyeThresholdParameters eye;
     DetectionParameter timeSpan{"he-time_th", 4.0, 0.0, LONGEST_SPAN};
-    DetectionParameter noise = wide("he-noise_th", 20.0);
-    DetectionParameter gradientFull, gradientZero, heightFull, heightZero, correlationFull, correlationZero;
-    // Beyond 0..1000 is clamped where it is applied.
-    DetectionParameter sensitivity = wide("he-horieye_sensitivity", 500.0);
-    DetectionParameter sliderFlag = wide("he-slider_flag", 0.0);
+    DetectionParameter noise = wideParameter("he-noise_th", 20.0);
     DetectionParameter resetFromBlink{"he-resetFromBlink", 0, INT_MIN, INT_MAX, ZuvVariant::Type::Int};
 };
 
@@ -91,7 +82,7 @@ const HorizontalEyeParameters& consumerTable() {
 HorizontalEyeDetection::HorizontalEyeDetection() : HorizontalEyeDetection(boardZeroTable()) {}
 
 HorizontalEyeDetection::HorizontalEyeDetection(const HorizontalEyeParameters& table)
-    : BufferedDetection(EPOCH_SECONDS, EPOCH_SECONDS), m_table(table) {
+    : FixedFaciorDetection(EPOCH_SECONDS, EPOCH_SECONDS), m_table(table) {
     setChannels({F7, F8});
 }
 
@@ -110,11 +101,9 @@ void HorizontalEyeDetection::setDefaultParameters(ZuvProfile* profile) {
 }
 
 int HorizontalEyeDetection::init() {
-    const int buffered = BufferedDetection::init();
+    const int buffered = initTable(m_table.version);
     if (buffered != 0)
         return buffered;
-    if (!m_table.version.heldAtDefault(profile()))
-        setDefaultParameters(profile());
 
     m_core.reset();
     std::unique_ptr<EyeMovementCore> core = newCore();
@@ -124,42 +113,32 @@ int HorizontalEyeDetection::init() {
     m_core = std::move(core);
     m_currentPosition = 0;
     m_publishedPosition = 0;
-    forgetRemembered();
-    m_interpolator.reset();
+    m_remembered.forget();
+    dropInterpolator();
 
     // Read once, so that a profile lacking them gets them now.
     const HorizontalEyeParameters& p = m_table;
-    for (const DetectionParameter* read :
-         {&p.gradientFull, &p.gradientZero, &p.correlationFull, &p.correlationZero, &p.noise, &p.timeSpan})
+    for (const DetectionParameter* read : {&p.eye.gradientFull, &p.eye.gradientZero, &p.eye.correlationFull,
+                                           &p.eye.correlationZero, &p.noise, &p.timeSpan})
         readParameter(*read);
-    const float heightFull = readFloatParameter(p.heightFull), heightZero = readFloatParameter(p.heightZero);
-    if (readParameter(p.sliderFlag) == 0.0)
-        followThresholds(readFloatParameter(p.height), heightFull, heightZero);
+    if (readParameter(p.eye.sliderFlag) == 0.0)
+        followHeight(p.eye, readFloatParameter(p.eye.height), m_remembered);
     return 0;
 }
 
 int HorizontalEyeDetection::stop() {
     m_core.reset();
-    m_interpolator.reset();
+    dropInterpolator();
     return 0;
 }
 
 void HorizontalEyeDetection::applyOptimization(OptimizationParam_s param) {
-    if (param.faciorVitalBits & FACIOR_HORIZONTAL_EYE) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
-}
-
-void HorizontalEyeDetection::clearOptimization() {
-    enable();
+    followVitalBit(param, FACIOR_HORIZONTAL_EYE);
 }
 
 int HorizontalEyeDetection::parameterSanityCheck(const std::string& key, const ZuvVariant&) {
     const bool resetKey = key == resetDetectionKey();
-    if (!isEnabled() && (resetKey || key == m_table.sensitivity.key())) {
+    if (!isEnabled() && (resetKey || key == m_table.eye.sensitivity.key())) {
         if (logThreshold <= LOG_ERROR)
             logMessage(LOG_ERROR, "HorizontalEyeDetection:  parameterSanityCheck failed. Detection has been "
                                   "disabled due to optimization settings.");
@@ -180,76 +159,25 @@ int HorizontalEyeDetection::detect(Matrix<double>& epoch, int index) {
         return 0;
     }
 
-    if (!m_interpolator)
-        m_interpolator = std::make_unique<Interpolator2x>(epoch.rows());
-    if (m_upsampled.rows() != epoch.rows() || m_upsampled.cols() != 2 * epoch.cols())
-        m_upsampled = Matrix<double>(epoch.rows(), 2 * epoch.cols());
-    int guard = 1;
-    m_interpolator->process(guard, epoch, m_upsampled);
+    const Matrix<double>& upsampled = upsample(epoch);
 
-    const Thresholds t = thresholdsForEpoch();
+    const EyeThresholds t =
+        eyeThresholdsForEpoch(m_table.eye, readParameter(m_table.eye.sliderFlag) == 1.0, m_remembered);
     const float noise = readFloatParameter(m_table.noise);
     const float span = readFloatParameter(m_table.timeSpan);
     const int spanSamples = saturatingCast<int>(static_cast<double>(span) * 2.0 * samplingRate());
-    m_currentPosition = m_core->step(&m_upsampled(0, 0), static_cast<int>(m_upsampled.cols()), t.gradient,
+    m_currentPosition = m_core->step(&upsampled(0, 0), static_cast<int>(upsampled.cols()), t.gradient,
                                      t.height, t.correlation, spanSamples, noise);
     publish();
     return 0;
 }
 
-HorizontalEyeDetection::Thresholds HorizontalEyeDetection::thresholdsForEpoch() {
-    const HorizontalEyeParameters& p = m_table;
-    const float gradientFull = readFloatParameter(p.gradientFull),
-                gradientZero = readFloatParameter(p.gradientZero);
-    const float heightFull = readFloatParameter(p.heightFull), heightZero = readFloatParameter(p.heightZero);
-    const float correlationFull = readFloatParameter(p.correlationFull);
-    const float correlationZero = readFloatParameter(p.correlationZero);
-
-    if (readParameter(p.sliderFlag) == 1.0) {
-        const float sensitivity = readFloatParameter(p.sensitivity);
-        Thresholds t{};
-        sensitivityToThreshold(t.gradient, sensitivity, gradientFull, gradientZero);
-        sensitivityToThreshold(t.height, sensitivity, heightFull, heightZero);
-        sensitivityToThreshold(t.correlation, sensitivity, correlationFull, correlationZero);
-        writeIfChanged(m_lastGradient, t.gradient, p.gradient);
-        writeIfChanged(m_lastHeight, t.height, p.height);
-        writeIfChanged(m_lastCorrelation, t.correlation, p.correlation);
-        // Applied once per setting.
-        store(p.sliderFlag, new ZuvVariant(0));
-        return t;
-    }
-    const Thresholds t{readFloatParameter(p.gradient), readFloatParameter(p.height),
-                       readFloatParameter(p.correlation)};
-    followThresholds(t.height, heightFull, heightZero);
-    return t;
-}
-
-void HorizontalEyeDetection::followThresholds(float height, float heightFull, float heightZero) {
-    float derived = 0;
-    thresholdToSensitivity(height, derived, heightFull, heightZero);
-    // A range with equal ends says nothing about the sensitivity.
-    if (!std::isfinite(derived))
-        return;
-    if (m_lastDerivedSensitivity && *m_lastDerivedSensitivity == derived)
-        return;
-    m_lastDerivedSensitivity = derived;
-    store(m_table.sensitivity, new ZuvVariant(static_cast<double>(derived)));
-}
-
-void HorizontalEyeDetection::writeIfChanged(std::optional<float>& remembered, float value,
-                                            const DetectionParameter& parameter) {
-    if (remembered && *remembered == value)
-        return;
-    remembered = value;
-    store(parameter, new ZuvVariant(static_cast<double>(value)));
-}
-
 void HorizontalEyeDetection::recentreFromBlink() {
     m_currentPosition = 0;
     m_publishedPosition = 0;
-    forgetRemembered();
+    m_remembered.forget();
     m_core->reset();
-    store(m_table.resetFromBlink, new ZuvVariant(0));
+    storeInt(m_table.resetFromBlink, 0);
     if (ZuvState* st = state())
         ZS_FaciorSetLookingCenter(st);
     if (logThreshold <= LOG_DEBUG)
@@ -284,19 +212,6 @@ void HorizontalEyeDetection::publish() {
     if (logThreshold <= LOG_DEBUG)
         logMessage(LOG_DEBUG, "%s %d", text, m_currentPosition);
     m_publishedPosition = m_currentPosition;
-}
-
-void HorizontalEyeDetection::forgetRemembered() {
-    m_lastGradient.reset();
-    m_lastHeight.reset();
-    m_lastCorrelation.reset();
-    m_lastDerivedSensitivity.reset();
-}
-
-void HorizontalEyeDetection::store(const DetectionParameter& parameter, ZuvVariant* value) {
-    std::unique_ptr<ZuvVariant> owned(value);
-    if (ZuvProfile* p = profile())
-        p->set(parameter.key(), owned.release());
 }
 
 HorizontalEyeDetection_Consumer::HorizontalEyeDetection_Consumer()

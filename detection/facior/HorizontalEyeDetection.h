@@ -28,19 +28,17 @@
 //
 // Threads: engine main thread only, one clone per user.
 
-#include "detection/BufferedDetection.h"
+#include "detection/facior/FixedFaciorDetection.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace Zuvion {
 
 class EyeMovementCore;
-class Interpolator2x;
 struct HorizontalEyeParameters;
 
-class HorizontalEyeDetection : public BufferedDetection {
+class HorizontalEyeDetection : public FixedFaciorDetection {
 public:
     // 0.0625-s epochs without overlap over F7 and F8.
     HorizontalEyeDetection();
@@ -58,7 +56,6 @@ public:
     Detection* clone() const override;
     // Enabled while the Facior vital mask holds the horizontal-eye bit (16).
     void applyOptimization(OptimizationParam_s param) override;
-    void clearOptimization() override;
     // While disabled, the sensitivity and "he-resetDetection" keys answer
     // 0x800 (logged); "he-resetDetection" runs reset: 1 when it fails, else
     // 0x900 (nothing stored). Anything else is accepted.
@@ -73,7 +70,6 @@ public:
     int currentPosition() const { return m_currentPosition; }
     int publishedPosition() const { return m_publishedPosition; }
     bool hasCore() const { return m_core != nullptr; }
-    bool hasInterpolator() const { return m_interpolator != nullptr; }
 
 protected:
     explicit HorizontalEyeDetection(const HorizontalEyeParameters& table);
@@ -81,30 +77,14 @@ protected:
     virtual std::unique_ptr<EyeMovementCore> newCore() const;
 
 private:
-    struct Thresholds {
-        float gradient, height, correlation;
-    };
-
-    void forgetRemembered();
     void recentreFromBlink();
-    // The thresholds of this epoch, by the sensitivity protocol.
-    Thresholds thresholdsForEpoch();
-    // Derives the sensitivity from the height threshold and its range and
-    // writes it when it is finite and differs from the last one derived.
-    void followThresholds(float height, float heightFull, float heightZero);
-    // Writes the value when it differs from the remembered one.
-    void writeIfChanged(std::optional<float>& remembered, float value, const DetectionParameter& parameter);
     void publish();
-    void store(const DetectionParameter& parameter, ZuvVariant* value);
 
     const HorizontalEyeParameters& m_table;
-    std::unique_ptr<EyeMovementCore> m_core;        // none before init and after stop
-    std::unique_ptr<Interpolator2x> m_interpolator; // created by the first analysed epoch
-    Matrix<double> m_upsampled;                     // reused from epoch to epoch
+    std::unique_ptr<EyeMovementCore> m_core; // none before init and after stop
     int m_currentPosition = 0;
     int m_publishedPosition = 0;
-    // What was last written back; empty: nothing yet.
-    std::optional<float> m_lastGradient, m_lastHeight, m_lastCorrelation, m_lastDerivedSensitivity;
+    RememberedEyeThresholds m_remembered; // what was last written back
 };
 
 // The consumer boards' horizontal-eye detection: the same behaviour with its

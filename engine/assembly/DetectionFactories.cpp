@@ -9,6 +9,9 @@
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
+#include "detection/facior/BlinkWinkG3Detection.h"
+#include "detection/facior/HorizontalEyeDetection.h"
+#include "detection/facior/NTFaciorDetection.h"
 #include "detection/mentrix/MentrixDetectionG2.h"
 #include "engine/assembly/CompositeDetection.h"
 
@@ -37,6 +40,26 @@ std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware)
     if (!isSquareWaveBoard(hardware.board))
         return nullptr;
     return std::make_unique<ParameterMarkerDetection>();
+}
+
+std::unique_ptr<Detection> makeBlinkWinkDetection(HardwareConfig hardware) {
+    if (!isSquareWaveBoard(hardware.board))
+        return nullptr;
+    return std::make_unique<blinkWinkG3Detection>();
+}
+
+std::unique_ptr<Detection> makeNTFaciorDetection(HardwareConfig hardware) {
+    if (!isSquareWaveBoard(hardware.board))
+        return nullptr;
+    return std::make_unique<NTFaciorDetection>();
+}
+
+std::unique_ptr<Detection> makeHorizontalEyeDetection(HardwareConfig hardware) {
+    if (hardware.board == 0)
+        return std::make_unique<HorizontalEyeDetection>();
+    if (hardware.board == 1 || isSquareWaveBoard(hardware.board))
+        return std::make_unique<HorizontalEyeDetection_Consumer>();
+    return nullptr;
 }
 
 std::unique_ptr<Detection> makeExcitementDetection(HardwareConfig hardware) {
@@ -93,6 +116,11 @@ const std::vector<DetectionFactoryEntry>& detectionFactories() {
     // One entry per line, in calling order.
     static const std::vector<DetectionFactoryEntry> table = {
         {"makeParameterMarkerDetection", makeParameterMarkerDetection},
+        {"makeBlinkWinkDetection", makeBlinkWinkDetection},
+        {"makeNTFaciorDetection", makeNTFaciorDetection},
+        // After the blink/wink detection, so that a blink's recentring
+        // request reaches it at its next epoch, in the same block when it has one.
+        {"makeHorizontalEyeDetection", makeHorizontalEyeDetection},
         {"makeExcitementDetection", makeExcitementDetection},
         {"makeSignalQualityDetection", makeSignalQualityDetection},
         {"makeMentrixDetection", makeMentrixDetection},

@@ -30,6 +30,13 @@ struct DetectionFactoryEntry {
 
 // Boards 3, 5, 6: ParameterMarkerDetection.
 std::unique_ptr<Detection> makeParameterMarkerDetection(HardwareConfig hardware);
+// Boards 3, 5, 6: blinkWinkG3Detection.
+std::unique_ptr<Detection> makeBlinkWinkDetection(HardwareConfig hardware);
+// Boards 3, 5, 6: NTFaciorDetection.
+std::unique_ptr<Detection> makeNTFaciorDetection(HardwareConfig hardware);
+// Board 0: HorizontalEyeDetection; boards 1, 3, 5, 6:
+// HorizontalEyeDetection_Consumer.
+std::unique_ptr<Detection> makeHorizontalEyeDetection(HardwareConfig hardware);
 // Boards 0, 1, 3, 5, 6: ExciteIntegrateDetection in the board's form.
 std::unique_ptr<Detection> makeExcitementDetection(HardwareConfig hardware);
 // Board 0: SignalQualityDetection; board 1: ContactQualityDetection14;

@@ -8,6 +8,7 @@
 #include "input/ChannelTypes.h"
 
 #include "../DetectionHarness.h"
+#include "ScriptedCores.h"
 #include "support/CapturedLog.h"
 #include "support/TempDir.h"
 
@@ -23,76 +24,48 @@ using ZuvTest::DetectionHarness;
 
 namespace {
 
+struct CoreStep {
+    std::vector<double> samples;
+    int columns;
+    float gradient, height, correlation;
+    int timeSpan;
+    float noise;
+};
+
 // What the detection did to its core, and what the core answers next.
-struct CoreScript {
-    struct Step {
-        std::vector<double> samples;
-        int columns;
-        float gradient, height, correlation;
-        int timeSpan;
-        float noise;
-    };
+struct CoreScript : FaciorTest::CoreScriptOf<CoreStep> {
     struct SetUp {
         double rate;
         int channels, samplesPerEpoch;
     };
-    std::vector<int> answers; // the answer of step i; 0 beyond
-    std::vector<Step> steps;
     std::vector<SetUp> setUps;
     int resets = 0;
-    int alive = 0;
 };
 
-class ScriptedCore : public EyeMovementCore {
+class ScriptedCore : public FaciorTest::ScriptedCoreOf<EyeMovementCore, CoreScript> {
 public:
-    explicit ScriptedCore(CoreScript& script) : m_script(script) { ++m_script.alive; }
-    ~ScriptedCore() override { --m_script.alive; }
+    using ScriptedCoreOf::ScriptedCoreOf;
     void setUp(double rate, int channels, int samplesPerEpoch) override {
-        m_script.setUps.push_back({rate, channels, samplesPerEpoch});
+        script().setUps.push_back({rate, channels, samplesPerEpoch});
     }
     int step(const double* samples, int columns, float gradient, float height, float correlation,
              int timeSpan, float noise) override {
-        m_script.steps.push_back({std::vector<double>(samples, samples + 2 * columns), columns, gradient,
-                                  height, correlation, timeSpan, noise});
-        const size_t i = m_script.steps.size() - 1;
-        return i < m_script.answers.size() ? m_script.answers[i] : 0;
+        return script().answer({std::vector<double>(samples, samples + 2 * columns), columns, gradient,
+                                height, correlation, timeSpan, noise});
     }
-    void reset() override { ++m_script.resets; }
-
-private:
-    CoreScript& m_script;
+    void reset() override { ++script().resets; }
 };
 
-template <typename Detection> class Scripted : public Detection {
-public:
-    explicit Scripted(CoreScript& script) : m_script(script) {}
-
-protected:
-    std::unique_ptr<EyeMovementCore> newCore() const override {
-        return std::make_unique<ScriptedCore>(m_script);
-    }
-
-private:
-    CoreScript& m_script;
-};
-
-using ScriptedConsumer = Scripted<HorizontalEyeDetection_Consumer>;
-using ScriptedBoardZero = Scripted<HorizontalEyeDetection>;
+using ScriptedConsumer = FaciorTest::WithScriptedCore<HorizontalEyeDetection_Consumer, ScriptedCore>;
+using ScriptedBoardZero = FaciorTest::WithScriptedCore<HorizontalEyeDetection, ScriptedCore>;
+using FaciorTest::number;
+using FaciorTest::set;
 
 const std::vector<int> CHANNELS = {F7, F8};
 
 // One 8-sample block, F7 then F8: one epoch.
 Matrix<double> epochBlock(double f7 = 4200, double f8 = 4100) {
     return ZuvTest::makeBlock(2, 8, [&](unsigned r, unsigned c) { return (r == 0 ? f7 : f8) + c; });
-}
-
-double number(DetectionHarness& h, const std::string& name) {
-    ZuvVariant* v = h.stored(name);
-    return v ? v->toDouble() : -12345;
-}
-
-void set(DetectionHarness& h, const std::string& name, const ZuvVariant& value) {
-    h.profile().set(parameterKey(name), new ZuvVariant(value));
 }
 
 class HorizontalEyeFraming : public ::testing::Test {

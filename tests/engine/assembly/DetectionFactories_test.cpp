@@ -11,6 +11,9 @@
 #include "detection/ParameterMarkerDetection.h"
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
+#include "detection/facior/BlinkWinkG3Detection.h"
+#include "detection/facior/HorizontalEyeDetection.h"
+#include "detection/facior/NTFaciorDetection.h"
 #include "detection/mentrix/MentrixDetectionG2.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +46,12 @@ TEST(DetectionFactoriesTest, TheTableKeepsTheCallingOrder) {
     std::vector<std::string> names;
     for (const DetectionFactoryEntry& entry : detectionFactories())
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"makeParameterMarkerDetection", "makeExcitementDetection",
-                                               "makeSignalQualityDetection", "makeMentrixDetection",
-                                               "makeEngagementDetection", "makeMeditationDetection",
-                                               "makeFrustrationDetection", "makeBatteryLevelDetection"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"makeParameterMarkerDetection", "makeBlinkWinkDetection",
+                                               "makeNTFaciorDetection", "makeHorizontalEyeDetection",
+                                               "makeExcitementDetection", "makeSignalQualityDetection",
+                                               "makeMentrixDetection", "makeEngagementDetection",
+                                               "makeMeditationDetection", "makeFrustrationDetection",
+                                               "makeBatteryLevelDetection"}));
 }
 
 TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrder) {
@@ -55,6 +60,9 @@ TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrd
                           excitement = typeid(ExciteIntegrateDetection), squareWave = typeid(SignalQualitySW),
                           engagement = typeid(EngagementDetectionG2),
                           meditation = typeid(MeditationDetectionG2), battery = typeid(BatteryLevelDetection);
+    const std::type_index blinkWink = typeid(blinkWinkG3Detection), trainedFacior = typeid(NTFaciorDetection),
+                          eyeBoardZero = typeid(HorizontalEyeDetection),
+                          eyeConsumer = typeid(HorizontalEyeDetection_Consumer);
     const std::type_index mentrix14 = typeid(MentrixDetectionG2_Velcor),
                           mentrix16 = typeid(MentrixDetectionG2),
                           frustration14 = typeid(FrustrationDetection_Velcor),
@@ -74,7 +82,8 @@ TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrd
         return kinds;
     };
     auto consumer = [&](Kinds mentrix, Kinds frustration) {
-        return chain({marker}, squareWave, mentrix, frustration, {battery});
+        return chain({marker, blinkWink, trainedFacior, eyeConsumer}, squareWave, mentrix, frustration,
+                     {battery});
     };
     struct Case {
         int board, harness;
@@ -89,10 +98,10 @@ TEST(DetectionFactoriesTest, TheChainHoldsTheDetectionsOfTheBoardAndHarnessInOrd
         {3, 4, consumer({}, {})},
         {6, 1, consumer({mentrix16}, {frustration16})},
         {3, 5, consumer({}, {})},
-        // Boards 0 and 1 have their own quality detections and no marker or
-        // battery detection.
-        {0, 0, chain({}, typeid(SignalQualityDetection), {mentrix14}, {frustration14}, {})},
-        {1, 0, chain({}, typeid(ContactQualityDetection14), {mentrix14}, {frustration14}, {})},
+        // Boards 0 and 1 have their own quality and horizontal-eye detections
+        // and no marker, blink/wink, trained Facior or battery detection.
+        {0, 0, chain({eyeBoardZero}, typeid(SignalQualityDetection), {mentrix14}, {frustration14}, {})},
+        {1, 0, chain({eyeConsumer}, typeid(ContactQualityDetection14), {mentrix14}, {frustration14}, {})},
         // Boards 2 and 4 and unknown boards have only the harness-keyed detections.
         {2, 2, {mentrix14, frustration14}},
         {4, 0, {mentrix14, frustration14}},

@@ -90,13 +90,26 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     ASSERT_EQ(losses.size(), 1u);
     ASSERT_EQ(losses[0].channel, T7);
     const double lossStart = losses[0].start, lossEnd = losses[0].end;
-    // No Facior detection is in the chain yet: its block stays at rest, but
-    // for the activity flags that the quality detection sets. The Mentrix
-    // detection has no training, so it reports neutral throughout.
-    ZuvState atRest;
-    ZS_Init(&atRest);
-    atRest.isEyeLidActive = atRest.isEyeMovementActive = atRest.isUpperFaceActive = atRest.isLowerFaceActive =
-        1;
+    // The Facior detections: eyelids closed at each blink, a look each way,
+    // and no upper- or lower-face expression but at the muscle burst and the
+    // contact loss (and in the 0.5-s epochs that still hold them). The quality detection keeps every Facior
+    // activity flag on. The Mentrix detection has no training, so it reports neutral throughout.
+    const std::vector<ZuvTest::TruthEvent> blinks = ZuvTest::truthEvents(DEMO + ".truth", "blink");
+    const std::vector<ZuvTest::TruthEvent> lookLeft = ZuvTest::truthEvents(DEMO + ".truth", "lookLeft");
+    const std::vector<ZuvTest::TruthEvent> lookRight = ZuvTest::truthEvents(DEMO + ".truth", "lookRight");
+    std::vector<ZuvTest::TruthEvent> muscles = ZuvTest::truthEvents(DEMO + ".truth", "muscleBurst");
+    muscles.insert(muscles.end(), losses.begin(), losses.end());
+    ASSERT_EQ(blinks.size(), 9u);
+    ASSERT_EQ(lookLeft.size(), 1u);
+    ASSERT_EQ(lookRight.size(), 1u);
+    auto within = [](const std::vector<ZuvTest::TruthEvent>& events, double t, double after) {
+        for (const ZuvTest::TruthEvent& e : events)
+            if (t >= e.start && t <= e.end + after)
+                return true;
+        return false;
+    };
+    std::vector<bool> blinkClosed(blinks.size());
+    std::vector<double> leftShown, rightShown;
     // The Moodra scores: each published at some point, always within 0..1.
     using MoodraScore = float (*)(const ZuvState*);
     const MoodraScore scores[] = {ZS_MoodraGetExcitementShortTermScore, ZS_MoodraGetExcitementLongTermScore,
@@ -115,7 +128,25 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
         EXPECT_EQ(ZS_GetWirelessSignalStatus(&state), ZE_SIGNAL_GOOD) << t;
         if (t == 0 && state.signalQualityLen == 0)
             continue; // the signal level came before the first block
-        EXPECT_TRUE(ZS_FaciorEqual(&state, &atRest)) << t;
+        EXPECT_TRUE(state.isEyeLidActive && state.isEyeMovementActive && state.isUpperFaceActive &&
+                    state.isLowerFaceActive)
+            << t;
+        EXPECT_FALSE(ZS_FaciorIsLeftWink(&state) || ZS_FaciorIsRightWink(&state)) << t;
+        for (size_t b = 0; b < blinks.size(); ++b)
+            if (ZS_FaciorIsBlink(&state) && t >= blinks[b].start && t <= blinks[b].end + 0.25)
+                blinkClosed[b] = true;
+        EXPECT_TRUE(!ZS_FaciorIsBlink(&state) || within(blinks, t, 0.25)) << "eyes closed at " << t;
+        if (ZS_FaciorIsLookingLeft(&state))
+            leftShown.push_back(t);
+        if (ZS_FaciorIsLookingRight(&state))
+            rightShown.push_back(t);
+        // Neutral (1) from the trained detection's first 0.5-s epoch on.
+        const int neutral = t < 0.5 ? 0 : 1;
+        EXPECT_EQ(state.upperFaceType, neutral) << t;
+        if (!within(muscles, t, 0.75)) {
+            EXPECT_EQ(state.lowerFaceType, neutral) << t;
+            EXPECT_EQ(state.lowerFacePower, 0.0f) << t;
+        }
         for (size_t k = 0; k < std::size(scores); ++k) {
             const float score = scores[k](&state);
             EXPECT_TRUE(score >= 0 && score <= 1) << "score " << k << " reads " << score << " at " << t;
@@ -139,6 +170,12 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
             EXPECT_EQ(lastT7, 4) << t;
         }
     }
+    for (size_t b = 0; b < blinks.size(); ++b)
+        EXPECT_TRUE(blinkClosed[b]) << "the blink at " << blinks[b].start;
+    ASSERT_EQ(leftShown.size(), 1u);
+    EXPECT_NEAR(leftShown[0], lookLeft[0].start, 0.25);
+    ASSERT_EQ(rightShown.size(), 1u);
+    EXPECT_NEAR(rightShown[0], lookRight[0].start, 0.25);
     EXPECT_GT(during, 0);
     EXPECT_EQ(lastT7, 4); // and back once the contact is
     for (size_t k = 0; k < std::size(scores); ++k)
