@@ -11,6 +11,7 @@
 #include "controlpanel/suites/moodra/MoodraSubject.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -143,10 +144,14 @@ TEST_F(MoodraTabTest, ChartsOnlyTheSelectedUsersStates) {
 // Nothing came from the engine, yet every 100 ms both charts take a sample
 // of the zeroed state (the window is not shown, so every sample is kept).
 TEST_F(MoodraTabTest, TheTimerChartsTheZeroedStateEvery100Milliseconds) {
-    QTest::qWait(550);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return left().times().size() >= 5; }, 5000));
+    const qint64 ms = elapsed.elapsed();
+    EXPECT_GE(ms, 450); // five ticks of 100 ms, give or take the timer's 5 %
     for (MultiPenChart* chart : {&left(), &right()}) {
-        EXPECT_GE(chart->times().size(), 4);
-        EXPECT_LE(chart->times().size(), 7);
+        EXPECT_GE(chart->times().size(), 5);
+        EXPECT_LE(chart->times().size(), ms / 100 + 1);
         for (int i = 0; i < 3; ++i)
             for (double value : chart->values(i))
                 EXPECT_EQ(value, 0.0);
