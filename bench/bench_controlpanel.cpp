@@ -17,8 +17,11 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/ScriptedAppPaths.h"
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UserDialogs.h"
 
 #include "GuiBenchmarkMain.h"
 
@@ -81,7 +84,12 @@ void BM_PumpTickWithWindow(benchmark::State& state) {
     ZuvTest::FakeEngineApi api;
     MessageBoxPrompts prompts;
     DialogFileChooser files;
-    ZuvionControlPanel window(ControlPanelServices{api, prompts, files, processClock()});
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths;
+    paths.common = data.path().string();
+    // The headset's user dialog is cancelled: it works on a temporary profile.
+    ZuvTest::UserDialogs userDialogs;
+    ZuvionControlPanel window(ControlPanelServices{api, prompts, files, processClock(), paths});
     window.show();
     // Headset 0 arrives and is selected, so its states reach the display.
     api.pushUserAdded(0);
@@ -93,7 +101,10 @@ BENCHMARK(BM_PumpTickWithWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_PumpTickBridgeOnly(benchmark::State& state) {
     ZuvTest::FakeEngineApi api;
-    ZuvEngineWidget bridge(api);
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths;
+    paths.common = data.path().string();
+    ZuvEngineWidget bridge(api, paths);
     bridge.connectEngine();
     runTicks(state, api, bridge);
 }

@@ -30,9 +30,12 @@
 #include "controlpanel/suites/moodra/MoodraSubject.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/ScriptedAppPaths.h"
 #include "tests/controlpanel/suites/charts/ShownPlot.h"
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UserDialogs.h"
 
 #include "GuiBenchmarkMain.h"
 
@@ -123,7 +126,7 @@ BENCHMARK(BM_ScrollingAppendVsReplot)->UseRealTime()->Unit(benchmark::kMicroseco
 // page shown.
 class MoodraWindow {
 public:
-    MoodraWindow() : window(ControlPanelServices{api, prompts, files, clock}) {
+    MoodraWindow() : window(ControlPanelServices{api, prompts, files, clock, paths}) {
         window.show();
         api.pushUserAdded(0);
         window.engine()->getNextEngineEvent();
@@ -143,6 +146,14 @@ public:
     MessageBoxPrompts prompts;
     DialogFileChooser files;
     ManualClock clock{100000};
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths = [this] {
+        ScriptedAppPaths made;
+        made.common = data.path().string();
+        return made;
+    }();
+    // The headset's user dialog is cancelled: it works on a temporary profile.
+    ZuvTest::UserDialogs userDialogs;
     ZuvionControlPanel window;
 };
 

@@ -21,7 +21,10 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>
@@ -55,6 +58,15 @@ QFont formFont() {
     return font;
 }
 
+// A hidden modal dialog of the window, filled with the form.
+template <typename Form> QDialog* makeModalDialog(Form& form, QWidget* window) {
+    auto* dialog = new QDialog(window);
+    form.setupUi(dialog);
+    dialog->setModal(true);
+    dialog->hide();
+    return dialog;
+}
+
 QPixmap resourcePicture(const char* name) {
     return QPixmap(QStringLiteral(":/./Resources/") + name);
 }
@@ -83,7 +95,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.algorithmTabWidget->setCurrentIndex(HEADSET_SETUP_PAGE);
     ui.algorithmTabWidget->removeTab(3);
 
-    engineWidget = new ZuvEngineWidget(services.engine, this);
+    engineWidget = new ZuvEngineWidget(services.engine, services.paths, this);
     moodraPanel = new MoodraSuiteWidget(&ui, this, this, services.clock);
     faciorPanel = new FaciorSuiteWidget(&ui, this, this);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
@@ -116,6 +128,19 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connections->addAction(ui.actionConnectToZuvComposer);
     ui.actionConnectToZuvEngine->setChecked(true);
     ui.actionReconnectEngine->setEnabled(false);
+
+    addUserDialog = makeModalDialog(addUserDialogUi, this);
+    connect(addUserDialogUi.userListWidget, &QListWidget::itemSelectionChanged, this,
+            &ZuvionControlPanel::onUserListWidget_itemSelectionChanged);
+    connect(addUserDialogUi.removeUserButton, &QPushButton::clicked, this,
+            &ZuvionControlPanel::onRemoveUserButton_clicked);
+    connect(addUserDialogUi.newUserLineEdit, &QLineEdit::textChanged, this,
+            &ZuvionControlPanel::onNewUserLineEdit_textChanged);
+
+    selectUserDialog = makeModalDialog(selectUserDialogUi, this);
+    connect(selectUserDialogUi.addUserButton, &QPushButton::clicked, this,
+            &ZuvionControlPanel::on_addProfileButton_clicked);
+    connect(this, &ZuvionControlPanel::profileChanged, selectUserDialog, &QDialog::close);
 
     initZuvEngineSignals();
 
@@ -460,62 +485,17 @@ void ZuvionControlPanel::set_algorithmDetectionStatusDisplay(QString status, QCo
     ui.algorithmDetectionStatus_display_4->setText(text);
 }
 
-// ---- headsets ----
-
-void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
-    ui.userControl_groupBox->setEnabled(true);
-    showSignalQualityTabOnly();
-    const QString id = QString::number(headsetID);
-    if (engineWidget->hasOfflineData()) {
-        // Recorded data: the user's profile came with the recording.
-        selectedUser = headsetID;
-        ui.userControl_groupBox->setEnabled(false);
-        const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
-        const QSignalBlocker profiles(ui.profileSelect_ComboBox);
-        ui.headsetSelect_ComboBox->addItem(id);
-        ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
-        ui.profileSelect_ComboBox->addItem(tr("OFFLINE DATA"));
-        ui.profileSelect_ComboBox->setCurrentIndex(ui.profileSelect_ComboBox->count() - 1);
-        return;
-    }
-    ui.headsetSelect_ComboBox->addItem(id);
-    ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
-}
-
-void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
-    selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
-    // Every listener shows the new headset from an empty state on.
-    StateRecord empty(ZS_Create());
-    engineWidget->dispatchZuvState(selectedUser, empty.get());
-}
-
-void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
-    const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
-    const int entry = ui.headsetSelect_ComboBox->findText(QString::number(headsetID));
-    if (entry >= 0)
-        ui.headsetSelect_ComboBox->removeItem(entry);
-    if (ui.headsetSelect_ComboBox->count() == 0) {
-        selectedUser = -1;
-        ui.userControl_groupBox->setEnabled(false);
-        ui.actionLoad_User_Profile->setEnabled(false);
-        ui.actionSave_User_Profile_As->setEnabled(false);
-        ui.actionRefresh_User_List->setEnabled(false);
-        showSignalQualityTabOnly();
-        showEmptyState();
-    } else {
-        selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
-    }
-}
-
 // ---- window services ----
 
 void ZuvionControlPanel::initZuvEngineSignals() {
     if (!engineWidget)
         return;
     ZuvEngineWidget* bridge = engineWidget;
+    connect(bridge, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvionControlPanel::onZuvStateChanged);
     connect(bridge, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvionControlPanel::onZuvEngineZuvStateChanged);
     connect(bridge, &ZuvEngineWidget::headsetConnected, this, &ZuvionControlPanel::onHeadsetPluggedIn);
     connect(bridge, &ZuvEngineWidget::headsetDisconnected, this, &ZuvionControlPanel::onHeadsetUnplugged);
+    connect(bridge, &ZuvEngineWidget::profileSaved, this, &ZuvionControlPanel::onProfileSaved);
     connect(bridge, &ZuvEngineWidget::zuvComposerDisconnected, this,
             &ZuvionControlPanel::zuvComposerDisconnect);
     connect(bridge, &ZuvEngineWidget::FaciorZuvStateChanged, faciorPanel,
@@ -556,6 +536,8 @@ void ZuvionControlPanel::initZuvEngineSignals() {
             &FaciorSuiteWidget::onFaciorTrainingReset);
     connect(bridge, &ZuvEngineWidget::FaciorTrainingTriggered, faciorPanel,
             &FaciorSuiteWidget::onFaciorTrainingTriggered);
+    connect(bridge, &ZuvEngineWidget::internalStateChangedEvent, this,
+            &ZuvionControlPanel::onInternalStateChangedEvent);
 
     faciorPanel->setEngineWidget(bridge);
     moodraPanel->setEngineWidget(bridge);

@@ -5,14 +5,22 @@
 // dialog runner and the screenshot. It is closed (and takes everything down)
 // like any window.
 //
+// Users: each headset works on a named profile or, until it gets one, on a
+// temporary profile (shown in red as "<temporary user N>"). A headset that
+// arrives is asked for a user at once: the add-user dialog when no profile
+// is saved, else the select-user dialog.
+//
 // Threads: GUI thread only.
 
 #include "controlpanel/bridge/EngineApi.h"
 #include "ui_ZuvionControlPanel.h"
+#include "ui_addUserDialog.h"
 #include "ui_connectZuvComposerDialog.h"
+#include "ui_selectUserDialog.h"
 
 #include <QColor>
 #include <QMainWindow>
+#include <QMap>
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +31,7 @@ class QTimer;
 
 namespace Zuvion {
 
+class AppPaths;
 class FileChooser;
 class FaciorSuiteWidget;
 class MentrixSuiteWidget;
@@ -33,13 +42,15 @@ class Prompts;
 class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs and the clock of the wireless-signal stamps and the Moodra charts.
-// All must outlive the window.
+// dialogs, the clock of the wireless-signal stamps and the Moodra charts, and
+// the data folders in which the users' profiles are kept. All must outlive
+// the window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;
     FileChooser& files;
     const MillisecondClock& clock;
+    AppPaths& paths;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -71,6 +82,14 @@ public:
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }
+    QDialog* addUserWindow() const { return addUserDialog; }
+    QDialog* selectUserWindow() const { return selectUserDialog; }
+    Ui::addUserDialog& addUserForm() { return addUserDialogUi; }
+    Ui::selectUserDialog& selectUserForm() { return selectUserDialogUi; }
+    // A present headset on an unnamed profile (never with recorded data).
+    bool isTemporaryProfile(int user) const;
+    // Whether the temporary profile holds data worth saving.
+    bool isTemporaryProfileDirty(int user) const { return temporaryProfileDirty.value(user); }
 
     // The current text colour of the profile combo box is kept for later.
     void saveProfileComboTextColor();
@@ -79,6 +98,14 @@ public:
     void setUserControlEnabled(bool enabled);
     // Enables the tab widget with only its Headset Setup page.
     void showSignalQualityTabOnly();
+    // The panels forget their last state and read the engine's settings again.
+    void reloadSuitePanels();
+    // Runs the add-user dialog (its title set by the caller); the name as
+    // typed, or an empty text when cancelled. A name that a saved profile has
+    // already (blanks simplified, case ignored) is refused there.
+    QString runAddUserDialog();
+    // Asks, then removes the saved profile; true when removed.
+    bool confirmRemoveUser(const QString& name);
 
 signals:
     void faciorSensitivitySliderToggled(int trace);
@@ -110,10 +137,33 @@ public slots:
     void update_batteryMeterIndication(int batteryLevel);
     void set_algorithmDetectionStatusDisplay(QString status, QColor color);
 
-    // Headsets.
+    // Headsets, users and profiles.
     void onHeadsetPluggedIn(int headsetID);
     void onHeadsetUnplugged(int headsetID);
     void on_headsetSelect_ComboBox_currentIndexChanged(int index);
+    void on_profileSelect_ComboBox_currentIndexChanged(int index);
+    void changeProfile(QString profile);
+    void refreshProfileList();
+    void useTemporaryProfile();
+    void selectProfile();
+    void updateSelectUserDialogUsers();
+    bool confirmDiscardUnsaved();
+    void on_addProfileButton_clicked();
+    void on_removeProfileButton_clicked();
+    void on_saveProfileButton_clicked();
+    bool saveTemporaryProfileAs(int user);
+    void on_actionRefresh_User_List_triggered();
+    void on_actionLoad_User_Profile_triggered();
+    void on_actionSave_User_Profile_As_triggered();
+    void onZuvStateChanged(int headsetID, ZuvStateHandle eState);
+    void onInternalStateChangedEvent(int headsetID);
+    void saveProfile();
+    void onProfileSaved(int headsetID, const QString& profile);
+
+    // The add-user dialog's widgets.
+    void onNewUserLineEdit_textChanged(const QString& text);
+    void onUserListWidget_itemSelectionChanged();
+    void onRemoveUserButton_clicked();
 
     // Window services.
     void initZuvEngineSignals();
@@ -128,6 +178,13 @@ protected:
 
 private:
     void showEmptyState();
+    // The saved profile names; empty when there are none.
+    QStringList savedNames();
+    // After a failed save before a switch: whether to switch anyway.
+    bool confirmSwitchAfterFailedSave();
+    // The add-user list: the saved names, or its placeholder when none.
+    void fillUserList(const QStringList& names);
+    void restoreSaveButton();
     void deleteToolDialogs();
     bool longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const;
 
@@ -140,9 +197,18 @@ private:
     Ui::ZuvionControlPanelClass ui;
     QColor profileComboTextColor;
     QString lastDirectory;
+    Ui::addUserDialog addUserDialogUi;
+    Ui::selectUserDialog selectUserDialogUi;
     Ui::connectZuvComposerDialog composerDialogUi;
     bool zuvComposerConnected = false;
+    // True while the select-user dialog runs.
+    bool selectingUser = false;
     int selectedUser = -1;
+    // Per user id, kept for good once a headset arrived: on a temporary
+    // profile, and whether that profile holds data worth saving. Maps, since
+    // a remote engine may send any id.
+    QMap<int, bool> temporaryProfile;
+    QMap<int, bool> temporaryProfileDirty;
     // The tool dialogs, made on first use and kept; null until then.
     QWidget* stateInspector = nullptr;
     QWidget* styleEditor = nullptr;
@@ -150,6 +216,10 @@ private:
     // Stamps of the wireless-signal state machine; unset counts as long ago.
     std::optional<int64_t> lastGoodSignal;
     std::optional<int64_t> lastWeakSignal;
+    QDialog* addUserDialog = nullptr;
+    QDialog* selectUserDialog = nullptr;
+    // The save button's wait cursor is up.
+    bool savingCursor = false;
     QLabel* errorOverlay = nullptr;
     // One timer hides the overlay; each message restarts it, so an earlier
     // message's timer cannot hide a newer one early.

@@ -6,6 +6,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/AppPaths.h"
 
 #include <QApplication>
 
@@ -17,8 +18,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         // The window goes before the application and the engine seam.
-        Zuvion::ZuvionControlPanel window(
-            Zuvion::ControlPanelServices{engine, prompts, files, Zuvion::processClock()});
+        Zuvion::ZuvionControlPanel window(Zuvion::ControlPanelServices{
+            engine, prompts, files, Zuvion::processClock(), Zuvion::systemAppPaths()});
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         result = app.exec();

@@ -47,6 +47,10 @@ public:
     virtual int getUserProfileSize(ZuvEngineEventHandle event, unsigned int* size) = 0;
     virtual int getUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer,
                                     unsigned int length) = 0;
+    // Fills the event with the bytes of the user's current profile.
+    virtual int getUserProfile(unsigned int userId, ZuvEngineEventHandle event) = 0;
+    // Installs the profile bytes for the user.
+    virtual int setUserProfile(unsigned int userId, const unsigned char* bytes, unsigned int length) = 0;
 
     // Gyroscope.
     virtual int headsetGetGyroDelta(unsigned int userId, int* dx, int* dy) = 0;

@@ -65,6 +65,14 @@ int ZeEngineApi::getUserProfileBytes(ZuvEngineEventHandle event, unsigned char* 
     return ZE_GetUserProfileBytes(event, buffer, length);
 }
 
+int ZeEngineApi::getUserProfile(unsigned int userId, ZuvEngineEventHandle event) {
+    return ZE_GetUserProfile(userId, event);
+}
+
+int ZeEngineApi::setUserProfile(unsigned int userId, const unsigned char* bytes, unsigned int length) {
+    return ZE_SetUserProfile(userId, bytes, length);
+}
+
 int ZeEngineApi::headsetGetGyroDelta(unsigned int userId, int* dx, int* dy) {
     return ZE_HeadsetGetGyroDelta(userId, dx, dy);
 }

@@ -23,6 +23,8 @@ public:
     int getDefaultProfile(ZuvEngineEventHandle event) override;
     int getUserProfileSize(ZuvEngineEventHandle event, unsigned int* size) override;
     int getUserProfileBytes(ZuvEngineEventHandle event, unsigned char* buffer, unsigned int length) override;
+    int getUserProfile(unsigned int userId, ZuvEngineEventHandle event) override;
+    int setUserProfile(unsigned int userId, const unsigned char* bytes, unsigned int length) override;
     int headsetGetGyroDelta(unsigned int userId, int* dx, int* dy) override;
     int headsetGyroReZero(unsigned int userId) override;
     int enableDiagnostics(const char* fileName, int enable, int reserved) override;

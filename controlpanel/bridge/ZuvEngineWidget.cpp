@@ -5,13 +5,14 @@
 
 namespace Zuvion {
 
-ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, QObject* parent)
+ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent)
     : QObject(parent), m_api(api), currentState(ZS_Create()), lastFaciorState(ZS_Create()),
       lastMoodraState(ZS_Create()), lastMentrixState(ZS_Create()), lastEngineState(ZS_Create()) {
     qRegisterMetaType<ZuvStateHandle>("ZuvStateHandle");
     qRegisterMetaType<ZE_MentrixEvent_t>("ZE_MentrixEvent_t");
     qRegisterMetaType<ZE_FaciorEvent_t>("ZE_FaciorEvent_t");
     engineEvent = m_api.eventCreate();
+    profileStore.setDirectory(locateProfileDirectory(paths));
 
     eventTimer = new QTimer(this);
     connect(eventTimer, &QTimer::timeout, this, &ZuvEngineWidget::getNextEngineEvent);
@@ -19,6 +20,7 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, QObject* parent)
 
     // The change checks are connected first, so that they run before any
     // slot that the window connects to ZuvStateChanged later.
+    connect(this, &ZuvEngineWidget::profileAcquired, this, &ZuvEngineWidget::onProfileAcquired);
     connect(this, &ZuvEngineWidget::MentrixEvent, this, &ZuvEngineWidget::onMentrixEvent);
     connect(this, &ZuvEngineWidget::FaciorEvent, this, &ZuvEngineWidget::onFaciorEvent);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkFaciorZuvState);
@@ -49,6 +51,9 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
         disconnectEngine();
     qDebug(remote ? "Connecting to ZuvComposer..." : "Connecting to Zuvion Engine...");
     zuvComposerMode = remote;
+    // A remote engine's names live in memory for the length of its connection.
+    if (remote)
+        profileStore.clear();
     const int code = remote ? m_api.engineRemoteConnect(hostAddress.toLatin1().constData(),
                                                         static_cast<unsigned int>(port))
                             : m_api.engineConnect();
@@ -60,6 +65,10 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
     }
     qDebug(remote ? "ZuvComposer is connected..." : "Zuvion Engine is connected...");
     connected = true;
+    ZuvEngineEventHandle empty = m_api.profileEventCreate();
+    m_api.getDefaultProfile(empty);
+    profileEventBytes(empty, baseProfile);
+    freeEvent(empty);
     if (remote)
         emit zuvComposerConnected();
     else
@@ -70,8 +79,13 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
 void ZuvEngineWidget::disconnectEngine() {
     if (!connected)
         return;
+    if (!zuvComposerMode)
+        saveAllUserProfiles();
     m_api.engineDisconnect();
     connected = false;
+    baseProfile.clear();
+    profileStore.clear();
+    userProfileNames.clear();
     if (zuvComposerMode)
         emit zuvComposerDisconnected();
     else
@@ -92,6 +106,8 @@ ZuvEngineWidget::TickEvent ZuvEngineWidget::readEvent(ZuvEngineEventHandle event
         tick.mentrixCode = static_cast<ZE_MentrixEvent_t>(mentrix);
     if (facior >= ZE_FACIOR_NO_EVENT && facior <= ZE_FACIOR_TRAINING_RESET)
         tick.faciorCode = static_cast<ZE_FaciorEvent_t>(facior);
+    if (tick.type == ZE_USER_REMOVED)
+        profileEventBytes(event, tick.profile);
     return tick;
 }
 
@@ -127,7 +143,11 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
         emit headsetConnected(event.user);
         break;
     case ZE_USER_REMOVED:
+        // The bytes reach the store before the window's handler writes them;
+        // the name is forgotten only after that.
+        onProfileAcquired(event.user, event.profile);
         emit headsetDisconnected(event.user);
+        userProfileNames.remove(event.user);
         noWirelessSignal.remove(event.user);
         break;
     case ZE_STATE_UPDATED:

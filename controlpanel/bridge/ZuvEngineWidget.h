@@ -11,16 +11,27 @@
 // alone. Keeping one queue per user stops one user's client-started training
 // from eating the marker of another user's GUI training.
 //
+// Users and profiles: each user works on a named profile (the engine's
+// profile bytes kept as one ".zvu" file per name in the profile folder) or,
+// without a name, on a temporary one. The store's memory only stages bytes
+// on their way to or from a file; against a remote engine it is the only
+// store, for the length of the connection. A user's profile is saved when it
+// changes hands, when the user leaves (from the bytes the engine sends with
+// the user-removed event) and when the engine disconnects.
+//
 // Threads: GUI thread only. A slot that runs a nested event loop re-enters
 // the pump; every tick reads all it needs from the shared event handle before
 // it emits anything, and hands listeners a state record of its own.
 
 #include "controlpanel/bridge/EngineApi.h"
+#include "engine/model/ProfileStore.h"
 #include "engine/state/ZuvState.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -28,6 +39,8 @@
 class QTimer;
 
 namespace Zuvion {
+
+class AppPaths;
 
 class ZuvEngineWidget : public QObject {
     Q_OBJECT
@@ -38,9 +51,13 @@ public:
     // The marker that the GUI's training operations leave on a pending queue.
     static constexpr int GUI_MARKER = -1;
 
-    // The bridge calls the engine through `api`, which must outlive it. The
-    // pump starts at once and does nothing until an engine is connected.
-    explicit ZuvEngineWidget(EngineApi& api, QObject* parent = nullptr);
+    // The name of the profile folder inside the data folder.
+    static constexpr const char* PROFILE_FOLDER = "Zuvion";
+
+    // The bridge calls the engine through `api` and finds its profile folder
+    // through `paths` (at once); `api` must outlive it. The pump starts at
+    // once and does nothing until an engine is connected.
+    ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent = nullptr);
     // Disconnects the engine and frees the state records and the event.
     ~ZuvEngineWidget() override;
 
@@ -68,6 +85,53 @@ public:
     // event holds none.
     void profileEventBytes(ZuvEngineEventHandle event, QByteArray& out);
 
+    // ---- users and profiles ----
+    // Each operation that fails answers false (or the engine's code) and
+    // leaves the reason in lastErrorText, unless said otherwise; the engine
+    // and the profile files stay as they were before the failing step.
+
+    // A new named profile, a copy of the engine's empty one, under the name
+    // with its blanks simplified. No user is mapped to it yet. A name that a
+    // saved profile has already (ignoring case) is refused: a new user never
+    // overwrites a saved profile.
+    bool createUserProfile(QString name);
+    // Loads the named profile into the engine for the user and maps the user
+    // to it. False without a text while disconnected.
+    bool changeUserProfile(int user, QString name);
+    // Writes the user's current profile to its named file: from the engine,
+    // or with `fromStore` from the bytes staged when the user left. False
+    // without a text while disconnected or for a user without a name; in
+    // composer mode nothing is written.
+    bool saveUserProfile(int user, bool fromStore);
+    // saveUserProfile for every named user, in user-id order, going on after
+    // a failure; true when all succeeded.
+    bool saveAllUserProfiles();
+    // Maps the user to a new name and saves. The user's old mapping goes
+    // first; a name that another user works on is then refused.
+    bool saveUserProfileAs(int user, QString name);
+    // Deletes a named profile (its file, or its entry in composer mode); the
+    // user that works on it loses the name.
+    bool removeUserProfile(QString name);
+    // Appends the names that can be chosen, sorted: the profile files of the
+    // folder, or the store's names in composer mode. True when the folder
+    // held at least one (in composer mode, the store's answer).
+    bool savedProfileNames(QStringList& out);
+    bool isProfileInUse(QString name);
+    bool userOfProfile(QString name, int& user);
+    // The user's profile name; an empty text and false when it has none.
+    bool profileOfUser(int user, QString& name);
+    // Installs the engine's empty profile for the user; the engine's code.
+    int applyBaseProfile(int user);
+    // Installs the profile file that the user chose, or writes the user's
+    // current profile to a chosen file. Not in composer mode.
+    bool loadProfileFromFile(int user, QString path);
+    bool saveProfileToFile(int user, QString path);
+
+    // The folder of the profile files (empty when none could be found).
+    QString profileDirectory() const;
+    // The store itself, for tests that make its writes fail like a full disk.
+    IndividualProfileManager& profileStorage() { return profileStore; }
+
     // The pending queues of the GUI's training operations: `count` markers
     // for the user's next suite events, and how many are left.
     void addPendingMentrixEvents(int headsetID, int count);
@@ -91,6 +155,8 @@ public slots:
     void checkMoodraZuvState(int headsetID, ZuvStateHandle state);
     void checkMentrixZuvState(int headsetID, ZuvStateHandle state);
     void checkEngineZuvState(int headsetID, ZuvStateHandle state);
+    // Stages the profile bytes of a user who left under the user's name.
+    void onProfileAcquired(int headsetID, QByteArray profileBytes);
 
 signals:
     void engineConnected();
@@ -99,6 +165,12 @@ signals:
     void zuvComposerDisconnected();
     void headsetConnected(int headsetID);
     void headsetDisconnected(int headsetID);
+    void profileAcquired(int headsetID, QByteArray profileBytes);
+    // A user's profile was stored (staged in composer mode or when the user
+    // left, else written).
+    void profileSaved(int headsetID, QString profile);
+    // A setting of the user changed through the bridge; -1 for all users.
+    void internalStateChanged(int headsetID);
     void ZuvStateChanged(int headsetID, ZuvStateHandle state);
     void FaciorZuvStateChanged(int headsetID, ZuvStateHandle state);
     void MoodraZuvStateChanged(int headsetID, ZuvStateHandle state);
@@ -140,6 +212,8 @@ private:
         bool userRead = false;
         ZE_MentrixEvent_t mentrixCode = ZE_MENTRIX_NO_EVENT;
         ZE_FaciorEvent_t faciorCode = ZE_FACIOR_NO_EVENT;
+        // The profile of a user-removed event.
+        QByteArray profile;
     };
     TickEvent readEvent(ZuvEngineEventHandle event);
     bool preHandle(const TickEvent& event);
@@ -149,6 +223,17 @@ private:
     // Copies the state into `kept` and answers true when `equal` found them
     // different (a null state never counts).
     static bool changed(ZuvStateHandle state, ZuvState* kept, int (*equal)(const ZuvState*, const ZuvState*));
+    // The profile folder: the shared data folder, else the program's own,
+    // else the working directory, with the profile folder made inside.
+    static std::string locateProfileDirectory(AppPaths& paths);
+    // Fails a profile operation with the text.
+    bool fail(const QString& text);
+    // The bytes staged under the name; false when there are none.
+    bool stagedBytes(const std::string& name, QByteArray& out);
+    // A profile event filled with the user's current profile, freed by the
+    // caller; null (the reason given) when the engine has none for the user.
+    ZuvEngineEventHandle currentProfileEvent(int user, const QString& failureText);
+    void freeEvent(ZuvEngineEventHandle event);
 
     EngineApi& m_api;
     bool connected = false;
@@ -166,6 +251,11 @@ private:
     QMap<int, QVector<int>> mentrixPending;
     QMap<int, QVector<int>> faciorPending;
     QMap<int, bool> noWirelessSignal;
+    IndividualProfileManager profileStore;
+    // The bytes of a new, empty profile, taken at connect time.
+    QByteArray baseProfile;
+    // User id -> name of the profile the user works on.
+    QMap<int, QString> userProfileNames;
 };
 
 } // namespace Zuvion

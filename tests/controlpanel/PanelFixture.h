@@ -1,17 +1,23 @@
 #pragma once
 // The main window on the virtual X server against a scripted engine, with
-// recorded message boxes and file dialogs and a manual clock; helpers to
-// queue engine events and let the pump take them, and to work modal dialogs
-// by a timer.
+// recorded message boxes and file dialogs, a manual clock and a temporary
+// data folder; helpers to queue engine events and let the pump take them,
+// and to work modal dialogs by a timer. The user dialogs that a headset's
+// arrival opens are answered by `userDialogs` (Cancel unless a test queued
+// another answer).
 
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
-#include "support/SharedGuiApplication.h"
+#include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
+#include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
+#include "support/TempDir.h"
+#include "support/UserDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,11 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include <ostream>
 
 namespace ZuvTest {
 
@@ -36,7 +39,7 @@ protected:
 
     void open() {
         window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock});
+            Zuvion::ControlPanelServices{api, prompts, files, clock, paths});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -96,6 +99,13 @@ protected:
     RecordingPrompts prompts;
     ScriptedFileChooser files;
     Zuvion::ManualClock clock{100000};
+    TempDir data;
+    Zuvion::ScriptedAppPaths paths = [this] {
+        Zuvion::ScriptedAppPaths made;
+        made.common = data.path().string();
+        return made;
+    }();
+    UserDialogs userDialogs;
     std::unique_ptr<Zuvion::ZuvionControlPanel> window;
 };
 

@@ -5,20 +5,28 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/AppPaths.h"
 #include "support/EventLoop.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
+#include "support/UserDialogs.h"
 #include "tools/SyntheticRecording.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Zuvion;
 
@@ -26,25 +34,44 @@ namespace {
 
 class RealEngineTest : public ::testing::Test {
 protected:
+    // The profiles go to the data folder inside the test's folder.
+    void SetUp() override {
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
+    }
     void open() {
-        window =
-            std::make_unique<ZuvionControlPanel>(ControlPanelServices{api, prompts, files, processClock()});
+        window = std::make_unique<ZuvionControlPanel>(
+            ControlPanelServices{api, prompts, files, processClock(), paths});
         window->show();
     }
     void TearDown() override {
         if (window)
             window->close();
         window.reset();
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
     QString engineStatus() { return window->form().ZuvEngineStatusDisplay_label->text(); }
     float upTime() { return window->form().ZuvEngineUpTimeDisplay_label->text().toFloat(); }
+    QString userOf(int user) {
+        QString name;
+        window->engine()->profileOfUser(user, name);
+        return name;
+    }
 
     QApplication& app = ZuvTest::sharedGuiApplication();
+    QByteArray oldDataHome;
+    bool hadDataHome = false;
     ZuvTest::TempDir dir;
     ZuvTest::ScopedWorkingDir cwd{dir.path()};
     ZeEngineApi api;
     ZuvTest::RecordingPrompts prompts;
     ZuvTest::ScriptedFileChooser files;
+    AppPaths& paths = systemAppPaths();
+    ZuvTest::UserDialogs userDialogs;
     std::unique_ptr<ZuvionControlPanel> window;
 };
 
@@ -70,6 +97,60 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
     EXPECT_FALSE(api.hasEngineInstance());
 }
 
+// A headset's first user, end to end: the add-user dialog names it, its
+// profile file is written again from the bytes the engine sends when the
+// recording ends, and after a reconnect the select-user dialog offers it and
+// loads it back into the engine.
+TEST_F(RealEngineTest, AFirstUsersProfileIsSavedWhenItsHeadsetLeavesAndChosenAgain) {
+    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(6)), dir.file("short.csv"));
+    ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
+    const std::string profile = dir.file("data/Zuvion/Tess.zvu");
+    userDialogs.then([](QDialog* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("newUserLineEdit"), "Tess");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    open();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }, 10000));
+    ASSERT_EQ(userDialogs.met().size(), 1u);
+    EXPECT_EQ(userDialogs.met()[0].title, "ADD USER");
+    const std::string created = ZuvTest::readFile(profile);
+    EXPECT_FALSE(created.empty());
+    struct stat before {};
+    ASSERT_EQ(::stat(profile.c_str(), &before), 0);
+
+    // A setting changes the user's profile in the engine.
+    int level = 0;
+    ASSERT_EQ(ZE_MentrixGetActivationLevel(0, &level), ZE_SUCCESS);
+    const int changed = level == 5 ? 6 : 5;
+    ASSERT_EQ(ZE_MentrixSetActivationLevel(0, changed), ZE_SUCCESS);
+
+    // The recording ends: the user leaves and its profile is written again.
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == -1; }, 20000));
+    struct stat after {};
+    ASSERT_EQ(::stat(profile.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file replaced the old one";
+    EXPECT_NE(ZuvTest::readFile(profile), created) << "with the profile that the engine sent";
+    EXPECT_EQ(after.st_mode & 0777u, 0600u);
+
+    // A new engine plays the recording again; its headset gets Tess back.
+    QStringList offered;
+    userDialogs.then([&](QDialog* dialog) {
+        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+        for (int i = 0; i < users->count(); ++i)
+            offered << users->itemText(i);
+        users->setCurrentIndex(users->findText("Tess"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    window->zuvEngineConnect();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }, 10000));
+    EXPECT_EQ(offered, QStringList{"Tess"});
+    EXPECT_EQ(userDialogs.met().back().title, "Select User");
+    EXPECT_EQ(window->form().profileSelect_ComboBox->currentText(), "Tess");
+    level = 0;
+    EXPECT_EQ(ZE_MentrixGetActivationLevel(0, &level), ZE_SUCCESS);
+    EXPECT_EQ(level, changed) << "the saved profile is in the engine again";
+}
+
 // A test server stands in for a remote engine such as the simulator: it
 // announces a headset and sends its states, then goes away.
 TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
@@ -78,6 +159,15 @@ TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     auto server = std::make_unique<RemoteZuvEventServer>(0);
     std::atomic<bool> accepted{false};
     server->setClientAcceptedCallback([&] { accepted = true; });
+    // Requests get a plain success; the empty profile comes with its reply.
+    RemoteZuvEventServer* serving = server.get();
+    server->setEventReceivedCallback([serving](ZuvEvent* event) {
+        const std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(event));
+        ReplyEvent reply(request->getType(), ZE_SUCCESS);
+        if (request->getType() == GET_USER_PROFILE)
+            reply.setText("remote-empty-profile");
+        serving->send(&reply);
+    });
     server->start();
 
     window->zuvEngineDisconnect();

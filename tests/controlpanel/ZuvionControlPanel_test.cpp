@@ -355,7 +355,7 @@ TEST_F(PanelTest, TheComposerDialogConnectsToPort1726OrCancelsBack) {
     QTest::keyClick(window.get(), Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(seen) << "the dialog came up, and its screenshot is not blank";
     EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
-    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect"}));
+    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect", "getDefaultProfile"}));
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
 
     // OK: the local engine goes and the simulator comes.
@@ -367,7 +367,8 @@ TEST_F(PanelTest, TheComposerDialogConnectsToPort1726OrCancelsBack) {
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     });
     QTest::keyClick(window.get(), Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect", "disconnect", "remoteConnect"}));
+    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect", "getDefaultProfile", "disconnect",
+                                                   "remoteConnect", "getDefaultProfile"}));
     EXPECT_EQ(api.remoteHost, "10.0.0.7");
     EXPECT_EQ(api.remotePort, 1726u);
     EXPECT_EQ(engineStatus(), "ZuvComposer connected");

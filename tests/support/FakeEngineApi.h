@@ -4,13 +4,16 @@
 // disconnect, gyroscope and round-trip calls; the fake records every engine
 // call by name. Event handles are real engine events and follow the API's
 // rules (user ids of types 2 and 16-1024, state copies of type 64, profile
-// bytes of types 32 and 128). GUI thread only, as the API.
+// bytes of types 32 and 128). The engine keeps each present user's current
+// profile, which the profile calls read and replace. GUI thread only, as
+// the API.
 
 #include "controlpanel/bridge/EngineApi.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,12 @@ public:
     int gyroDx = 0, gyroDy = 0;
     // The bytes of the engine's empty profile.
     std::string defaultProfile = "default-profile";
+    // The users' current profiles: a user gets the empty profile when its
+    // user-added event is taken and loses it with its user-removed event.
+    std::map<unsigned int, std::string> profiles;
+    // Answers of the profile calls other than success, on cue.
+    int getProfileCode = ZE_SUCCESS;
+    int setProfileCode = ZE_SUCCESS;
     // The replies that waitReply hands out, oldest first.
     std::deque<Zuvion::ReplyEvent> replies;
 
@@ -109,6 +118,10 @@ public:
             return ZE_NO_EVENT_PENDING;
         *event = m_events.front();
         m_events.pop_front();
+        if (event->getType() == ZE_USER_ADDED)
+            profiles.emplace(event->getUserId(), defaultProfile);
+        else if (event->getType() == ZE_USER_REMOVED)
+            profiles.erase(event->getUserId());
         return ZE_SUCCESS;
     }
 
@@ -179,6 +192,32 @@ public:
         if (!buffer || length < size)
             return ZE_INVALID_ARGUMENT;
         std::copy(profileBytes(event)->begin(), profileBytes(event)->end(), buffer);
+        return ZE_SUCCESS;
+    }
+
+    int getUserProfile(unsigned int userId, ZuvEngineEventHandle event) override {
+        calls.push_back("getUserProfile " + std::to_string(userId));
+        if (!m_connected)
+            return ZE_NO_ENGINE;
+        if (!event)
+            return ZE_INVALID_ARGUMENT;
+        if (getProfileCode != ZE_SUCCESS)
+            return getProfileCode;
+        const auto found = profiles.find(userId);
+        if (found == profiles.end())
+            return ZE_NO_SUCH_USER;
+        event->setProfile(userId, found->second);
+        return ZE_SUCCESS;
+    }
+    int setUserProfile(unsigned int userId, const unsigned char* bytes, unsigned int length) override {
+        calls.push_back("setUserProfile " + std::to_string(userId));
+        if (!m_connected)
+            return ZE_NO_ENGINE;
+        if (!bytes || length == 0)
+            return ZE_INVALID_ARGUMENT;
+        if (setProfileCode != ZE_SUCCESS)
+            return setProfileCode;
+        profiles[userId].assign(reinterpret_cast<const char*>(bytes), length);
         return ZE_SUCCESS;
     }
 

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QTimer>
+#include <QWidget>
 
 #include <qwt_plot.h>
 
@@ -80,6 +81,18 @@ void MoodraSuiteWidget::setupSpans() {
 void MoodraSuiteWidget::resetLastZuvState() {
     if (m_lastState)
         ZS_Init(m_lastState.get());
+}
+
+void MoodraSuiteWidget::refresh() {
+    m_leftSubject->repaint();
+    m_rightSubject->repaint();
+    updateOptimizationOverlays();
+}
+
+// Until the bridge reports the optimisation setting, every overlay is hidden.
+void MoodraSuiteWidget::updateOptimizationOverlays() {
+    for (QWidget* overlay : qAsConst(m_overlays))
+        overlay->hide();
 }
 
 void MoodraSuiteWidget::onMoodraZuvStateChanged(int headsetID, ZuvStateHandle state) {

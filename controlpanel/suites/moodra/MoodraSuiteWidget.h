@@ -51,6 +51,12 @@ public:
     ZuvEngineWidget* engineWidget() const { return m_engineWidget; }
     // Forgets the last state: the charts go on with a zeroed one.
     void resetLastZuvState();
+    // Shows both charts as they stand and brings the overlays up to date.
+    void refresh();
+    // Under optimisation, shows the overlay widgets of the Moodra detections
+    // that are not kept vital; without it, hides them all. The tab registers
+    // no overlay widgets, so this shows and hides nothing.
+    void updateOptimizationOverlays();
 
     MoodraSubject* leftSubject() const { return m_leftSubject; }
     MoodraSubject* rightSubject() const { return m_rightSubject; }

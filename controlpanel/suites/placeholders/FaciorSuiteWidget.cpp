@@ -2,6 +2,14 @@
 
 namespace Zuvion {
 
+void FaciorSuiteWidget::syncWithEngine() {
+    record("syncWithEngine");
+}
+
+void FaciorSuiteWidget::updateOptimizationOverlays() {
+    record("updateOptimizationOverlays");
+}
+
 void FaciorSuiteWidget::onFaciorZuvStateChanged(int user, ZuvStateHandle state) {
     record("onFaciorZuvStateChanged", user, state);
 }

@@ -10,6 +10,8 @@ class FaciorSuiteWidget : public PlaceholderPanel {
     Q_OBJECT
 public:
     using PlaceholderPanel::PlaceholderPanel;
+    void syncWithEngine();
+    void updateOptimizationOverlays();
 
 public slots:
     void onFaciorZuvStateChanged(int user, ZuvStateHandle state);

@@ -2,6 +2,10 @@
 
 namespace Zuvion {
 
+void MentrixSuiteWidget::syn() {
+    record("syn");
+}
+
 void MentrixSuiteWidget::updateVitalStatus() {
     record("updateVitalStatus");
 }

@@ -12,6 +12,7 @@ class MentrixSuiteWidget : public PlaceholderPanel {
 public:
     using PlaceholderPanel::PlaceholderPanel;
     void updateVitalStatus();
+    void syn();
 
 public slots:
     void onMentrixZuvStateChanged(int user, ZuvStateHandle state);

@@ -2,6 +2,10 @@
 
 namespace Zuvion {
 
+void MentrixSuiteWidgetNew::syn() {
+    record("syn");
+}
+
 void MentrixSuiteWidgetNew::onMentrixZuvStateChanged(int user, ZuvStateHandle state) {
     record("onMentrixZuvStateChanged", user, state);
 }

@@ -10,6 +10,7 @@ class MentrixSuiteWidgetNew : public PlaceholderPanel {
     Q_OBJECT
 public:
     using PlaceholderPanel::PlaceholderPanel;
+    void syn();
 
 public slots:
     void onMentrixZuvStateChanged(int user, ZuvStateHandle state);

@@ -23,6 +23,8 @@ public:
     PlaceholderPanel(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* window, QObject* parent);
 
     void setEngineWidget(ZuvEngineWidget* engineWidget);
+    // Every panel forgets the last state it kept.
+    void resetLastZuvState() { record(QStringLiteral("resetLastZuvState")); }
     ZuvEngineWidget* engineWidget() const { return m_engineWidget; }
     // "name" or "name argument...", oldest first.
     const QStringList& calls() const { return m_calls; }

@@ -4,12 +4,14 @@
 // per-part change checks, and a slot that re-enters the pump.
 
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "platform/ScriptedAppPaths.h"
 #include "support/CoreApplication.h"
 #include "support/DebugLines.h"
 #include "support/Emissions.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
 #include "support/StateRecords.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,12 @@ namespace {
 
 using ZuvTest::stateWith;
 
+ScriptedAppPaths dataFolder(const ZuvTest::TempDir& dir) {
+    ScriptedAppPaths paths;
+    paths.common = dir.path().string();
+    return paths;
+}
+
 class BridgeTest : public ::testing::Test {
 protected:
     void tick(int times = 1) {
@@ -30,7 +38,9 @@ protected:
 
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
-    ZuvEngineWidget bridge{api};
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths = dataFolder(data);
+    ZuvEngineWidget bridge{api, paths};
 };
 
 TEST_F(BridgeTest, ConnectsLocallyAndRemotelyAndDisconnectsFirstWhenConnected) {
@@ -52,7 +62,8 @@ TEST_F(BridgeTest, ConnectsLocallyAndRemotelyAndDisconnectsFirstWhenConnected) {
     EXPECT_TRUE(bridge.isZuvComposerMode());
     EXPECT_EQ(api.remoteHost, "10.1.2.3");
     EXPECT_EQ(api.remotePort, 1726u);
-    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect", "disconnect", "remoteConnect"}));
+    EXPECT_EQ(api.calls, (std::vector<std::string>{"connect", "getDefaultProfile", "disconnect",
+                                                   "remoteConnect", "getDefaultProfile"}));
 }
 
 TEST_F(BridgeTest, AFailedRemoteConnectKeepsComposerModeAndStaysDisconnected) {
@@ -321,8 +332,10 @@ TEST_F(BridgeTest, SwitchesTheDiagnosticLog) {
 TEST(BridgeLifetimeTest, DestructionDisconnectsAndFreesTheEvent) {
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
+    ZuvTest::TempDir data;
+    ScriptedAppPaths paths = dataFolder(data);
     {
-        ZuvEngineWidget bridge(api);
+        ZuvEngineWidget bridge(api, paths);
         ASSERT_TRUE(bridge.connectEngine());
     }
     EXPECT_FALSE(api.isConnected());

@@ -1,6 +1,7 @@
 #include "engine/model/ProfileStore.h"
 
 #include "support/Fifo.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +30,7 @@ std::set<std::string> folderContents(const fs::path& folder) {
     return names;
 }
 
-// Fails one step of a write the way a full disk does.
-class FullDisk : public FileWriteOps {
-public:
-    enum Step { WRITE, FLUSH, SYNC };
-    explicit FullDisk(Step step) : m_step(step) {}
-
-    std::size_t write(std::FILE* file, const char* data, std::size_t size) const override {
-        if (m_step != WRITE)
-            return FileWriteOps::write(file, data, size);
-        const std::size_t half = FileWriteOps::write(file, data, size / 2);
-        errno = ENOSPC;
-        return half;
-    }
-    int flush(std::FILE* file) const override { return m_step == FLUSH ? fail() : FileWriteOps::flush(file); }
-    int sync(std::FILE* file) const override { return m_step == SYNC ? fail() : FileWriteOps::sync(file); }
-
-private:
-    static int fail() {
-        errno = ENOSPC;
-        return -1;
-    }
-    Step m_step;
-};
+using ZuvTest::FullDisk;
 
 } // namespace
 

@@ -10,8 +10,11 @@
 #include "controlpanel/suites/moodra/MoodraObserver.h"
 #include "controlpanel/suites/moodra/MoodraSubject.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
+#include "support/ProfileFolder.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -184,25 +187,41 @@ TEST_F(MoodraTabTest, TheRightChartsMeansAreExactForTheFirstThousandSamples) {
     EXPECT_NEAR(newest(right())[2], before + (1.0 - before) / 1000.0, 1e-6);
 }
 
+// Headset 0 works on Bob; choosing Cy in the profile box changes the
+// profile, and with it both charts start afresh.
 TEST_F(MoodraTabTest, AProfileChangeEmptiesBothChartsAndTheirHistories) {
     stopTimer();
+    ZuvTest::ProfileFolder profiles(data.path());
+    profiles.save("Bob", "bob-profile");
+    profiles.save("Cy", "cy-profile");
+    userDialogs.then([](QDialog* dialog) {
+        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+        users->setCurrentIndex(users->findText("Bob"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
     plugInHeadset(0);
+    ASSERT_EQ(api.profiles[0], "bob-profile");
     for (int k = 0; k < 5; ++k) {
         clock.advanceMs(1000);
         sendState(0, stateOf({0.1f * k, 0.2f, 0.3f, 0.4f}));
     }
-    ASSERT_EQ(left().historyTimes().size(), 5);
-    ASSERT_EQ(right().historyTimes().size(), 5);
-    emit window->profileChanged();
+    ASSERT_EQ(left().historySize(), 5);
+    ASSERT_EQ(right().historySize(), 5);
+
+    QSignalSpy changed(window.get(), &ZuvionControlPanel::profileChanged);
+    ui().profileSelect_ComboBox->setCurrentIndex(ui().profileSelect_ComboBox->findText("Cy"));
+    ASSERT_EQ(api.profiles[0], "cy-profile");
+    EXPECT_GE(changed.count(), 1);
     for (MultiPenChart* chart : {&left(), &right()}) {
         EXPECT_TRUE(chart->times().isEmpty());
-        EXPECT_TRUE(chart->historyTimes().isEmpty());
+        EXPECT_EQ(chart->historySize(), 0);
         EXPECT_TRUE(chart->historyValues().at(2).isEmpty());
         EXPECT_EQ(chart->curveCount(), 3);
     }
     clock.advanceMs(1000);
-    tick(); // the charts go on with the kept state
-    EXPECT_EQ(newest(left()), QVector<double>({0.4f, 0.3f, 0.4f}));
+    tick(); // the charts go on, with the last state that the new profile zeroed
+    ASSERT_EQ(left().times().size(), 1);
+    EXPECT_EQ(newest(left()), QVector<double>({0.0, 0.0, 0.0}));
 }
 
 TEST_F(MoodraTabTest, FrustrationAloneChangesNoPen) {

@@ -1,0 +1,493 @@
+// The main window's headsets, users and profiles: the user-control group,
+// the add-user and select-user dialogs, and the temporary profiles of
+// headsets without a named user.
+
+#include "controlpanel/FileChooser.h"
+#include "controlpanel/Prompts.h"
+#include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
+#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
+
+namespace Zuvion {
+
+namespace {
+
+const char* const PROFILE_FILTER = "Zuvion User Profile (*.zvu)";
+const char* const SAVE_BUTTON_TEXT = "SAVE USER";
+
+// Fills a list of the two user dialogs with the names, or with its
+// placeholder, disabled, when there are none.
+template <typename List> void showNames(List* list, const QStringList& names, const QString& placeholder) {
+    list->clear();
+    if (names.isEmpty()) {
+        list->addItem(placeholder);
+        list->setEnabled(false);
+    } else {
+        list->addItems(names);
+        list->setEnabled(true);
+    }
+}
+
+} // namespace
+
+bool ZuvionControlPanel::isTemporaryProfile(int user) const {
+    return user != -1 && !engineWidget->hasOfflineData() && temporaryProfile.value(user);
+}
+
+QStringList ZuvionControlPanel::savedNames() {
+    QStringList names;
+    engineWidget->savedProfileNames(names);
+    return names;
+}
+
+void ZuvionControlPanel::reloadSuitePanels() {
+    mentrixPanel->resetLastZuvState();
+    mentrixPanelNew->resetLastZuvState();
+    faciorPanel->resetLastZuvState();
+    moodraPanel->resetLastZuvState();
+    mentrixPanel->syn();
+    mentrixPanelNew->syn();
+    faciorPanel->syncWithEngine();
+    moodraPanel->refresh();
+}
+
+// ---- headsets ----
+
+void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
+    ui.userControl_groupBox->setEnabled(true);
+    showSignalQualityTabOnly();
+    const QString id = QString::number(headsetID);
+    if (engineWidget->hasOfflineData()) {
+        // Recorded data: the user's profile came with the recording.
+        selectedUser = headsetID;
+        ui.userControl_groupBox->setEnabled(false);
+        const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
+        const QSignalBlocker profiles(ui.profileSelect_ComboBox);
+        ui.headsetSelect_ComboBox->addItem(id);
+        ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
+        ui.profileSelect_ComboBox->addItem(tr("OFFLINE DATA"));
+        ui.profileSelect_ComboBox->setCurrentIndex(ui.profileSelect_ComboBox->count() - 1);
+        return;
+    }
+    // An id may come again after its headset left: it starts afresh.
+    temporaryProfile[headsetID] = false;
+    temporaryProfileDirty[headsetID] = false;
+    // Selecting it asks for its user at once, in a dialog that waits.
+    ui.headsetSelect_ComboBox->addItem(id);
+    ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
+    // The headset may have left while the dialog waited.
+    if (!engineWidget->isZuvComposerMode() && ui.headsetSelect_ComboBox->findText(id) >= 0) {
+        ui.actionLoad_User_Profile->setEnabled(true);
+        ui.actionSave_User_Profile_As->setEnabled(true);
+        ui.actionRefresh_User_List->setEnabled(true);
+    }
+}
+
+void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
+    selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+    // Every listener shows the new headset from an empty state on.
+    ZuvState empty;
+    ZS_Init(&empty);
+    engineWidget->dispatchZuvState(selectedUser, &empty);
+    if (isTemporaryProfile(selectedUser)) {
+        useTemporaryProfile();
+        return;
+    }
+    refreshProfileList();
+    if (!isTemporaryProfile(selectedUser))
+        ui.removeProfileButton->setEnabled(true);
+}
+
+void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
+    // The bytes that came with the user-removed event are staged: write them.
+    if (!isTemporaryProfile(headsetID))
+        engineWidget->saveUserProfile(headsetID, true);
+    const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
+    const int entry = ui.headsetSelect_ComboBox->findText(QString::number(headsetID));
+    if (entry >= 0)
+        ui.headsetSelect_ComboBox->removeItem(entry);
+    if (ui.headsetSelect_ComboBox->count() == 0) {
+        selectedUser = -1;
+        ui.userControl_groupBox->setEnabled(false);
+        ui.actionLoad_User_Profile->setEnabled(false);
+        ui.actionSave_User_Profile_As->setEnabled(false);
+        ui.actionRefresh_User_List->setEnabled(false);
+        showSignalQualityTabOnly();
+        selectUserDialog->close();
+        addUserDialog->close();
+        showEmptyState();
+    } else {
+        selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+        if (isTemporaryProfile(selectedUser))
+            useTemporaryProfile();
+    }
+    if (!isTemporaryProfile(selectedUser))
+        refreshProfileList();
+}
+
+// ---- the profile list ----
+
+void ZuvionControlPanel::refreshProfileList() {
+    const QSignalBlocker blocker(ui.profileSelect_ComboBox);
+    if (ui.headsetSelect_ComboBox->count() == 0) {
+        ui.profileSelect_ComboBox->clear();
+        return;
+    }
+    if (isTemporaryProfile(selectedUser)) {
+        useTemporaryProfile();
+        return;
+    }
+    const QStringList names = savedNames();
+    ui.profileSelect_ComboBox->clear();
+    if (names.isEmpty()) {
+        on_addProfileButton_clicked(); // the first user name
+        return;
+    }
+    QString name;
+    engineWidget->profileOfUser(selectedUser, name);
+    if (name.isEmpty()) {
+        selectProfile();
+        return;
+    }
+    ui.profileSelect_ComboBox->addItems(names);
+    setProfileComboTextColor(profileComboTextColor);
+    const int index = ui.profileSelect_ComboBox->findText(name);
+    if (index < 0) {
+        ui.profileSelect_ComboBox->clear();
+        selectProfile();
+        return;
+    }
+    ui.profileSelect_ComboBox->setCurrentIndex(index);
+    reloadSuitePanels();
+}
+
+void ZuvionControlPanel::useTemporaryProfile() {
+    {
+        const QSignalBlocker blocker(ui.profileSelect_ComboBox);
+        ui.profileSelect_ComboBox->clear();
+        ui.profileSelect_ComboBox->addItems(savedNames());
+        ui.profileSelect_ComboBox->insertItem(0, tr("<temporary user %1>").arg(selectedUser));
+        ui.profileSelect_ComboBox->setCurrentIndex(0);
+        ui.profileSelect_ComboBox->setItemData(0, QColor(Qt::red), Qt::ForegroundRole);
+        setProfileComboTextColor(Qt::red);
+    }
+    temporaryProfile[selectedUser] = true;
+    ui.removeProfileButton->setEnabled(false);
+    reloadSuitePanels();
+}
+
+void ZuvionControlPanel::selectProfile() {
+    if (selectUserDialog->isVisible() || selectUserDialog->hasFocus())
+        return;
+    selectingUser = true;
+    updateSelectUserDialogUsers();
+    for (;;) {
+        // The placeholder of an empty list names no user.
+        if (execDialogInCenter(selectUserDialog) == QDialog::Accepted &&
+            selectUserDialogUi.userList_comboBox->isEnabled())
+            break;
+        if (selectedUser != -1 && ui.profileSelect_ComboBox->count() == 0) {
+            useTemporaryProfile();
+        } else if ((zuvComposerConnected || !engineWidget->isZuvComposerMode()) && selectedUser != -1 &&
+                   ui.profileSelect_ComboBox->currentText().isEmpty()) {
+            continue;
+        }
+        selectingUser = false;
+        return;
+    }
+    changeProfile(selectUserDialogUi.userList_comboBox->currentText());
+    selectingUser = false;
+}
+
+void ZuvionControlPanel::updateSelectUserDialogUsers() {
+    showNames(selectUserDialogUi.userList_comboBox, savedNames(), tr("No saved users"));
+}
+
+bool ZuvionControlPanel::confirmSwitchAfterFailedSave() {
+    return services.prompts.warning(this, tr("Change User"),
+                                    tr("<p>Error in Save User Profile:</p><p>%1</p><p>The current user "
+                                       "profile could not be saved. "
+                                       "Changing the current user will result in the loss of its unsaved "
+                                       "information.</p><p>Do you "
+                                       "wish to proceed?</p>")
+                                        .arg(engineWidget->lastErrorText()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ZuvionControlPanel::changeProfile(QString profile) {
+    if (engineWidget->isProfileInUse(profile)) {
+        services.prompts.warning(
+            this, tr("Change User"),
+            tr("User <b>%1</b> is currently using another attached headset.").arg(profile.toHtmlEscaped()));
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QProgressDialog progress(this);
+        progress.setBar(new QProgressBar(&progress));
+        progress.setRange(0, 100);
+        progress.setCancelButton(nullptr);
+        progress.setWindowTitle(tr("Update User"));
+        progress.setLabelText(tr("<b>Loading user profile...</b>"));
+        progress.setMinimumDuration(1500);
+        progress.setValue(0);
+        progress.show();
+
+        bool switching = true;
+        QString current;
+        if (!isTemporaryProfile(selectedUser)) {
+            // A failed save would drop the user's changes: ask first.
+            if (engineWidget->profileOfUser(selectedUser, current) &&
+                !engineWidget->saveUserProfile(selectedUser, false))
+                switching = confirmSwitchAfterFailedSave();
+        } else {
+            temporaryProfile[selectedUser] = false;
+        }
+        if (switching) {
+            progress.setValue(50);
+            if (engineWidget->changeUserProfile(selectedUser, profile))
+                ui.removeProfileButton->setEnabled(true);
+            else
+                showLastZuvEngineError(tr("Change User"));
+            progress.setValue(100);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    emit profileChanged();
+    refreshProfileList();
+}
+
+void ZuvionControlPanel::on_profileSelect_ComboBox_currentIndexChanged(int) {
+    if (isTemporaryProfile(selectedUser) && temporaryProfileDirty.value(selectedUser) &&
+        !confirmDiscardUnsaved()) {
+        const QSignalBlocker blocker(ui.profileSelect_ComboBox);
+        ui.profileSelect_ComboBox->setCurrentIndex(0);
+        return;
+    }
+    changeProfile(ui.profileSelect_ComboBox->currentText());
+}
+
+bool ZuvionControlPanel::confirmDiscardUnsaved() {
+    return services.prompts.warning(this, tr("Unsaved User Profile Data Exists"),
+                                    tr("<p>Changing the current user will result in the loss of unsaved user "
+                                       "information.</p><p>Do you wish to proceed?</p>"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// ---- adding, saving and removing ----
+
+void ZuvionControlPanel::on_addProfileButton_clicked() {
+    if (addUserDialog->isVisible() || addUserDialog->hasFocus())
+        return;
+    if (isTemporaryProfile(selectedUser) && temporaryProfileDirty.value(selectedUser) &&
+        !confirmDiscardUnsaved())
+        return;
+    addUserDialog->setWindowTitle(tr("ADD USER"));
+    const QString name = runAddUserDialog().simplified();
+    if (!name.isEmpty()) {
+        if (engineWidget->createUserProfile(name)) {
+            changeProfile(name);
+            return;
+        }
+        // The headset still needs a profile: as if cancelled.
+        showLastZuvEngineError(tr("Adding New User"));
+    }
+    if (selectedUser == -1)
+        return;
+    if (savedNames().isEmpty()) {
+        if (!isTemporaryProfile(selectedUser)) {
+            useTemporaryProfile();
+            engineWidget->applyBaseProfile(selectedUser);
+            reloadSuitePanels();
+            emit profileChanged();
+        } else {
+            refreshProfileList(); // users removed in the dialog leave the list
+        }
+        return;
+    }
+    refreshProfileList();
+    if (selectingUser)
+        updateSelectUserDialogUsers(); // the select-user dialog waits underneath
+}
+
+void ZuvionControlPanel::restoreSaveButton() {
+    if (savingCursor) {
+        savingCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    ui.saveProfileButton->setText(tr(SAVE_BUTTON_TEXT));
+    ui.saveProfileButton->setEnabled(true);
+}
+
+void ZuvionControlPanel::on_saveProfileButton_clicked() {
+    if (isTemporaryProfile(selectedUser)) {
+        saveTemporaryProfileAs(selectedUser);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    savingCursor = true;
+    ui.saveProfileButton->setEnabled(false);
+    ui.saveProfileButton->setText(tr("Saving..."));
+    // A save that fails emits no profileSaved: the button comes back here.
+    if (selectedUser == -1 || !engineWidget->saveUserProfile(selectedUser, false)) {
+        restoreSaveButton();
+        if (selectedUser != -1)
+            showLastZuvEngineError(tr("Save User Profile"));
+    }
+}
+
+bool ZuvionControlPanel::saveTemporaryProfileAs(int user) {
+    addUserDialog->setWindowTitle(tr("Save User"));
+    // The same name as adding a user would make.
+    const QString name = runAddUserDialog().simplified();
+    if (name.isEmpty() || !engineWidget->saveUserProfileAs(user, name))
+        return false;
+    temporaryProfile[user] = false;
+    refreshProfileList();
+    temporaryProfileDirty[user] = false;
+    ui.removeProfileButton->setEnabled(true);
+    return true;
+}
+
+void ZuvionControlPanel::on_removeProfileButton_clicked() {
+    const QString name = ui.profileSelect_ComboBox->currentText();
+    if (name.isEmpty() || !confirmRemoveUser(name))
+        return;
+    refreshProfileList();
+    if (isTemporaryProfile(selectedUser)) {
+        engineWidget->applyBaseProfile(selectedUser);
+        reloadSuitePanels();
+    }
+}
+
+void ZuvionControlPanel::on_actionRefresh_User_List_triggered() {
+    refreshProfileList();
+    if (isTemporaryProfile(selectedUser)) {
+        engineWidget->applyBaseProfile(selectedUser);
+        reloadSuitePanels();
+    }
+}
+
+void ZuvionControlPanel::on_actionLoad_User_Profile_triggered() {
+    const QString path =
+        services.files.openFileName(this, tr("Load User Profile"), lastDirectory, tr(PROFILE_FILTER));
+    if (path.isEmpty())
+        return;
+    if (engineWidget->loadProfileFromFile(selectedUser, path)) {
+        lastDirectory = QFileInfo(path).absolutePath();
+        reloadSuitePanels();
+    } else {
+        showLastZuvEngineError(tr("Load User Profile"));
+    }
+}
+
+void ZuvionControlPanel::on_actionSave_User_Profile_As_triggered() {
+    const QString path =
+        services.files.saveFileName(this, tr("Save User Profile As"), lastDirectory, tr(PROFILE_FILTER));
+    if (path.isEmpty())
+        return;
+    if (engineWidget->saveProfileToFile(selectedUser, path))
+        lastDirectory = QFileInfo(path).absolutePath();
+    else
+        showLastZuvEngineError(tr("Save User Profile"));
+}
+
+void ZuvionControlPanel::onZuvStateChanged(int headsetID, ZuvStateHandle) {
+    if (isTemporaryProfile(headsetID))
+        temporaryProfileDirty[headsetID] = true;
+}
+
+void ZuvionControlPanel::onInternalStateChangedEvent(int headsetID) {
+    mentrixPanel->syn();
+    mentrixPanelNew->syn();
+    faciorPanel->syncWithEngine();
+    moodraPanel->refresh();
+    mentrixPanel->updateVitalStatus();
+    faciorPanel->updateOptimizationOverlays();
+    moodraPanel->updateOptimizationOverlays();
+    if (isTemporaryProfile(headsetID))
+        temporaryProfileDirty[headsetID] = true;
+}
+
+void ZuvionControlPanel::saveProfile() {
+    if (selectedUser != -1)
+        engineWidget->saveUserProfile(selectedUser, false);
+}
+
+void ZuvionControlPanel::onProfileSaved(int, const QString&) {
+    restoreSaveButton();
+}
+
+// ---- the add-user dialog ----
+
+void ZuvionControlPanel::fillUserList(const QStringList& names) {
+    showNames(addUserDialogUi.userListWidget, names, tr("No saved users exist."));
+}
+
+QString ZuvionControlPanel::runAddUserDialog() {
+    fillUserList(savedNames());
+    addUserDialogUi.okButton->setEnabled(false);
+    addUserDialogUi.removeUserButton->setEnabled(false);
+    addUserDialogUi.newUserLineEdit->clear();
+    addUserDialogUi.newUserLineEdit->setFocus();
+    if (execDialogInCenter(addUserDialog) != QDialog::Accepted)
+        return QString();
+    for (;;) {
+        const QString name = addUserDialogUi.newUserLineEdit->text();
+        // Compared as the profile would be named, so that no new user takes
+        // the file of a saved one.
+        if (!savedNames().contains(name.simplified(), Qt::CaseInsensitive))
+            return name;
+        services.prompts.warning(this, tr("User Already Exists"),
+                                 tr("<p>Unable to add new user:</p><p>User <b>%1</b> already exists.  Please "
+                                    "choose a unique user name.</p>")
+                                     .arg(name.toHtmlEscaped()),
+                                 QMessageBox::Ok);
+        addUserDialogUi.newUserLineEdit->clear();
+        addUserDialogUi.newUserLineEdit->setFocus();
+        if (execDialogInCenter(addUserDialog) != QDialog::Accepted)
+            return QString();
+    }
+}
+
+void ZuvionControlPanel::onNewUserLineEdit_textChanged(const QString& text) {
+    addUserDialogUi.okButton->setEnabled(!text.simplified().isEmpty());
+}
+
+void ZuvionControlPanel::onUserListWidget_itemSelectionChanged() {
+    addUserDialogUi.removeUserButton->setEnabled(addUserDialogUi.userListWidget->currentRow() >= 0);
+}
+
+void ZuvionControlPanel::onRemoveUserButton_clicked() {
+    QListWidget* list = addUserDialogUi.userListWidget;
+    QListWidgetItem* item = list->currentItem();
+    if (!item || !confirmRemoveUser(item->text()))
+        return;
+    delete list->takeItem(list->currentRow());
+    if (list->count() == 0) {
+        fillUserList(QStringList());
+        addUserDialogUi.removeUserButton->setEnabled(false);
+    }
+}
+
+bool ZuvionControlPanel::confirmRemoveUser(const QString& name) {
+    if (services.prompts.warning(this, tr("Remove User"),
+                                 tr("<p><font color='red'>WARNING : </font>Remove saved profile for user "
+                                    "<b>%1</b> permanently?</p>")
+                                     .arg(name.toHtmlEscaped()),
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    if (!engineWidget->removeUserProfile(name)) {
+        showLastZuvEngineError(tr("Remove User"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Zuvion

@@ -1,0 +1,514 @@
+// Users and profiles in the main window, driven through its widgets and the
+// two user dialogs against a scripted engine and a temporary data folder:
+// a headset's first user, temporary profiles, choosing, saving, removing
+// and loading profiles, and headsets that leave.
+
+#include "PanelFixture.h"
+
+#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
+#include "engine/model/ZuvEngineEvent.h"
+#include "support/FullDisk.h"
+#include "support/ProfileFolder.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <filesystem>
+
+using namespace Zuvion;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UsersTest : public ZuvTest::PanelFixture {
+protected:
+    ZuvTest::ProfileFolder profileFiles{data.path()};
+
+    fs::path folder() const { return profileFiles.path(); }
+    std::string file(const std::string& name) const { return profileFiles.file(name); }
+    std::string contents(const std::string& name) const { return profileFiles.contents(name); }
+    void saved(const std::string& name, const std::string& bytes) { profileFiles.save(name, bytes); }
+    // Headset 0 on Bob, with Cy saved beside him.
+    void startOnBob() {
+        saved("Bob", "bob-profile");
+        saved("Cy", "cy-profile");
+        userDialogs.then(choose("Bob"));
+        plugInHeadset(0);
+    }
+    // The user works on the named profile, and the list shows it.
+    bool showsNamedUser(int user, const QString& name) {
+        return userOf(user) == name && !window->isTemporaryProfile(user) &&
+               profiles()->currentText() == name && ui().removeProfileButton->isEnabled();
+    }
+
+    void plugInHeadset(unsigned user) {
+        api.pushUserAdded(user);
+        pump();
+    }
+    void unplugHeadset(unsigned user, const std::string& profile = std::string()) {
+        api.pushUserRemoved(user, profile);
+        pump();
+    }
+
+    // Answers of the user dialogs.
+    static ZuvTest::UserDialogs::Answer typeName(const QString& name) {
+        return [name](QDialog* dialog) {
+            auto* line = dialog->findChild<QLineEdit*>("newUserLineEdit");
+            QTest::keyClicks(line, name);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        };
+    }
+    static ZuvTest::UserDialogs::Answer choose(const QString& name) {
+        return [name](QDialog* dialog) {
+            auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+            users->setCurrentIndex(users->findText(name));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        };
+    }
+
+    QString userOf(int user) {
+        QString name;
+        bridge().profileOfUser(user, name);
+        return name;
+    }
+    QComboBox* profiles() { return ui().profileSelect_ComboBox; }
+    QStringList profileItems() {
+        QStringList items;
+        for (int i = 0; i < profiles()->count(); ++i)
+            items << profiles()->itemText(i);
+        return items;
+    }
+    bool showsTemporaryUser(int user) {
+        return window->isTemporaryProfile(user) && profiles()->currentIndex() == 0 &&
+               profiles()->currentText() == QString("<temporary user %1>").arg(user) &&
+               profiles()->itemData(0, Qt::ForegroundRole).value<QColor>() == QColor(Qt::red) &&
+               profiles()->palette().color(QPalette::Text) == QColor(Qt::red) &&
+               !ui().removeProfileButton->isEnabled();
+    }
+    std::vector<QString> dialogTitles() const {
+        std::vector<QString> titles;
+        for (const auto& met : userDialogs.met())
+            titles.push_back(met.title);
+        return titles;
+    }
+    // The screen once the dialog has been painted.
+    static bool keepDialogShot(QDialog* dialog, const QString& name) {
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return false;
+        QTest::qWait(150);
+        return keepScreenshot(name);
+    }
+    const ZuvTest::RecordingPrompts::Box* lastBox() const {
+        return prompts.boxes.empty() ? nullptr : &prompts.boxes.back();
+    }
+};
+
+TEST_F(UsersTest, TheFirstHeadsetWithNoSavedUserAsksForOneAndCancelMakesItTemporary) {
+    showActive();
+    bool seen = false;
+    userDialogs.then([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("userListWidget");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "No saved users exist.");
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QPushButton*>("removeUserButton")->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QPushButton*>("okButton")->isEnabled());
+        seen = keepDialogShot(dialog, "add_user_dialog");
+        dialog->reject();
+    });
+    api.profiles[0] = "left-over";
+    plugInHeadset(0);
+    EXPECT_TRUE(seen) << "the dialog came up, and its screenshot is not blank";
+    EXPECT_EQ(dialogTitles(), std::vector<QString>{"ADD USER"});
+    EXPECT_TRUE(showsTemporaryUser(0));
+    EXPECT_EQ(api.profiles[0], api.defaultProfile) << "the temporary profile starts empty";
+    EXPECT_TRUE(window->faciorSuite()->calls().contains("syncWithEngine"));
+    EXPECT_TRUE(ui().actionLoad_User_Profile->isEnabled());
+    EXPECT_TRUE(ui().actionSave_User_Profile_As->isEnabled());
+    EXPECT_TRUE(ui().actionRefresh_User_List->isEnabled());
+    EXPECT_TRUE(keepScreenshot("main_window_temporary_user"));
+}
+
+TEST_F(UsersTest, ANameTypedForTheFirstHeadsetMakesItsProfileAndUsesIt) {
+    showActive();
+    userDialogs.then(typeName("  Ann  Lee "));
+    plugInHeadset(0);
+    EXPECT_EQ(contents("Ann Lee"), api.defaultProfile);
+    EXPECT_TRUE(showsNamedUser(0, "Ann Lee"));
+    EXPECT_EQ(profileItems(), QStringList{"Ann Lee"});
+    EXPECT_NE(profiles()->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window->findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_TRUE(keepScreenshot("main_window_named_user"));
+
+    // When the headset leaves, the bytes the engine sends with it are saved.
+    unplugHeadset(0, "ann-after-training");
+    EXPECT_EQ(contents("Ann Lee"), "ann-after-training");
+    EXPECT_EQ(window->selectedHeadset(), -1);
+    EXPECT_FALSE(ui().userControl_groupBox->isEnabled());
+    EXPECT_FALSE(ui().actionLoad_User_Profile->isEnabled());
+    EXPECT_EQ(profiles()->count(), 0);
+}
+
+TEST_F(UsersTest, WithSavedUsersAHeadsetChoosesOneOrGoesTemporary) {
+    saved("Bob", "bob-profile");
+    saved("Cy", "cy-profile");
+    showActive();
+    bool seen = false;
+    userDialogs.then([&](QDialog* dialog) {
+        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+        EXPECT_TRUE(users->isEnabled());
+        EXPECT_EQ(users->count(), 2);
+        seen = keepDialogShot(dialog, "select_user_dialog");
+        choose("Cy")(dialog);
+    });
+    plugInHeadset(0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(dialogTitles(), std::vector<QString>{"Select User"});
+    EXPECT_EQ(api.profiles[0], "cy-profile");
+    EXPECT_EQ(userOf(0), "Cy");
+    EXPECT_EQ(profileItems(), (QStringList{"Bob", "Cy"}));
+    EXPECT_EQ(profiles()->currentText(), "Cy");
+
+    // Closing the dialog leaves the next headset on a temporary profile,
+    // with the saved users still in its list.
+    plugInHeadset(1);
+    EXPECT_TRUE(showsTemporaryUser(1));
+    EXPECT_EQ(profileItems(), (QStringList{"<temporary user 1>", "Bob", "Cy"}));
+}
+
+TEST_F(UsersTest, AUserThatAnotherHeadsetWorksOnIsRefused) {
+    saved("Bob", "bob-profile");
+    userDialogs.then(choose("Bob"));
+    plugInHeadset(0);
+    ASSERT_EQ(userOf(0), "Bob");
+
+    userDialogs.then(choose("Bob")); // the second headset asks for it too
+    plugInHeadset(1);
+    const ZuvTest::RecordingPrompts::Box* box = lastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->title, "Change User");
+    EXPECT_EQ(box->text, "User <b>Bob</b> is currently using another attached headset.");
+    EXPECT_EQ(userOf(0), "Bob");
+    EXPECT_TRUE(userOf(1).isEmpty());
+    EXPECT_EQ(dialogTitles(), (std::vector<QString>{"Select User", "Select User", "Select User"}))
+        << "asked again, and closed";
+    EXPECT_TRUE(showsTemporaryUser(1));
+}
+
+TEST_F(UsersTest, ADirtyTemporaryProfileAsksBeforeItIsDropped) {
+    saved("Bob", "bob-profile");
+    plugInHeadset(0); // the select dialog is closed: temporary
+    ASSERT_TRUE(window->isTemporaryProfile(0));
+    EXPECT_FALSE(window->isTemporaryProfileDirty(0));
+    sendState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
+    EXPECT_TRUE(window->isTemporaryProfileDirty(0));
+
+    prompts.answers.push_back(QMessageBox::No);
+    profiles()->setCurrentIndex(1);
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->title, "Unsaved User Profile Data Exists");
+    EXPECT_EQ(lastBox()->text, "<p>Changing the current user will result in the loss of unsaved user "
+                               "information.</p><p>Do you wish to proceed?</p>");
+    EXPECT_EQ(lastBox()->buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(profiles()->currentIndex(), 0);
+    EXPECT_TRUE(showsTemporaryUser(0));
+    EXPECT_EQ(api.profiles[0], api.defaultProfile);
+
+    prompts.answers.push_back(QMessageBox::Yes);
+    profiles()->setCurrentIndex(1);
+    EXPECT_TRUE(showsNamedUser(0, "Bob"));
+    EXPECT_EQ(api.profiles[0], "bob-profile");
+}
+
+TEST_F(UsersTest, ChangingUserSavesTheCurrentOneFirst) {
+    startOnBob();
+    api.profiles[0] = "bob-trained";
+    profiles()->setCurrentIndex(profiles()->findText("Cy"));
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+    EXPECT_EQ(api.profiles[0], "cy-profile");
+    EXPECT_EQ(userOf(0), "Cy");
+}
+
+// A save that fails before a switch would drop the user's changes: the
+// window shows why and asks; No keeps the user.
+TEST_F(UsersTest, AFailedSaveBeforeAChangeAsksWhetherToSwitchAnyway) {
+    startOnBob();
+    api.profiles[0] = "bob-unsaved-work";
+    api.getProfileCode = ZE_NO_REPLY;
+
+    prompts.answers.push_back(QMessageBox::No);
+    profiles()->setCurrentIndex(profiles()->findText("Cy"));
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->title, "Change User");
+    EXPECT_TRUE(lastBox()->text.contains("Error in Save User Profile"));
+    EXPECT_TRUE(lastBox()->text.contains("requesting the user's current profile data"));
+    EXPECT_EQ(lastBox()->buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(userOf(0), "Bob");
+    EXPECT_EQ(api.profiles[0], "bob-unsaved-work");
+    EXPECT_EQ(profiles()->currentText(), "Bob") << "the list shows the user kept";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window->findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+
+    prompts.answers.push_back(QMessageBox::Yes);
+    profiles()->setCurrentIndex(profiles()->findText("Cy"));
+    EXPECT_EQ(userOf(0), "Cy");
+    EXPECT_EQ(api.profiles[0], "cy-profile");
+}
+
+TEST_F(UsersTest, TheSaveButtonWritesTheProfileAndComesBack) {
+    startOnBob();
+    const auto buttonIsBack = [this] {
+        return ui().saveProfileButton->text() == "SAVE USER" && ui().saveProfileButton->isEnabled() &&
+               QApplication::overrideCursor() == nullptr;
+    };
+    api.profiles[0] = "bob-now";
+    ui().saveProfileButton->click();
+    EXPECT_EQ(contents("Bob"), "bob-now");
+    EXPECT_TRUE(buttonIsBack());
+
+    // A failed save gives the button back at once and says why.
+    const ZuvTest::FullDisk disk;
+    bridge().profileStorage().setFileWriteOps(&disk);
+    api.profiles[0] = "lost?";
+    ui().saveProfileButton->click();
+    EXPECT_EQ(contents("Bob"), "bob-now");
+    EXPECT_TRUE(buttonIsBack());
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->text,
+              "<p>Error in Save User Profile:</p><p>An error occurred while attempting to save "
+              "user profile to disk for user Bob.</p>");
+    bridge().profileStorage().setFileWriteOps(nullptr);
+}
+
+TEST_F(UsersTest, SavingATemporaryProfileAsksForItsName) {
+    saved("Bob", "bob-profile");
+    plugInHeadset(0); // closed: temporary
+    sendState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
+    api.profiles[0] = "temporary-work";
+
+    userDialogs.then(typeName("BOB")); // refused: Bob is saved
+    userDialogs.then(typeName(" Dee "));
+    ui().saveProfileButton->click();
+    EXPECT_EQ(dialogTitles(), (std::vector<QString>{"Select User", "Save User", "Save User"}));
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->title, "User Already Exists");
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+    EXPECT_EQ(contents("Dee"), "temporary-work");
+    EXPECT_TRUE(showsNamedUser(0, "Dee"));
+    EXPECT_FALSE(window->isTemporaryProfileDirty(0));
+}
+
+TEST_F(UsersTest, RemovingTheUsersProfileAsksForAnother) {
+    startOnBob();
+
+    prompts.answers.push_back(QMessageBox::No);
+    ui().removeProfileButton->click();
+    EXPECT_TRUE(fs::exists(file("Bob")));
+    EXPECT_EQ(
+        lastBox()->text,
+        "<p><font color='red'>WARNING : </font>Remove saved profile for user <b>Bob</b> permanently?</p>");
+
+    prompts.answers.push_back(QMessageBox::Yes);
+    userDialogs.then(choose("Cy"));
+    ui().removeProfileButton->click();
+    EXPECT_FALSE(fs::exists(file("Bob")));
+    EXPECT_EQ(userOf(0), "Cy");
+    EXPECT_EQ(profileItems(), QStringList{"Cy"});
+}
+
+TEST_F(UsersTest, HeadsetsThatLeaveHandTheSelectionOn) {
+    saved("Bob", "bob-profile");
+    userDialogs.then(choose("Bob"));
+    plugInHeadset(0);
+    plugInHeadset(1); // closed: temporary
+    ui().headsetSelect_ComboBox->setCurrentIndex(0);
+    EXPECT_EQ(profiles()->currentText(), "Bob");
+
+    unplugHeadset(0, "bob-final");
+    EXPECT_EQ(contents("Bob"), "bob-final");
+    EXPECT_EQ(window->selectedHeadset(), 1);
+    EXPECT_TRUE(showsTemporaryUser(1));
+
+    // A temporary profile is not saved when its headset leaves.
+    unplugHeadset(1, "temporary");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{"Bob.zvu"});
+    EXPECT_EQ(contents("Bob"), "bob-final");
+    EXPECT_EQ(window->selectedHeadset(), -1);
+    EXPECT_FALSE(ui().userControl_groupBox->isEnabled());
+}
+
+TEST_F(UsersTest, AHeadsetThatLeavesWhileItsDialogWaitsClosesIt) {
+    plugInHeadset(0);                                            // closed: temporary
+    userDialogs.then([&](QDialog*) { api.pushUserRemoved(0); }); // the dialog stays up
+    ui().addProfileButton->click();
+    EXPECT_FALSE(window->addUserWindow()->isVisible());
+    EXPECT_EQ(window->selectedHeadset(), -1);
+    EXPECT_FALSE(ui().actionLoad_User_Profile->isEnabled());
+    EXPECT_FALSE(ui().userControl_groupBox->isEnabled());
+    EXPECT_EQ(profiles()->count(), 0);
+}
+
+TEST_F(UsersTest, AReusedHeadsetIdStartsWithCleanFlags) {
+    plugInHeadset(0);
+    sendState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
+    ASSERT_TRUE(window->isTemporaryProfileDirty(0));
+    unplugHeadset(0);
+    userDialogs.then(typeName("Eve"));
+    plugInHeadset(0);
+    EXPECT_FALSE(window->isTemporaryProfileDirty(0));
+    EXPECT_FALSE(window->isTemporaryProfile(0));
+    EXPECT_EQ(userOf(0), "Eve");
+}
+
+TEST_F(UsersTest, AComposerKeepsTheProfileFileActionsOff) {
+    window->zuvComposerConnect("127.0.0.1", 1726);
+    plugInHeadset(0);
+    EXPECT_TRUE(showsTemporaryUser(0));
+    EXPECT_FALSE(ui().actionLoad_User_Profile->isEnabled());
+    EXPECT_FALSE(ui().actionSave_User_Profile_As->isEnabled());
+    EXPECT_FALSE(ui().actionRefresh_User_List->isEnabled());
+}
+
+TEST_F(UsersTest, ProfileFilesAreLoadedAndSavedThroughTheFileDialogs) {
+    plugInHeadset(0);
+    api.profiles[0] = "exported";
+    const QString copy = QString::fromStdString(data.file("exports/copy.zvu"));
+    fs::create_directories(data.path() / "exports");
+    files.names.push_back(copy);
+    ui().actionSave_User_Profile_As->trigger();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].caption, "Save User Profile As");
+    EXPECT_EQ(files.requests[0].filter, "Zuvion User Profile (*.zvu)");
+    EXPECT_EQ(ZuvTest::readFile(copy.toStdString()), "exported");
+    EXPECT_EQ(window->lastFileDirectory(), QString::fromStdString((data.path() / "exports").string()));
+
+    api.profiles[0] = "other";
+    files.names.push_back(copy);
+    ui().actionLoad_User_Profile->trigger();
+    EXPECT_EQ(files.requests[1].caption, "Load User Profile");
+    EXPECT_EQ(files.requests[1].directory, window->lastFileDirectory());
+    EXPECT_EQ(api.profiles[0], "exported");
+
+    files.names.push_back(QString::fromStdString(data.file("missing.zvu")));
+    ui().actionLoad_User_Profile->trigger();
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_TRUE(lastBox()->text.startsWith("<p>Error in Load User Profile:</p><p>An error occurred while "
+                                           "attempting to read from "));
+}
+
+TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
+    plugInHeadset(0);
+    api.profiles[0] = "temporary-work";
+    saved("Gil", "g");
+    ui().actionRefresh_User_List->trigger();
+    EXPECT_EQ(profileItems(), (QStringList{"<temporary user 0>", "Gil"}));
+    EXPECT_EQ(api.profiles[0], api.defaultProfile);
+    EXPECT_TRUE(showsTemporaryUser(0));
+}
+
+TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {
+    plugInHeadset(0);
+    window->faciorSuite()->clearCalls();
+    window->mentrixSuite()->clearCalls();
+    ZuvEngineEvent changed;
+    changed.setInternalStateChanged(0);
+    api.push(changed);
+    pump();
+    EXPECT_EQ(window->mentrixSuite()->calls(), (QStringList{"syn", "updateVitalStatus"}));
+    EXPECT_EQ(window->faciorSuite()->calls(), (QStringList{"syncWithEngine", "updateOptimizationOverlays"}));
+    EXPECT_TRUE(window->isTemporaryProfileDirty(0));
+}
+
+// ---- the add-user dialog ----
+
+TEST_F(UsersTest, OkWaitsForANameThatIsNotBlank) {
+    plugInHeadset(0);
+    QString typed;
+    userDialogs.then([&](QDialog* dialog) {
+        auto* line = dialog->findChild<QLineEdit*>("newUserLineEdit");
+        auto* ok = dialog->findChild<QPushButton*>("okButton");
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClicks(line, "   ");
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClicks(line, "x");
+        EXPECT_TRUE(ok->isEnabled());
+        typed = line->text();
+        dialog->reject();
+    });
+    window->addUserWindow()->setWindowTitle("ADD USER");
+    EXPECT_TRUE(window->runAddUserDialog().isEmpty()) << "cancelled";
+    EXPECT_EQ(typed, "   x");
+}
+
+TEST_F(UsersTest, ANameThatDiffersOnlyInCaseIsRefusedAndCancelAddsNobody) {
+    saved("Bob", "bob-profile");
+    showActive();
+    plugInHeadset(0); // closed: temporary
+    bool seen = false;
+    userDialogs.then([&](QDialog* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("newUserLineEdit"), "bob");
+        seen = keepDialogShot(dialog, "add_user_dialog_with_users");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    ui().addProfileButton->click();
+    EXPECT_TRUE(seen);
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->title, "User Already Exists");
+    EXPECT_EQ(lastBox()->text,
+              "<p>Unable to add new user:</p><p>User <b>bob</b> already exists.  Please choose "
+              "a unique user name.</p>");
+    EXPECT_EQ(userDialogs.met().back().name, "addUserDialog") << "asked again, then cancelled";
+    QStringList names;
+    bridge().savedProfileNames(names);
+    EXPECT_EQ(names, QStringList{"Bob"});
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+    EXPECT_TRUE(window->isTemporaryProfile(0));
+}
+
+TEST_F(UsersTest, RemovingTheLastSavedUserBringsThePlaceholderBack) {
+    saved("Bob", "bob-profile");
+    plugInHeadset(0); // closed: temporary
+    prompts.answers.push_back(QMessageBox::Yes);
+    userDialogs.then([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("userListWidget");
+        auto* remove = dialog->findChild<QPushButton*>("removeUserButton");
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+        list->setCurrentRow(0);
+        EXPECT_TRUE(remove->isEnabled());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "No saved users exist.");
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+        dialog->reject();
+    });
+    ui().addProfileButton->click();
+    EXPECT_FALSE(fs::exists(file("Bob")));
+    EXPECT_TRUE(showsTemporaryUser(0));
+    EXPECT_EQ(profileItems(), QStringList{"<temporary user 0>"});
+}
+
+TEST_F(UsersTest, TheSelectDialogSaysWhenNoUserIsSaved) {
+    window->updateSelectUserDialogUsers();
+    QComboBox* users = window->selectUserForm().userList_comboBox;
+    ASSERT_EQ(users->count(), 1);
+    EXPECT_EQ(users->itemText(0), "No saved users");
+    EXPECT_FALSE(users->isEnabled());
+    saved("Bob", "b");
+    window->updateSelectUserDialogUsers();
+    EXPECT_EQ(users->itemText(0), "Bob");
+    EXPECT_TRUE(users->isEnabled());
+    EXPECT_EQ(window->selectUserWindow()->size(), QSize(350, 101));
+    EXPECT_EQ(window->addUserWindow()->size(), QSize(380, 225));
+}
+
+} // namespace
