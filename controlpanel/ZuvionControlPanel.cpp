@@ -1,6 +1,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 
 #include "controlpanel/FileChooser.h"
+#include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/StatusText.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -10,6 +11,7 @@
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "engine/model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/PointerDevice.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <memory>
@@ -95,7 +98,14 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.algorithmTabWidget->setCurrentIndex(HEADSET_SETUP_PAGE);
     ui.algorithmTabWidget->removeTab(3);
 
-    engineWidget = new ZuvEngineWidget(services.engine, services.paths, this);
+    static NullPointerDevice noPointer;
+    gyroWidget =
+        new GyroControlWidget(&ui, services.pointer ? *services.pointer : noPointer, services.clock, this);
+    engineWidget =
+        new ZuvEngineWidget(services.engine, services.paths, gyroWidget, services.remoteServer, this);
+    // The panel runs on without remote clients; the user should know.
+    if (!engineWidget->remoteServerProblem().isEmpty())
+        statusBar()->showMessage(engineWidget->remoteServerProblem());
     moodraPanel = new MoodraSuiteWidget(&ui, this, this, services.clock);
     faciorPanel = new FaciorSuiteWidget(&ui, this, this);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
@@ -329,7 +339,7 @@ void ZuvionControlPanel::on_actionSave_Screenshot_triggered() {
 // ---- status display ----
 
 bool ZuvionControlPanel::longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const {
-    return !stamp || services.clock.nowMs() - *stamp > milliseconds;
+    return Zuvion::longerAgo(services.clock, stamp, milliseconds);
 }
 
 void ZuvionControlPanel::onZuvEngineZuvStateChanged(int headsetID, ZuvStateHandle eState) {

@@ -13,6 +13,7 @@
 // Threads: GUI thread only.
 
 #include "controlpanel/bridge/EngineApi.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "ui_ZuvionControlPanel.h"
 #include "ui_addUserDialog.h"
 #include "ui_connectZuvComposerDialog.h"
@@ -34,23 +35,29 @@ namespace Zuvion {
 class AppPaths;
 class FileChooser;
 class FaciorSuiteWidget;
+class GyroControlWidget;
 class MentrixSuiteWidget;
 class MentrixSuiteWidgetNew;
 class MillisecondClock;
 class MoodraSuiteWidget;
+class PointerDevice;
 class Prompts;
-class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs, the clock of the wireless-signal stamps and the Moodra charts, and
-// the data folders in which the users' profiles are kept. All must outlive
-// the window.
+// dialogs, the clock of the wireless-signal and gyroscope stamps and of the
+// Moodra charts, the data folders in which the users' profiles are kept, the
+// system pointer and where remote clients are served. All must outlive the
+// window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;
     FileChooser& files;
     const MillisecondClock& clock;
     AppPaths& paths;
+    // The pointer that the gyroscope mouse moves; null leaves it alone.
+    PointerDevice* pointer = nullptr;
+    // None: no remote clients are served.
+    std::optional<RemoteServerEndpoint> remoteServer = std::nullopt;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -74,6 +81,7 @@ public:
 
     Ui::ZuvionControlPanelClass& form() { return ui; }
     ZuvEngineWidget* engine() const { return engineWidget; }
+    GyroControlWidget* gyroMouse() const { return gyroWidget; }
     MoodraSuiteWidget* moodraSuite() const { return moodraPanel; }
     FaciorSuiteWidget* faciorSuite() const { return faciorPanel; }
     MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
@@ -221,6 +229,7 @@ private:
     // The save button's wait cursor is up.
     bool savingCursor = false;
     QLabel* errorOverlay = nullptr;
+    GyroControlWidget* gyroWidget = nullptr;
     // One timer hides the overlay; each message restarts it, so an earlier
     // message's timer cannot hide a newer one early.
     QTimer* errorTimer = nullptr;

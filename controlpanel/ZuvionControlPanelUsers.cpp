@@ -3,6 +3,7 @@
 // headsets without a named user.
 
 #include "controlpanel/FileChooser.h"
+#include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -93,6 +94,7 @@ void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
 
 void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
     selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+    gyroWidget->setSelectedUser(selectedUser);
     // Every listener shows the new headset from an empty state on.
     ZuvState empty;
     ZS_Init(&empty);
@@ -124,8 +126,10 @@ void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
         selectUserDialog->close();
         addUserDialog->close();
         showEmptyState();
+        gyroWidget->setStatus(headsetID, GyroListener::STATUS_NO_HEADSET);
     } else {
         selectedUser = ui.headsetSelect_ComboBox->currentText().toInt();
+        gyroWidget->setSelectedUser(selectedUser);
         if (isTemporaryProfile(selectedUser))
             useTemporaryProfile();
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace Zuvion {
 
@@ -24,6 +25,12 @@ public:
 
 // The process's clock, shared by every input object that is given none.
 MillisecondClock& processClock();
+
+// Whether more than `ms` milliseconds have passed since `stamp` on the clock;
+// a stamp never taken counts as long ago.
+inline bool longerAgo(const MillisecondClock& clock, const std::optional<int64_t>& stamp, int64_t ms) {
+    return !stamp || clock.nowMs() - *stamp > ms;
+}
 
 // A clock that moves only when told to; safe to move from another thread.
 class ManualClock final : public MillisecondClock {

@@ -7,19 +7,24 @@
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/AppPaths.h"
+#include "platform/PointerDevice.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Zuvion::ZeEngineApi engine;
     Zuvion::MessageBoxPrompts prompts;
     Zuvion::DialogFileChooser files;
+    const std::unique_ptr<Zuvion::PointerDevice> pointer = Zuvion::openSystemPointer();
     int result = 0;
     {
-        // The window goes before the application and the engine seam.
+        // The window goes before the application, the engine seam and the pointer.
         Zuvion::ZuvionControlPanel window(Zuvion::ControlPanelServices{
-            engine, prompts, files, Zuvion::processClock(), Zuvion::systemAppPaths()});
+            engine, prompts, files, Zuvion::processClock(), Zuvion::systemAppPaths(), pointer.get(),
+            Zuvion::configuredRemoteServer()});
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         result = app.exec();

@@ -1,16 +1,77 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 
+#include "engine/model/ZuvEngineEvent.h"
+#include "engine/remote/RemoteZuvEventServer.h"
+#include "foundation/Log.h"
+
 #include <QDebug>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include <asio/ip/address.hpp>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace Zuvion {
 
+namespace {
+
+const char* const SETTINGS_ADDRESS_KEY = "RemoteServer/address";
+const char* const MENTRIX_TRAINING_CONTROL = "mentrix-trainingControl";
+constexpr int MENTRIX_REJECT = 3;
+
+// A user's accumulated delta waits for a client that may never read it.
+int saturatingAdd(int sum, int delta) {
+    const long long wide = static_cast<long long>(sum) + delta;
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, wide)));
+}
+
+} // namespace
+
+QString controlPanelSettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/zuvion/controlpanel.conf");
+}
+
+RemoteServerEndpoint configuredRemoteServer(const QString& settingsPath) {
+    RemoteServerEndpoint endpoint;
+    const QSettings settings(settingsPath, QSettings::IniFormat);
+    if (!settings.contains(QLatin1String(SETTINGS_ADDRESS_KEY)))
+        return endpoint;
+    const std::string text =
+        settings.value(QLatin1String(SETTINGS_ADDRESS_KEY)).toString().trimmed().toStdString();
+    std::error_code error;
+    const asio::ip::address address = asio::ip::make_address(text, error);
+    if (error) {
+        endpoint.warnings.push_back("the address \"" + text + "\" of " + SETTINGS_ADDRESS_KEY +
+                                    " does not parse; remote clients are served on " + endpoint.address);
+        return endpoint;
+    }
+    endpoint.address = address.to_string();
+    if (!address.is_loopback())
+        endpoint.warnings.push_back("remote clients are served on " + endpoint.address +
+                                    ", which other computers may reach; the protocol has no login");
+    return endpoint;
+}
+
 ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent)
+    : ZuvEngineWidget(api, paths, nullptr, std::nullopt, parent) {}
+
+ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* gyro,
+                                 const std::optional<RemoteServerEndpoint>& server, QObject* parent)
     : QObject(parent), m_api(api), currentState(ZS_Create()), lastFaciorState(ZS_Create()),
-      lastMoodraState(ZS_Create()), lastMentrixState(ZS_Create()), lastEngineState(ZS_Create()) {
+      lastMoodraState(ZS_Create()), lastMentrixState(ZS_Create()), lastEngineState(ZS_Create()),
+      gyroWidget(gyro) {
     qRegisterMetaType<ZuvStateHandle>("ZuvStateHandle");
     qRegisterMetaType<ZE_MentrixEvent_t>("ZE_MentrixEvent_t");
     qRegisterMetaType<ZE_FaciorEvent_t>("ZE_FaciorEvent_t");
+    qRegisterMetaType<RemoteRequest>("Zuvion::RemoteRequest");
     engineEvent = m_api.eventCreate();
     profileStore.setDirectory(locateProfileDirectory(paths));
 
@@ -27,15 +88,78 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* paren
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMoodraZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMentrixZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkEngineZuvState);
+    connect(this, &ZuvEngineWidget::newZuvRequest, this, &ZuvEngineWidget::requestHandler,
+            Qt::QueuedConnection);
+    connect(this, &ZuvEngineWidget::clientAccepted, this, &ZuvEngineWidget::onClientAccepted,
+            Qt::QueuedConnection);
+    connect(this, &ZuvEngineWidget::clientDisconnected, this, &ZuvEngineWidget::onClientDisconnected,
+            Qt::QueuedConnection);
+    connect(this, &ZuvEngineWidget::internalStateChanged, this, &ZuvEngineWidget::onInternalStateChanged);
+
+    // Last, so that no callback finds the bridge half made.
+    if (server)
+        startRemoteServer(*server);
 }
 
 ZuvEngineWidget::~ZuvEngineWidget() {
     disconnectEngine();
+    if (remoteServer) {
+        // What disconnectEngine sent (the goodbye) goes out before the
+        // connection ends; a client that does not read is not waited for long.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(FLUSH_LIMIT_MS);
+        while (remoteServer->queuedBytes() > 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        remoteServer->disconnectClient();
+        remoteServer.reset();
+    }
     m_api.eventFree(engineEvent);
+}
+
+void ZuvEngineWidget::startRemoteServer(const RemoteServerEndpoint& endpoint) {
+    for (const std::string& warning : endpoint.warnings)
+        noteServerProblem(LOG_WARNING, QString::fromStdString(warning));
+    try {
+        remoteServer = std::make_unique<RemoteZuvEventServer>(endpoint.port, endpoint.address);
+    } catch (const std::exception& e) {
+        // Most likely another panel serves the port: this one runs without.
+        m_remoteServerProblem = tr("Remote clients cannot connect: %1 port %2 is not available (%3)")
+                                    .arg(QString::fromStdString(endpoint.address))
+                                    .arg(endpoint.port)
+                                    .arg(QString::fromLocal8Bit(e.what()));
+        noteServerProblem(LOG_ERROR, m_remoteServerProblem);
+        return;
+    }
+    remoteServer->setClientAcceptedCallback([this] { emit clientAccepted(); });
+    remoteServer->setEventReceivedCallback([this](ZuvEvent* event) { filterRemoteRequest(event); });
+    remoteServer->setErrorCallback([this](const std::string&) { emit clientDisconnected(); });
+    remoteServer->start();
+}
+
+void ZuvEngineWidget::noteServerProblem(int level, const QString& text) {
+    m_serverNotes.emplace_back(level, text);
+    logMessage(level, "ZuvEngineWidget::ZuvEngineWidget : %s", qPrintable(text));
+    qWarning("%s", qPrintable(text));
+}
+
+unsigned short ZuvEngineWidget::remoteServerPort() const {
+    return remoteServer ? remoteServer->port() : 0;
+}
+
+bool ZuvEngineWidget::gyroRecord(int headsetID, GyroRecord& out) {
+    QMutexLocker locker(&gyroMutex);
+    const auto found = gyroRecords.constFind(headsetID);
+    if (found == gyroRecords.constEnd())
+        return false;
+    out = found.value();
+    return true;
 }
 
 void ZuvEngineWidget::enableDiagnostics(bool enabled) {
     m_api.enableDiagnostics(DIAGNOSTICS_FILE, enabled ? 1 : 0, 0);
+    // Said at construction, before any log was open.
+    if (enabled)
+        for (const auto& [level, text] : m_serverNotes)
+            logMessage(level, "ZuvEngineWidget::ZuvEngineWidget : %s", qPrintable(text));
 }
 
 bool ZuvEngineWidget::connectEngine() {
@@ -81,6 +205,7 @@ void ZuvEngineWidget::disconnectEngine() {
         return;
     if (!zuvComposerMode)
         saveAllUserProfiles();
+    onBeforeClientDisconnect();
     m_api.engineDisconnect();
     connected = false;
     baseProfile.clear();
@@ -114,20 +239,79 @@ ZuvEngineWidget::TickEvent ZuvEngineWidget::readEvent(ZuvEngineEventHandle event
 void ZuvEngineWidget::getNextEngineEvent() {
     if (!connected)
         return;
-    if (m_api.engineGetNextEvent(engineEvent) != ZE_SUCCESS)
-        return;
-    // A slot below may run a nested event loop that re-enters this pump and
-    // refills the handle: read all of it first.
-    const TickEvent tick = readEvent(engineEvent);
-    ZuvState state;
-    ZS_Init(&state);
-    if (tick.type == ZE_STATE_UPDATED)
-        m_api.eventGetZuvState(engineEvent, &state);
-    if (!preHandle(tick))
-        return;
-    if (!tick.userRead)
-        qDebug("WARNING : Failed to return a valid user ID for the current event");
-    handle(tick, state);
+    if (m_api.engineGetNextEvent(engineEvent) == ZE_SUCCESS) {
+        // A slot below may run a nested event loop that re-enters this pump
+        // and refills the handle: read all of it first.
+        const TickEvent tick = readEvent(engineEvent);
+        ZuvState state;
+        ZS_Init(&state);
+        if (tick.type == ZE_STATE_UPDATED)
+            m_api.eventGetZuvState(engineEvent, &state);
+        if (!preHandle(tick, engineEvent))
+            return;
+        if (!tick.userRead)
+            qDebug("WARNING : Failed to return a valid user ID for the current event");
+        handle(tick, state);
+    }
+    pollGyroscopes();
+}
+
+// The lock is let go before anything is emitted.
+void ZuvEngineWidget::addGyroRecord(int headsetID) {
+    QMutexLocker locker(&gyroMutex);
+    if (!gyroRecords.contains(headsetID))
+        gyroRecords.insert(headsetID, GyroRecord());
+}
+
+void ZuvEngineWidget::removeGyroRecord(int headsetID) {
+    QMutexLocker locker(&gyroMutex);
+    gyroRecords.remove(headsetID);
+}
+
+void ZuvEngineWidget::pollGyroscopes() {
+    // Held for the engine's and the emulator's calls too, as the server
+    // thread must not read a record halfway through its poll.
+    QMutexLocker locker(&gyroMutex);
+    const QList<int> users = gyroRecords.keys();
+    for (const int user : users) {
+        const auto found = gyroRecords.find(user);
+        if (found == gyroRecords.end())
+            continue;
+        GyroRecord& record = found.value();
+        const auto id = static_cast<unsigned int>(user);
+        if (record.reZeroRequested) {
+            m_api.headsetGyroReZero(id);
+            record.deltaX = record.deltaY = 0;
+            record.reZeroRequested = false;
+        }
+        int dx = 0, dy = 0;
+        const int result = m_api.headsetGetGyroDelta(id, &dx, &dy);
+        record.deltaX = saturatingAdd(record.deltaX, dx);
+        record.deltaY = saturatingAdd(record.deltaY, dy);
+        record.hasDelta = false;
+        record.pollFailed = true;
+        switch (result) {
+        case ZE_SUCCESS:
+            record.hasDelta = true;
+            record.pollFailed = false;
+            if (gyroWidget)
+                gyroWidget->onGyroDelta(user, dx, dy);
+            break;
+        case ZE_NO_GYRO_DATA:
+            record.pollFailed = false;
+            if (gyroWidget)
+                gyroWidget->setStatus(user, GyroListener::STATUS_NOT_CALIBRATED);
+            break;
+        case ZE_GYRO_NOT_READY:
+            if (gyroWidget)
+                gyroWidget->setStatus(user, GyroListener::STATUS_NO_DATA);
+            break;
+        default:
+            if (gyroWidget)
+                gyroWidget->setStatus(user, GyroListener::STATUS_NO_HEADSET);
+            break;
+        }
+    }
 }
 
 void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
@@ -139,10 +323,12 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
         offlineData = true;
         break;
     case ZE_USER_ADDED:
+        addGyroRecord(event.user);
         noWirelessSignal[event.user] = true;
         emit headsetConnected(event.user);
         break;
     case ZE_USER_REMOVED:
+        removeGyroRecord(event.user);
         // The bytes reach the store before the window's handler writes them;
         // the name is forgotten only after that.
         onProfileAcquired(event.user, event.profile);
@@ -168,13 +354,16 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
 }
 
 bool ZuvEngineWidget::preEngineEventHandling(ZuvEngineEventHandle event) {
-    return preHandle(readEvent(event));
+    return preHandle(readEvent(event), event);
 }
 
-bool ZuvEngineWidget::preHandle(const TickEvent& event) {
+bool ZuvEngineWidget::preHandle(const TickEvent& event, ZuvEngineEventHandle handle) {
     const bool mentrix = event.type == ZE_MENTRIX_EVENT;
-    if (!mentrix && event.type != ZE_FACIOR_EVENT)
+    if (!mentrix && event.type != ZE_FACIOR_EVENT) {
+        if (handle)
+            sendToClient(*handle);
         return true;
+    }
     QVector<int>& pending = mentrix ? mentrixPending[event.user] : faciorPending[event.user];
     if (!pending.isEmpty()) {
         // Started from the GUI: the GUI handles it and the client never hears of it.
@@ -182,7 +371,10 @@ bool ZuvEngineWidget::preHandle(const TickEvent& event) {
             pending.removeFirst();
         return true;
     }
-    // Started by a remote client: tell the GUI only that a training runs or ended.
+    // Started by a remote client: it hears of it; the GUI learns only that a
+    // training runs or ended.
+    if (handle)
+        sendToClient(*handle);
     const int code = mentrix ? static_cast<int>(event.mentrixCode) : static_cast<int>(event.faciorCode);
     const int lastEndCode =
         mentrix ? static_cast<int>(ZE_MENTRIX_SIGNATURE_UPDATED) : static_cast<int>(ZE_FACIOR_TRAINING_RESET);
@@ -329,6 +521,123 @@ void ZuvEngineWidget::checkMentrixZuvState(int headsetID, ZuvStateHandle state) 
 void ZuvEngineWidget::checkEngineZuvState(int headsetID, ZuvStateHandle state) {
     if (changed(state, lastEngineState.get(), ZS_ZuvEngineEqual))
         emit engineZuvStateChanged(headsetID, lastEngineState.get());
+}
+
+// ---- remote clients ----
+
+void ZuvEngineWidget::sendToClient(const ZuvEvent& event) {
+    if (remoteServer)
+        remoteServer->send(&event);
+}
+
+bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {
+    if (!request || request->getType() != SET_PARAMETER)
+        return false;
+    unsigned int user = 0;
+    std::string key;
+    float value = 0;
+    request->getParameterArgs(user, key, value);
+    // Truncated as the engine reads it; a value outside int is no code.
+    return key == MENTRIX_TRAINING_CONTROL && std::isfinite(value) && std::trunc(value) == MENTRIX_REJECT;
+}
+
+void ZuvEngineWidget::filterRemoteRequest(ZuvEvent* event) {
+    std::unique_ptr<ZuvEvent> owned(event);
+    if (!owned || owned->kind() != REQUEST_EVENT)
+        return;
+    std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(owned.release()));
+    if (request->getType() == GYRO_DELTA || request->getType() == GYRO_REZERO) {
+        answerGyroRequest(*request);
+        return;
+    }
+    if (m_waitingRequests.fetch_add(1) >= MAX_WAITING_REQUESTS) {
+        m_waitingRequests.fetch_sub(1);
+        const std::unique_ptr<ReplyEvent> busy(request->makeReply(ZE_FAILURE));
+        sendToClient(*busy);
+        return;
+    }
+    if (isMentrixRejectRequest(request.get()))
+        emit MentrixTrainingTriggered(false);
+    emit newZuvRequest(std::make_shared<std::unique_ptr<RequestEvent>>(std::move(request)));
+}
+
+void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
+    unsigned int id = 0;
+    request.getUserId(id);
+    const std::unique_ptr<ReplyEvent> reply(request.makeReply(ZE_SUCCESS));
+    QMutexLocker locker(&gyroMutex);
+    const auto found =
+        id <= static_cast<unsigned int>(INT_MAX) ? gyroRecords.find(static_cast<int>(id)) : gyroRecords.end();
+    if (found == gyroRecords.end()) {
+        reply->setCode(ZE_NO_SUCH_USER);
+    } else if (request.getType() == GYRO_REZERO) {
+        // The pump re-zeroes on its next tick.
+        found->reZeroRequested = true;
+        found->deltaX = found->deltaY = 0;
+    } else if (found->pollFailed) {
+        reply->setCode(ZE_GYRO_NOT_READY);
+    } else if (found->hasDelta) {
+        reply->setValuePair(found->deltaX, found->deltaY);
+        found->deltaX = found->deltaY = 0;
+    } else {
+        reply->setCode(ZE_NO_GYRO_DATA);
+    }
+    sendToClient(*reply);
+}
+
+void ZuvEngineWidget::requestHandler(RemoteRequest holder) {
+    m_waitingRequests.fetch_sub(1);
+    std::unique_ptr<RequestEvent> request = holder ? std::move(*holder) : nullptr;
+    if (!request)
+        return;
+    // Without an engine the request would go unanswered, and a client
+    // waiting for it without a time limit would hang: say there is none.
+    if (!connected || !m_api.hasEngineInstance()) {
+        const std::unique_ptr<ReplyEvent> refused(request->makeReply(ZE_NO_ENGINE));
+        sendToClient(*refused);
+        return;
+    }
+    // Left as it is (no engine) when the engine went before it answered.
+    ReplyEvent reply(request->getType(), ZE_NO_ENGINE);
+    m_api.postToMainThread(request.release());
+    const bool answered = m_api.waitReply(reply);
+    sendToClient(reply);
+    if (answered)
+        emit afterReply(&reply);
+}
+
+void ZuvEngineWidget::onClientAccepted() {
+    // Only users on named profiles are announced; the map is ordered by id.
+    for (auto user = userProfileNames.constBegin(); user != userProfileNames.constEnd(); ++user) {
+        ZuvEngineEvent added;
+        added.setUserAdded(static_cast<unsigned int>(user.key()));
+        sendToClient(added);
+    }
+    remoteClientConnected = true;
+}
+
+void ZuvEngineWidget::onBeforeClientDisconnect() {
+    saveAllUserProfiles();
+    for (auto user = userProfileNames.constBegin(); user != userProfileNames.constEnd(); ++user) {
+        QByteArray bytes;
+        if (!storedProfileBytes(user.value(), bytes))
+            continue;
+        ZuvEngineEvent removed;
+        removed.setUserRemoved(static_cast<unsigned int>(user.key()), bytes.toStdString());
+        sendToClient(removed);
+    }
+}
+
+void ZuvEngineWidget::onClientDisconnected() {
+    remoteClientConnected = false;
+}
+
+void ZuvEngineWidget::onInternalStateChanged(int headsetID) {
+    if (!remoteClientConnected)
+        return;
+    ZuvEngineEvent changed;
+    changed.setInternalStateChanged(static_cast<unsigned int>(headsetID));
+    sendToClient(changed);
 }
 
 } // namespace Zuvion

@@ -19,28 +19,72 @@
 // changes hands, when the user leaves (from the bytes the engine sends with
 // the user-removed event) and when the engine disconnects.
 //
-// Threads: GUI thread only. A slot that runs a nested event loop re-enters
-// the pump; every tick reads all it needs from the shared event handle before
-// it emits anything, and hands listeners a state record of its own.
+// Other programs follow the panel over TCP (port 3008, one client at a
+// time): every engine event that the pump takes goes to the client, except
+// suite events of the GUI's own training, and the client's requests are
+// carried out against the engine on the GUI thread. A client is greeted
+// with the users on named profiles and told of each of them, with the whole
+// profile, when the engine disconnects. Gyroscope requests never reach the
+// engine: they are answered on the server thread from the per-user
+// gyroscope records, which the pump's gyroscope poll keeps current.
+//
+// Threads: GUI thread, except the server's callbacks, which run on the
+// server thread and touch only the gyroscope records (under gyroMutex), the
+// server's own send and signal emission. A slot that runs a nested event
+// loop re-enters the pump; every tick reads all it needs from the shared
+// event handle before it emits anything, and hands listeners a state record
+// of its own.
 
 #include "controlpanel/bridge/EngineApi.h"
+#include "controlpanel/bridge/GyroListener.h"
 #include "engine/model/ProfileStore.h"
+#include "engine/model/RequestEvent.h"
 #include "engine/state/ZuvState.h"
 
 #include <QByteArray>
 #include <QMap>
+#include <QMetaType>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QTimer;
 
 namespace Zuvion {
 
 class AppPaths;
+class RemoteZuvEventServer;
+
+// A client's request on its way from the server thread to the GUI thread:
+// whoever takes the inner pointer owns the request, and one never taken is
+// freed with the last holder.
+using RemoteRequest = std::shared_ptr<std::unique_ptr<RequestEvent>>;
+
+// Where the bridge serves remote clients.
+struct RemoteServerEndpoint {
+    static constexpr unsigned short DEFAULT_PORT = 3008;
+    // The protocol has no login: loopback unless a setting names another.
+    std::string address = "127.0.0.1";
+    unsigned short port = DEFAULT_PORT; // 0 picks a free port
+    // What the settings had to say about the address, for the log.
+    std::vector<std::string> warnings;
+};
+
+// The settings file of the program: $XDG_CONFIG_HOME/zuvion/controlpanel.conf.
+QString controlPanelSettingsPath();
+// The endpoint that the settings file names: the address of
+// "RemoteServer/address" (127.0.0.1 when there is none or it does not parse;
+// a warning for that and for an address that is not a loopback one) on
+// port 3008.
+RemoteServerEndpoint configuredRemoteServer(const QString& settingsPath = controlPanelSettingsPath());
 
 class ZuvEngineWidget : public QObject {
     Q_OBJECT
@@ -50,15 +94,38 @@ public:
     static constexpr const char* DIAGNOSTICS_FILE = "ZDK-Debug-Log.txt";
     // The marker that the GUI's training operations leave on a pending queue.
     static constexpr int GUI_MARKER = -1;
+    // Client requests that may wait for the GUI thread at once; more are
+    // refused on the server thread, so one client cannot freeze the window.
+    static constexpr int MAX_WAITING_REQUESTS = 64;
+    // How long the end of the bridge waits for its client to take what was
+    // sent to it.
+    static constexpr int FLUSH_LIMIT_MS = 2000;
+
+    // The per-user gyroscope record, shared with the server thread. A user's
+    // record lives from its user-added to its user-removed event.
+    struct GyroRecord {
+        int deltaX = 0; // accumulated since a client last read them
+        int deltaY = 0;
+        bool reZeroRequested = false;
+        bool pollFailed = true; // the last poll failed otherwise than "no data yet"
+        bool hasDelta = false;  // the last poll succeeded
+    };
 
     // The name of the profile folder inside the data folder.
     static constexpr const char* PROFILE_FOLDER = "Zuvion";
 
     // The bridge calls the engine through `api` and finds its profile folder
     // through `paths` (at once); `api` must outlive it. The pump starts at
-    // once and does nothing until an engine is connected.
+    // once and does nothing until an engine is connected. This bridge has no
+    // gyroscope mouse and serves no remote clients.
     ZuvEngineWidget(EngineApi& api, AppPaths& paths, QObject* parent = nullptr);
-    // Disconnects the engine and frees the state records and the event.
+    // The gyroscope poll reports to `gyro` (may be null; must outlive the
+    // bridge). With `server`, remote clients are served there; a server that
+    // cannot listen leaves the bridge without one (see remoteServerProblem).
+    ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* gyro,
+                    const std::optional<RemoteServerEndpoint>& server, QObject* parent = nullptr);
+    // Disconnects the engine (saying goodbye to the client), stops the server
+    // and frees the state records and the event.
     ~ZuvEngineWidget() override;
 
     EngineApi& engineApi() const { return m_api; }
@@ -71,6 +138,13 @@ public:
     const QString& lastErrorText() const { return m_lastErrorText; }
     // The state of the last state-updated event.
     const ZuvState* currentZuvState() const { return currentState.get(); }
+    // Whether a server listens for remote clients, where, and why not.
+    bool hasRemoteServer() const { return remoteServer != nullptr; }
+    unsigned short remoteServerPort() const;
+    const QString& remoteServerProblem() const { return m_remoteServerProblem; }
+    bool isRemoteClientConnected() const { return remoteClientConnected; }
+    // A copy of the user's gyroscope record; false for an unknown user.
+    bool gyroRecord(int headsetID, GyroRecord& out);
 
     // Switches the engine's diagnostic log on or off.
     void enableDiagnostics(bool enabled);
@@ -139,6 +213,13 @@ public:
     int pendingMentrixEvents(int headsetID) const;
     int pendingFaciorEvents(int headsetID) const;
 
+    // The server's request callback (server thread; takes the event):
+    // answers gyroscope requests from the records and queues every other
+    // request to requestHandler.
+    void filterRemoteRequest(ZuvEvent* event);
+    // A set-parameter request of "mentrix-trainingControl" to 3 (reject).
+    static bool isMentrixRejectRequest(const RequestEvent* request);
+
 public slots:
     bool connectEngine();
     bool connectEngine(QString hostAddress, int port);
@@ -157,8 +238,23 @@ public slots:
     void checkEngineZuvState(int headsetID, ZuvStateHandle state);
     // Stages the profile bytes of a user who left under the user's name.
     void onProfileAcquired(int headsetID, QByteArray profileBytes);
+    // Carries a client's request out against the engine and sends the reply.
+    void requestHandler(Zuvion::RemoteRequest request);
+    // Greets a new client with a user-added event per user on a named profile.
+    void onClientAccepted();
+    void onClientDisconnected();
+    // Saves every profile and sends the client a user-removed event with the
+    // stored profile of each user on a named profile.
+    void onBeforeClientDisconnect();
+    void onInternalStateChanged(int headsetID);
 
 signals:
+    // Emitted on the server thread, queued to the slots of the same names.
+    void clientAccepted();
+    void clientDisconnected();
+    void newZuvRequest(Zuvion::RemoteRequest request);
+    // A client's request was answered; the reply lives during the call.
+    void afterReply(ReplyEvent* reply);
     void engineConnected();
     void engineDisconnected();
     void zuvComposerConnected();
@@ -216,8 +312,17 @@ private:
         QByteArray profile;
     };
     TickEvent readEvent(ZuvEngineEventHandle event);
-    bool preHandle(const TickEvent& event);
+    // Sends the event to the client unless the GUI started it.
+    bool preHandle(const TickEvent& event, ZuvEngineEventHandle handle);
     void handle(const TickEvent& event, ZuvState& state);
+    // Each user's delta for the gyroscope mouse and the remote clients.
+    void pollGyroscopes();
+    void addGyroRecord(int headsetID);
+    void removeGyroRecord(int headsetID);
+    void startRemoteServer(const RemoteServerEndpoint& endpoint);
+    void noteServerProblem(int level, const QString& text);
+    void sendToClient(const ZuvEvent& event);
+    void answerGyroRequest(const RequestEvent& request);
     // Starts either connection; `remote` picks the engine call and the texts.
     bool connectTo(bool remote, const QString& hostAddress, int port);
     // Copies the state into `kept` and answers true when `equal` found them
@@ -230,6 +335,9 @@ private:
     bool fail(const QString& text);
     // The bytes staged under the name; false when there are none.
     bool stagedBytes(const std::string& name, QByteArray& out);
+    // The bytes stored under the name: its file, or in composer mode the
+    // store's memory. False when there are none.
+    bool storedProfileBytes(const QString& name, QByteArray& out);
     // A profile event filled with the user's current profile, freed by the
     // caller; null (the reason given) when the engine has none for the user.
     ZuvEngineEventHandle currentProfileEvent(int user, const QString& failureText);
@@ -256,9 +364,22 @@ private:
     QByteArray baseProfile;
     // User id -> name of the profile the user works on.
     QMap<int, QString> userProfileNames;
+    bool remoteClientConnected = false;
+    GyroListener* gyroWidget = nullptr;
+    QMutex gyroMutex;
+    QMap<int, GyroRecord> gyroRecords; // guarded by gyroMutex
+    std::unique_ptr<RemoteZuvEventServer> remoteServer;
+    QString m_remoteServerProblem;
+    // The server's problems and the settings' warnings, logged again when
+    // the diagnostic log is switched on: they come before it.
+    std::vector<std::pair<int, QString>> m_serverNotes;
+    // Forwarded requests not yet taken by requestHandler.
+    std::atomic<int> m_waitingRequests{0};
 };
 
 } // namespace Zuvion
+
+Q_DECLARE_METATYPE(Zuvion::RemoteRequest)
 
 Q_DECLARE_METATYPE(ZuvStateHandle)
 Q_DECLARE_METATYPE(ZE_MentrixEvent_t)

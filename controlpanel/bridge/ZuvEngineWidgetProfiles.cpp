@@ -65,6 +65,17 @@ bool ZuvEngineWidget::stagedBytes(const std::string& name, QByteArray& out) {
     return profileStore.getProfileBytes(name, out.data(), &size);
 }
 
+bool ZuvEngineWidget::storedProfileBytes(const QString& name, QByteArray& out) {
+    out.clear();
+    if (zuvComposerMode)
+        return stagedBytes(toStd(name), out);
+    // The file is the store; it is staged only for the copy.
+    const std::string stored = toStd(name);
+    const bool found = profileStore.loadProfileFile(stored) && stagedBytes(stored, out);
+    profileStore.removeProfile(stored);
+    return found;
+}
+
 void ZuvEngineWidget::freeEvent(ZuvEngineEventHandle event) {
     m_api.eventFree(event);
 }

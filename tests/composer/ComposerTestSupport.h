@@ -13,6 +13,7 @@
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
+#include "support/ClientInbox.h"
 #include "support/EventLoop.h"
 #include "support/GuiTestApplication.h"
 
@@ -43,103 +44,6 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
 }
 
 namespace ZuvTest {
-
-// One event as the client received it.
-struct Arrival {
-    int kind = 0;       // ZuvEventKind: 5 request, 6 reply, 7 engine event
-    int type = 0;       // engine event type, or the request type of a reply
-    unsigned user = 0;  // engine events
-    int code = 0;       // reply code
-    std::string text;   // reply text
-    float value = 0.0f; // reply float
-    unsigned integer = 0;
-    int x = -1;
-    int y = -1;
-    Zuvion::OptimizationParam_s optimization;
-    int mentrixEvent = 0;
-    int faciorEvent = 0;
-    bool hasState = false;
-    ZuvState state{};
-    qint64 arrivedMs = 0; // since the inbox was made
-};
-
-// What the client received, in order; filled on the client's thread.
-class ClientInbox {
-public:
-    ClientInbox() { m_clock.start(); }
-
-    void add(Zuvion::ZuvEvent* event) {
-        std::unique_ptr<Zuvion::ZuvEvent> owned(event);
-        Arrival arrival;
-        arrival.kind = event->kind();
-        if (auto* reply = dynamic_cast<Zuvion::ReplyEvent*>(event)) {
-            arrival.type = reply->getRequestType();
-            arrival.code = reply->getCode();
-            arrival.text = reply->getText();
-            arrival.value = reply->getFloat();
-            arrival.integer = reply->getInt();
-            reply->getValuePair(arrival.x, arrival.y);
-            arrival.optimization = reply->getOptimization();
-        } else if (auto* engineEvent = dynamic_cast<Zuvion::ZuvEngineEvent*>(event)) {
-            arrival.type = engineEvent->getType();
-            arrival.user = engineEvent->getUserId();
-            arrival.mentrixEvent = engineEvent->getMentrixEvent();
-            arrival.faciorEvent = engineEvent->getFaciorEvent();
-            if (const ZuvState* state = engineEvent->getZuvState()) {
-                arrival.hasState = true;
-                arrival.state = *state;
-            }
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        arrival.arrivedMs = m_clock.elapsed();
-        m_arrivals.push_back(arrival);
-    }
-    std::vector<Arrival> all() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_arrivals;
-    }
-    std::size_t size() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_arrivals.size();
-    }
-    // Engine events of the type, in order.
-    std::vector<Arrival> ofType(int kind, int type) const {
-        std::vector<Arrival> out;
-        for (const Arrival& a : all()) {
-            if (a.kind == kind && a.type == type)
-                out.push_back(a);
-        }
-        return out;
-    }
-    std::vector<Arrival> states() const { return ofType(Zuvion::ENGINE_EVENT, ZE_STATE_UPDATED); }
-    std::vector<Arrival> replies(int requestType) const { return ofType(Zuvion::REPLY_EVENT, requestType); }
-    // Pumps the GUI thread until the condition holds on the arrivals.
-    bool waitUntil(const std::function<bool(const std::vector<Arrival>&)>& done, int limitMs = 20000) const {
-        return runEventsUntil([&] { return done(all()); }, limitMs);
-    }
-    bool waitForCount(std::size_t count, int limitMs = 20000) const {
-        return waitUntil([count](const std::vector<Arrival>& a) { return a.size() >= count; }, limitMs);
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_arrivals.clear();
-    }
-    // Errors of the connection, such as the server closing it.
-    void addError(const std::string& message) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_errors.push_back(message);
-    }
-    std::vector<std::string> errors() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_errors;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Arrival> m_arrivals;   // guarded by m_mutex
-    std::vector<std::string> m_errors; // guarded by m_mutex
-    QElapsedTimer m_clock;
-};
 
 // What the window's dialogs were asked, with the answers to give.
 struct DialogRecord {
@@ -209,22 +113,8 @@ protected:
     }
 
     // A client of its own, not yet connected.
-    void newClient() {
-        client = std::make_unique<Zuvion::RemoteZuvEventClient>();
-        client->setEventReceivedCallback([this](Zuvion::ZuvEvent* event) { inbox.add(event); });
-        client->setErrorCallback([this](const std::string& message) { inbox.addError(message); });
-    }
-    // The server listens again only once it has seen an earlier client go,
-    // so a refused connect is tried anew with a fresh client.
-    bool connectWithRetry() {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (client->connect("127.0.0.1", std::to_string(window->server()->port())))
-                return true;
-            newClient();
-            runEventsFor(20);
-        }
-        return false;
-    }
+    void newClient() { client = newClientOf(inbox); }
+    bool connectWithRetry() { return ZuvTest::connectWithRetry(client, inbox, window->server()->port()); }
     // Connects and waits for the user-added event that every connection gets.
     void connectClient() {
         ASSERT_TRUE(window->server()->isListening()) << qPrintable(window->server()->listenError());
@@ -244,15 +134,7 @@ protected:
     }
     // Sends the request and returns its reply (the next reply of its type).
     Arrival request(const std::function<void(Zuvion::RequestEvent&)>& make) {
-        Zuvion::RequestEvent probe;
-        make(probe);
-        const std::size_t before = inbox.replies(probe.getType()).size();
-        sendRequest(make);
-        const int type = probe.getType();
-        EXPECT_TRUE(inbox.waitUntil(
-            [&](const std::vector<Arrival>&) { return inbox.replies(type).size() > before; }));
-        const auto replies = inbox.replies(type);
-        return replies.size() > before ? replies.at(before) : Arrival();
+        return requestReply(*client, inbox, make);
     }
     // The two engines of a user.
     Engine* scriptEngine(int user) const { return engines().value(2 * user); }

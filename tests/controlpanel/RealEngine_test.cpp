@@ -1,7 +1,9 @@
 // The main window over the real engine API: the local engine playing a
-// synthetic recording that zdk.cfg names, and a remote engine played by a
-// test server that speaks the remote-event protocol.
+// synthetic recording that zdk.cfg names, with the gyroscope mouse and a
+// remote client of the panel, and a remote engine played by a test server
+// that speaks the remote-event protocol.
 
+#include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -10,7 +12,10 @@
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/AppPaths.h"
+#include "platform/RecordingPointerDevice.h"
+#include "support/ClientInbox.h"
 #include "support/EventLoop.h"
+#include "support/ProfileFolder.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
@@ -21,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,9 +46,9 @@ protected:
         hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
     }
-    void open() {
+    void open(PointerDevice* pointer = nullptr, std::optional<RemoteServerEndpoint> server = std::nullopt) {
         window = std::make_unique<ZuvionControlPanel>(
-            ControlPanelServices{api, prompts, files, processClock(), paths});
+            ControlPanelServices{api, prompts, files, processClock(), paths, pointer, server});
         window->show();
     }
     void TearDown() override {
@@ -151,15 +157,89 @@ TEST_F(RealEngineTest, AFirstUsersProfileIsSavedWhenItsHeadsetLeavesAndChosenAga
     EXPECT_EQ(level, changed) << "the saved profile is in the engine again";
 }
 
+// Head motion moves the pointer once the mouse is active, and a client on
+// the loopback address follows the panel: it is greeted with the headset
+// once the headset's profile has a name, gets the states and the reply to
+// its set-parameter request, and hears that the user left, with the whole
+// saved profile, when the engine disconnects.
+TEST_F(RealEngineTest, HeadMotionMovesThePointerAndARemoteClientFollowsThePanel) {
+    Synthetic::Plan plan = Synthetic::demoPlan(40);
+    plan.events.clear();
+    for (double start : {4.0, 12.0, 20.0, 28.0})
+        plan.events.push_back({Synthetic::EventKind::GyroMotion, start, 5.0, 300});
+    Synthetic::writeRecording(Synthetic::generate(plan), dir.file("head.csv"));
+    ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile head.csv\n");
+    userDialogs.then([](QDialog* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("newUserLineEdit"), "Uma");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    RecordingPointerDevice pointer({1280, 1024}, {640, 512});
+    RemoteServerEndpoint server;
+    server.port = 0;
+    open(&pointer, server);
+    ASSERT_TRUE(window->engine()->hasRemoteServer());
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Uma"; }, 10000));
+
+    ZuvTest::ClientInbox inbox;
+    auto client = ZuvTest::newClientOf(inbox);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, window->engine()->remoteServerPort()));
+    ASSERT_TRUE(inbox.waitUntil([](const std::vector<ZuvTest::Arrival>& a) { return a.size() >= 2; }, 10000));
+    const ZuvTest::Arrival greeting = inbox.all().front();
+    EXPECT_EQ(greeting.type, ZE_USER_ADDED);
+    EXPECT_EQ(greeting.user, 0u);
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<ZuvTest::Arrival>&) { return inbox.states().size() >= 2; }, 10000));
+
+    // The mouse page opens with good signal; ACTIVATE hands the head's
+    // movements to the pointer.
+    auto& ui = window->form();
+    ASSERT_TRUE(ZuvTest::runEventsUntil(
+        [&] { return ui.algorithmTabWidget->isTabEnabled(ZuvionControlPanel::MOUSE_PAGE); }, 10000));
+    QTabBar* bar = ui.algorithmTabWidget->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->tabRect(ZuvionControlPanel::MOUSE_PAGE).center());
+    EXPECT_TRUE(pointer.moves().empty()) << "inactive, the pointer stays";
+    QTest::mouseClick(ui.mouse_EnablePushButton, Qt::LeftButton);
+    ASSERT_TRUE(window->gyroMouse()->isActive());
+    ASSERT_TRUE(ZuvTest::runEventsUntil(
+        [&] {
+            const PointerPosition at = pointer.position();
+            return std::abs(at.x - 640) + std::abs(at.y - 512) > 20;
+        },
+        20000));
+    EXPECT_FALSE(window->gyroMouse()->gaugeDot()->isHidden());
+
+    const ZuvTest::Arrival reply = ZuvTest::requestReply(*client, inbox, [](RequestEvent& request) {
+        request.makeSetParameter(0, "mentrix-activationThreshold", 4);
+    });
+    EXPECT_EQ(reply.type, SET_PARAMETER);
+    EXPECT_EQ(reply.code, ZE_SUCCESS);
+
+    window->zuvEngineDisconnect();
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<ZuvTest::Arrival>&) {
+            return !inbox.ofType(ENGINE_EVENT, ZE_USER_REMOVED).empty();
+        },
+        10000));
+    const ZuvTest::Arrival goodbye = inbox.ofType(ENGINE_EVENT, ZE_USER_REMOVED).front();
+    EXPECT_EQ(goodbye.user, 0u);
+    const std::string saved = ZuvTest::ProfileFolder(dir.path() / "data").contents("Uma");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(goodbye.text, saved) << "the whole profile, as saved";
+    client->disconnect();
+}
+
 // A test server stands in for a remote engine such as the simulator: it
-// announces a headset and sends its states, then goes away.
+// announces a headset and sends its states, answers the pump's gyroscope
+// polls with a still head, then goes away.
 TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     open(); // the local engine first, as at start-up
 
     auto server = std::make_unique<RemoteZuvEventServer>(0);
     std::atomic<bool> accepted{false};
     server->setClientAcceptedCallback([&] { accepted = true; });
-    // Requests get a plain success; the empty profile comes with its reply.
+    // Requests get a plain success (the pump's gyroscope polls a still head);
+    // the empty profile comes with its reply.
     RemoteZuvEventServer* serving = server.get();
     server->setEventReceivedCallback([serving](ZuvEvent* event) {
         const std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(event));

@@ -244,6 +244,20 @@ QImage mouseEmulator() {
     return image;
 }
 
+// The gauge dot of the gyroscope mouse: an accent-coloured ball.
+QImage mouseDot() {
+    QImage image = canvas(22, 22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient ball(QPointF(8, 8), 12);
+    ball.setColorAt(0, QColor(255, 200, 140));
+    ball.setColorAt(1, ACCENT);
+    p.setPen(QPen(QColor(120, 48, 0), 1.5));
+    p.setBrush(ball);
+    p.drawEllipse(QPointF(11, 11), 9.5, 9.5);
+    return image;
+}
+
 QImage moodraBackdrop() {
     QImage image = panel(912, 337, 14);
     QPainter p(&image);
@@ -324,6 +338,7 @@ int main(int argc, char** argv) {
         {"removeAction.png", [] { return icon('-'); }},
         {"editAction.png", [] { return icon('e'); }},
         {"mouse_emulator.png", [] { return mouseEmulator(); }},
+        {"mouse_dot.png", [] { return mouseDot(); }},
         {"moodra_backdrop.png", [] { return moodraBackdrop(); }},
     };
     for (const auto& [name, draw] : pictures) {
