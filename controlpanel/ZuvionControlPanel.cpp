@@ -1,9 +1,11 @@
 #include "controlpanel/ZuvionControlPanel.h"
 
+#include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/StatusText.h"
+#include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
@@ -41,9 +43,6 @@ namespace Zuvion {
 
 namespace {
 
-const char* const OPTIMIZATION_OVERLAY_TEXT =
-    "Unable to adjust sensitivity.  This detection was deactivated due to optimization settings.  You may "
-    "re-enable the detection by returning to the Optimization dialog (from the Tool menu).";
 const float STATUS_POINT_SIZE = 8.25f;
 
 struct StateDeleter {
@@ -153,6 +152,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connect(this, &ZuvionControlPanel::profileChanged, selectUserDialog, &QDialog::close);
 
     initZuvEngineSignals();
+    wireSuiteControls();
 
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowTitle(tr("IXEL Control Panel %1").arg(QString::fromStdString(hardwareConfig().version)));
@@ -200,7 +200,7 @@ void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
-    for (QWidget* dialog : {stateInspector, styleEditor, advancedDialog}) {
+    for (QWidget* dialog : std::initializer_list<QWidget*>{stateInspector, styleEditor, advancedDialog}) {
         if (dialog)
             dialog->deleteLater();
     }

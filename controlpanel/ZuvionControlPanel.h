@@ -32,6 +32,7 @@ class QTimer;
 
 namespace Zuvion {
 
+class AdvanceAlgoControlDialog;
 class AppPaths;
 class FileChooser;
 class FaciorSuiteWidget;
@@ -42,6 +43,9 @@ class MillisecondClock;
 class MoodraSuiteWidget;
 class PointerDevice;
 class Prompts;
+class ReplyEvent;
+class StyleSheetEditor;
+class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
 // dialogs, the clock of the wireless-signal and gyroscope stamps and of the
@@ -65,6 +69,13 @@ class ZuvionControlPanel : public QMainWindow {
 public:
     // The window's overlay stays up this long for the suite panels' refusals.
     static constexpr int PANEL_ERROR_MS = 3500;
+    // The overlay's first text, and what a refused sensitivity setting shows
+    // for SENSITIVITY_ERROR_MS.
+    static constexpr const char* OPTIMIZATION_OVERLAY_TEXT =
+        "Unable to adjust sensitivity.  This detection was deactivated due to optimization settings.  You "
+        "may "
+        "re-enable the detection by returning to the Optimization dialog (from the Tool menu).";
+    static constexpr int SENSITIVITY_ERROR_MS = 2000;
     // Weak signal must last this long after the last good state to switch the
     // suite tabs off; good signal this long after the last weak state to
     // switch them on again.
@@ -90,6 +101,9 @@ public:
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }
+    // The tool dialogs kept after their first use; null before it.
+    StyleSheetEditor* styleSheetEditor() const { return styleEditor; }
+    AdvanceAlgoControlDialog* advancedControlDialog() const { return advancedDialog; }
     QDialog* addUserWindow() const { return addUserDialog; }
     QDialog* selectUserWindow() const { return selectUserDialog; }
     Ui::addUserDialog& addUserForm() { return addUserDialogUi; }
@@ -181,11 +195,56 @@ public slots:
     void initDebugLogging();
     void on_actionEnableDebugLogging_triggered(bool checked);
 
+    // After the bridge carried out a remote client's request: the suite
+    // panels re-read what it may have changed.
+    void zuvComposerModeOnAfterReply(ReplyEvent* pReplyEvent);
+
+    // Tools and help.
+    void on_actionManage_Algorithm_triggered();
+    void on_actionAdvance_Control_triggered();
+    void on_actionEdit_Style_triggered();
+    void on_actionAbout_Control_Panel_triggered();
+    void on_actionZDK_API_Reference_triggered();
+    void on_moodraRecalibrateButton_clicked();
+
+    // The classic and the new Mentrix controls.
+    void on_mentrix_trainAction_comboBox_currentIndexChanged(int index);
+    void on_mentrix_activationSlider_valueChanged(int value);
+    void on_mentrix_resetCubeButton_clicked();
+    void on_mentrix_startTrainingButton_clicked();
+    void on_mentrix_clearTrainingButton_clicked();
+    void on_mentrix_neutralSamplingButton_clicked();
+    void on_mentrix_addActionButton_clicked();
+    void on_mentrix_removeActionButton_clicked();
+    void on_mentrix_editActionButton_clicked();
+    void on_mentrix_applyActionButton_clicked();
+    void on_mentrix_cancelActionButton_clicked();
+    void on_mentrix_enableSignatureCache_groupBox_clicked(bool checked);
+    void on_mentrixGoTrainingButton_2_clicked();
+    void on_NeutralTrainingButton_clicked();
+    void on_clearNeutralTrainingDataButton_clicked();
+    void on_mentrixGoTrainingButton_clicked();
+    void on_mentrixCancelTrainingButton_clicked();
+    void on_TrainMtxNeutralPushButton_clicked();
+    void on_ResetMtxNeutralPushButton_clicked();
+
+    // Controls that the suite panels connect themselves: nothing here.
+    void on_mentrix_signatureCacheSize_lineEdit_editingFinished();
+    void on_faciorStartTrainingButton_clicked();
+    void on_faciorClearTrainingButton_clicked();
+    void on_actionMouse_Emulator_triggered();
+    void on_trainedSigRadioBtn_toggled(bool checked);
+    void on_universalSigRadioBtn_toggled(bool checked);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showEmptyState();
+    // The Facior sensitivity sliders and key buttons and the four Mentrix
+    // sensitivity sliders, each a row of one table.
+    void wireSuiteControls();
+    QString aboutText();
     // The saved profile names; empty when there are none.
     QStringList savedNames();
     // After a failed save before a switch: whether to switch anyway.
@@ -219,8 +278,8 @@ private:
     QMap<int, bool> temporaryProfileDirty;
     // The tool dialogs, made on first use and kept; null until then.
     QWidget* stateInspector = nullptr;
-    QWidget* styleEditor = nullptr;
-    QWidget* advancedDialog = nullptr;
+    StyleSheetEditor* styleEditor = nullptr;
+    AdvanceAlgoControlDialog* advancedDialog = nullptr;
     // Stamps of the wireless-signal state machine; unset counts as long ago.
     std::optional<int64_t> lastGoodSignal;
     std::optional<int64_t> lastWeakSignal;

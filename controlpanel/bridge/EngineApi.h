@@ -59,6 +59,52 @@ public:
     // The diagnostic log.
     virtual int enableDiagnostics(const char* fileName, int enable, int reserved) = 0;
 
+    // Suite settings and training, for the bridge's wrappers.
+    virtual int faciorSetThreshold(unsigned int userId, int expression, int thresholdKind, int value) = 0;
+    virtual int faciorGetThreshold(unsigned int userId, int expression, int thresholdKind, int* value) = 0;
+    virtual int faciorSetTrainingControl(unsigned int userId, int control) = 0;
+    virtual int faciorSetTrainingAction(unsigned int userId, int expression) = 0;
+    virtual int faciorGetTrainingTime(unsigned int userId, unsigned int* milliseconds) = 0;
+    virtual int faciorGetTrainedSignatureActions(unsigned int userId, unsigned int* expressions) = 0;
+    virtual int faciorGetTrainedSignatureAvailable(unsigned int userId, int* available) = 0;
+    virtual int faciorSetSignatureType(unsigned int userId, int type) = 0;
+    virtual int faciorGetSignatureType(unsigned int userId, int* type) = 0;
+    virtual int mentrixSetActiveActions(unsigned int userId, unsigned int actions) = 0;
+    virtual int mentrixGetActiveActions(unsigned int userId, unsigned int* actions) = 0;
+    virtual int mentrixGetTrainingTime(unsigned int userId, unsigned int* milliseconds) = 0;
+    virtual int mentrixSetTrainingControl(unsigned int userId, int control) = 0;
+    virtual int mentrixSetTrainingAction(unsigned int userId, int action) = 0;
+    virtual int mentrixGetTrainedSignatureActions(unsigned int userId, unsigned int* actions) = 0;
+    virtual int mentrixGetOverallSkillRating(unsigned int userId, float* rating) = 0;
+    virtual int mentrixGetActionSkillRating(unsigned int userId, int action, float* rating) = 0;
+    virtual int mentrixSetActivationLevel(unsigned int userId, int level) = 0;
+    virtual int mentrixGetActivationLevel(unsigned int userId, int* level) = 0;
+    virtual int mentrixSetActionSensitivity(unsigned int userId, int action1, int action2, int action3,
+                                            int action4) = 0;
+    virtual int mentrixGetActionSensitivity(unsigned int userId, int* action1, int* action2, int* action3,
+                                            int* action4) = 0;
+    virtual int mentrixStartSamplingNeutral(unsigned int userId) = 0;
+    virtual int mentrixStopSamplingNeutral(unsigned int userId) = 0;
+    virtual int mentrixSetSignatureCaching(unsigned int userId, unsigned int enabled) = 0;
+    virtual int mentrixGetSignatureCaching(unsigned int userId, unsigned int* enabled) = 0;
+    virtual int mentrixSetSignatureSize(unsigned int userId, unsigned int size) = 0;
+    virtual int mentrixGetSignatureSize(unsigned int userId, unsigned int* size) = 0;
+    virtual int resetDetection(unsigned int userId, int suite, unsigned int detectionMask) = 0;
+
+    // Optimization. The records need no engine; the caller frees them.
+    virtual OptimizationParamHandle optimizationParamCreate() = 0;
+    virtual void optimizationParamFree(OptimizationParamHandle param) = 0;
+    virtual int optimizationParamGetVitalBits(OptimizationParamHandle param, int suite, int* vitalBits) = 0;
+    virtual int optimizationParamSetVitalBits(OptimizationParamHandle param, int suite,
+                                              unsigned int vitalBits) = 0;
+    virtual int optimizationEnable(OptimizationParamHandle param) = 0;
+    virtual int optimizationIsEnabled(bool* enabled) = 0;
+    virtual int optimizationDisable() = 0;
+    virtual int optimizationGetParam(OptimizationParamHandle param) = 0;
+
+    // The headset version (upper 16 bits) and the receiver version (lower).
+    virtual int hardwareGetVersion(unsigned int userId, unsigned int* version) = 0;
+
     // The request round trip of a remote client's request: whether an engine
     // instance exists, the hand-over of the request (the engine owns it from
     // then on) and the wait for its reply without a time limit. False from

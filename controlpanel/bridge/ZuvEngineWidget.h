@@ -37,6 +37,7 @@
 
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/GyroListener.h"
+#include "controlpanel/bridge/VitalAlgorithmLists.h"
 #include "engine/model/ProfileStore.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/state/ZuvState.h"
@@ -213,6 +214,57 @@ public:
     int pendingMentrixEvents(int headsetID) const;
     int pendingFaciorEvents(int headsetID) const;
 
+    // Suite settings, training and optimization. Each wrapper makes one
+    // engine call for the user and answers whether the engine said 0; an
+    // output is written only then. A change that succeeded is announced
+    // with internalStateChanged (after any training markers it leaves), a
+    // failure only through the answer.
+    bool faciorSetThreshold(int headsetID, int expression, int thresholdKind, int value);
+    bool faciorGetThreshold(int headsetID, int expression, int thresholdKind, int* value);
+    bool faciorSetTrainingAction(int headsetID, int expression);
+    // Leaves 2 Facior markers for control 1 (start), 1 for 2 to 5.
+    bool faciorSetTrainingControl(int headsetID, int control);
+    bool faciorSetSignatureType(int headsetID, int type);
+    bool faciorGetTrainedSignatureAvailable(int headsetID, int* available);
+    bool faciorGetSignatureType(int headsetID, int* type);
+    bool faciorGetTrainedSignatureActions(int headsetID, int* mask);
+    bool faciorGetTrainingTime(int headsetID, int* milliseconds);
+    bool mentrixStartSamplingNeutral(int headsetID);
+    // Leaves 1 Mentrix marker.
+    bool mentrixStopSamplingNeutral(int headsetID);
+    bool mentrixSetTrainingAction(int headsetID, int action);
+    // Leaves 2 Mentrix markers for control 1 (start), 1 for 2 to 5.
+    bool mentrixSetTrainingControl(int headsetID, int control);
+    // The engine's code itself (0 on success, then 1 Mentrix marker).
+    int mentrixSetActiveActions(int headsetID, int mask);
+    bool mentrixSetActivationLevel(int headsetID, int level);
+    bool mentrixSetActionSensitivity(int headsetID, int action1, int action2, int action3, int action4);
+    bool mentrixGetActiveActions(int headsetID, int* mask);
+    bool mentrixGetActivationLevel(int headsetID, int* level);
+    bool mentrixGetActionSensitivity(int headsetID, int* action1, int* action2, int* action3, int* action4);
+    bool mentrixGetTrainedSignatureActions(int headsetID, int* mask);
+    bool mentrixGetTrainingTime(int headsetID, unsigned int* milliseconds);
+    bool mentrixSetSignatureCaching(int headsetID, bool enabled);
+    bool mentrixGetSignatureCaching(int headsetID, bool* enabled);
+    bool mentrixSetSignatureSize(int headsetID, int count);
+    bool mentrixGetSignatureSize(int headsetID, int* count);
+    bool mentrixGetOverallSkillRating(int headsetID, float* rating);
+    bool mentrixGetActionSkillRating(int headsetID, int action, float* rating);
+    // A failure also sets lastErrorText.
+    bool resetDetection(int headsetID, int suite, unsigned int detectionBits);
+    // Optimization on for every user with the lists' bits as vital masks;
+    // announced for user -1.
+    bool enableOptimization(const VitalAlgorithmLists& lists);
+    bool disableOptimization();
+    bool isOptimizationEnabled(bool& enabled);
+    // Every candidate bit whose bit is set in the engine's vital mask of its
+    // suite replaces `lists`; on failure `lists` stays as it was.
+    bool getVitalAlgorithms(VitalAlgorithmLists& lists);
+    // Parameter access by group and key text (a write passes the value, a
+    // read an empty text to fill): the engine offers none, so it answers
+    // false, leaves `value` and reaches nothing. Virtual so that tests can
+    // play a bridge whose access answers.
+    virtual bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
     // The server's request callback (server thread; takes the event):
     // answers gyroscope requests from the records and queues every other
     // request to requestHandler.
@@ -328,6 +380,8 @@ private:
     // Copies the state into `kept` and answers true when `equal` found them
     // different (a null state never counts).
     static bool changed(ZuvStateHandle state, ZuvState* kept, int (*equal)(const ZuvState*, const ZuvState*));
+    // After a suite change: on success, the markers and the announcement.
+    bool changeDone(int code, int headsetID, int mentrixMarks = 0, int faciorMarks = 0);
     // The profile folder: the shared data folder, else the program's own,
     // else the working directory, with the profile folder made inside.
     static std::string locateProfileDirectory(AppPaths& paths);

@@ -6,6 +6,7 @@
 // arrival opens are answered by `userDialogs` (Cancel unless a test queued
 // another answer).
 
+#include "DialogDriving.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
@@ -63,18 +64,7 @@ protected:
 
     // Runs `work` on the modal dialog that the next action opens, once it is
     // up.
-    static void whenModal(std::function<void(QDialog*)> work) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, work] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            work(dialog);
-        });
-        poll->start(10);
-    }
+    static void whenModal(std::function<void(QDialog*)> work) { ZuvTest::whenModal(std::move(work)); }
 
     Ui::ZuvionControlPanelClass& ui() { return window->form(); }
     Zuvion::ZuvEngineWidget& bridge() { return *window->engine(); }

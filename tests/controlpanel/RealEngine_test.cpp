@@ -3,6 +3,8 @@
 // remote client of the panel, and a remote engine played by a test server
 // that speaks the remote-event protocol.
 
+#include "DialogDriving.h"
+#include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
@@ -37,6 +39,22 @@
 using namespace Zuvion;
 
 namespace {
+
+struct EngineSetting {
+    bool enabled = false;
+    int masks[3] = {0, 0, 0};
+};
+
+EngineSetting engineSetting() {
+    EngineSetting setting;
+    OptimizationParamHandle param = ZE_OptimizationParamCreate();
+    EXPECT_EQ(ZE_OptimizationGetParam(param), ZE_SUCCESS);
+    for (int suite = 0; suite < 3; ++suite)
+        ZE_OptimizationParamGetVitalBits(param, suite, &setting.masks[suite]);
+    ZE_OptimizationParamFree(param);
+    EXPECT_EQ(ZE_OptimizationIsEnabled(&setting.enabled), ZE_SUCCESS);
+    return setting;
+}
 
 class RealEngineTest : public ::testing::Test {
 protected:
@@ -275,6 +293,46 @@ TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     EXPECT_FALSE(window->isZuvComposerConnected());
     EXPECT_EQ(window->form().headsetSelect_ComboBox->count(), 0);
     EXPECT_FALSE(api.hasEngineInstance());
+}
+
+// The optimization dialog's choices become the engine's own setting.
+TEST_F(RealEngineTest, EnableThenUncheckingSmileLeavesTheEnginesFaciorMaskWithoutIt) {
+    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(5)), dir.file("short.csv"));
+    ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
+    open();
+    ASSERT_TRUE(api.hasEngineInstance());
+    ASSERT_FALSE(engineSetting().enabled);
+    bool worked = false;
+    ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
+        QTreeWidget* tree = dialog->form().optmization_treeWidget;
+        QTest::mouseClick(dialog->form().optimizationEnable_pushButton, Qt::LeftButton);
+        const QList<QTreeWidgetItem*> smile =
+            tree->findItems("FCR_SMILE", Qt::MatchExactly | Qt::MatchRecursive, 1);
+        ASSERT_EQ(smile.size(), 1);
+        ZuvTest::clickTreeCheckBox(tree, smile.first());
+        worked = smile.first()->checkState(0) == Qt::Unchecked;
+        QTest::mouseClick(dialog->form().okButton, Qt::LeftButton);
+    });
+    window->form().actionManage_Algorithm->trigger();
+    ASSERT_TRUE(worked);
+
+    const EngineSetting setting = engineSetting();
+    EXPECT_TRUE(setting.enabled);
+    EXPECT_EQ(setting.masks[0] & 128, 0) << "smile is no longer vital";
+    EXPECT_EQ(setting.masks[0], 4094 & ~128) << "every other Facior detection is";
+    EXPECT_EQ(setting.masks[1], 15);
+    EXPECT_EQ(setting.masks[2], 16382);
+
+    // Opened again, the dialog shows the engine's setting.
+    ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
+        EXPECT_EQ(dialog->form().optimizationEnable_pushButton->text(), "Disable");
+        const QList<QTreeWidgetItem*> smile = dialog->form().optmization_treeWidget->findItems(
+            "FCR_SMILE", Qt::MatchExactly | Qt::MatchRecursive, 1);
+        EXPECT_EQ(smile.first()->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(smile.first()->parent()->checkState(0), Qt::PartiallyChecked);
+        dialog->accept();
+    });
+    window->form().actionManage_Algorithm->trigger();
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 // the API.
 
 #include "controlpanel/bridge/EngineApi.h"
+#include "engine/model/OptimizationParam.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,7 +253,226 @@ public:
         return true;
     }
 
+    // ---- Suite settings, training, optimization and hardware ----
+    // A small engine of its own: the setters store what the getters read.
+    // Without a connection every call answers 0x500; a code in suiteCodes
+    // under the call's name answers that instead, and nothing is stored or
+    // written. Each call is noted in suiteCalls as its name, the user and
+    // its int inputs, for example "mentrixSetTrainingControl 0 1".
+    std::map<std::string, int> suiteCodes;
+    std::vector<std::string> suiteCalls;
+    std::map<int, int> faciorSensitivity; // expression bit -> 0..1000
+    int faciorTrainingAction = 0;
+    unsigned int faciorTrainingTime = 0;
+    unsigned int faciorTrainedActions = 0;
+    int faciorSignatureAvailable = 0;
+    int faciorSignatureType = 0;
+    unsigned int mentrixActiveActions = 1;
+    int mentrixTrainingAction = 0;
+    unsigned int mentrixTrainingTime = 0;
+    unsigned int mentrixTrainedActions = 0;
+    float mentrixOverallSkill = 0.0f;
+    std::map<int, float> mentrixActionSkill;
+    int mentrixActivationLevel = 4;
+    int mentrixSensitivity[4] = {5, 5, 5, 5};
+    bool mentrixSamplingNeutral = false;
+    unsigned int mentrixSignatureCaching = 0;
+    unsigned int mentrixSignatureSize = 20;
+    Zuvion::OptimizationParam_s optimization;
+    std::map<unsigned int, unsigned int> hardwareVersions;
+    int optimizationParamsCreated = 0;
+    int optimizationParamsFreed = 0;
+
+    int faciorSetThreshold(unsigned int userId, int expression, int kind, int value) override {
+        return set("faciorSetThreshold", userId, {expression, kind, value},
+                   [&] { faciorSensitivity[expression] = value; });
+    }
+    int faciorGetThreshold(unsigned int userId, int expression, int kind, int* value) override {
+        return get("faciorGetThreshold", userId, {expression, kind}, value, [&] {
+            const auto found = faciorSensitivity.find(expression);
+            return found == faciorSensitivity.end() ? 0 : found->second;
+        });
+    }
+    int faciorSetTrainingControl(unsigned int userId, int control) override {
+        return set("faciorSetTrainingControl", userId, {control}, [] {});
+    }
+    int faciorSetTrainingAction(unsigned int userId, int expression) override {
+        return set("faciorSetTrainingAction", userId, {expression},
+                   [&] { faciorTrainingAction = expression; });
+    }
+    int faciorGetTrainingTime(unsigned int userId, unsigned int* milliseconds) override {
+        return get("faciorGetTrainingTime", userId, {}, milliseconds, [&] { return faciorTrainingTime; });
+    }
+    int faciorGetTrainedSignatureActions(unsigned int userId, unsigned int* expressions) override {
+        return get("faciorGetTrainedSignatureActions", userId, {}, expressions,
+                   [&] { return faciorTrainedActions; });
+    }
+    int faciorGetTrainedSignatureAvailable(unsigned int userId, int* available) override {
+        return get("faciorGetTrainedSignatureAvailable", userId, {}, available,
+                   [&] { return faciorSignatureAvailable; });
+    }
+    int faciorSetSignatureType(unsigned int userId, int type) override {
+        return set("faciorSetSignatureType", userId, {type}, [&] { faciorSignatureType = type; });
+    }
+    int faciorGetSignatureType(unsigned int userId, int* type) override {
+        return get("faciorGetSignatureType", userId, {}, type, [&] { return faciorSignatureType; });
+    }
+    int mentrixSetActiveActions(unsigned int userId, unsigned int actions) override {
+        return set("mentrixSetActiveActions", userId, {static_cast<long long>(actions)},
+                   [&] { mentrixActiveActions = actions; });
+    }
+    int mentrixGetActiveActions(unsigned int userId, unsigned int* actions) override {
+        return get("mentrixGetActiveActions", userId, {}, actions, [&] { return mentrixActiveActions; });
+    }
+    int mentrixGetTrainingTime(unsigned int userId, unsigned int* milliseconds) override {
+        return get("mentrixGetTrainingTime", userId, {}, milliseconds, [&] { return mentrixTrainingTime; });
+    }
+    int mentrixSetTrainingControl(unsigned int userId, int control) override {
+        return set("mentrixSetTrainingControl", userId, {control}, [] {});
+    }
+    int mentrixSetTrainingAction(unsigned int userId, int action) override {
+        return set("mentrixSetTrainingAction", userId, {action}, [&] { mentrixTrainingAction = action; });
+    }
+    int mentrixGetTrainedSignatureActions(unsigned int userId, unsigned int* actions) override {
+        return get("mentrixGetTrainedSignatureActions", userId, {}, actions,
+                   [&] { return mentrixTrainedActions; });
+    }
+    int mentrixGetOverallSkillRating(unsigned int userId, float* rating) override {
+        return get("mentrixGetOverallSkillRating", userId, {}, rating, [&] { return mentrixOverallSkill; });
+    }
+    int mentrixGetActionSkillRating(unsigned int userId, int action, float* rating) override {
+        return get("mentrixGetActionSkillRating", userId, {action}, rating, [&] {
+            const auto found = mentrixActionSkill.find(action);
+            return found == mentrixActionSkill.end() ? 0.0f : found->second;
+        });
+    }
+    int mentrixSetActivationLevel(unsigned int userId, int level) override {
+        return set("mentrixSetActivationLevel", userId, {level}, [&] { mentrixActivationLevel = level; });
+    }
+    int mentrixGetActivationLevel(unsigned int userId, int* level) override {
+        return get("mentrixGetActivationLevel", userId, {}, level, [&] { return mentrixActivationLevel; });
+    }
+    int mentrixSetActionSensitivity(unsigned int userId, int a1, int a2, int a3, int a4) override {
+        return set("mentrixSetActionSensitivity", userId, {a1, a2, a3, a4}, [&] {
+            const int values[4] = {a1, a2, a3, a4};
+            std::copy(values, values + 4, mentrixSensitivity);
+        });
+    }
+    int mentrixGetActionSensitivity(unsigned int userId, int* a1, int* a2, int* a3, int* a4) override {
+        const int code = call("mentrixGetActionSensitivity", userId, {});
+        if (code != ZE_SUCCESS)
+            return code;
+        if (!a1 || !a2 || !a3 || !a4)
+            return ZE_INVALID_ARGUMENT;
+        *a1 = mentrixSensitivity[0];
+        *a2 = mentrixSensitivity[1];
+        *a3 = mentrixSensitivity[2];
+        *a4 = mentrixSensitivity[3];
+        return ZE_SUCCESS;
+    }
+    int mentrixStartSamplingNeutral(unsigned int userId) override {
+        return set("mentrixStartSamplingNeutral", userId, {}, [&] { mentrixSamplingNeutral = true; });
+    }
+    int mentrixStopSamplingNeutral(unsigned int userId) override {
+        return set("mentrixStopSamplingNeutral", userId, {}, [&] { mentrixSamplingNeutral = false; });
+    }
+    int mentrixSetSignatureCaching(unsigned int userId, unsigned int enabled) override {
+        return set("mentrixSetSignatureCaching", userId, {static_cast<long long>(enabled)},
+                   [&] { mentrixSignatureCaching = enabled; });
+    }
+    int mentrixGetSignatureCaching(unsigned int userId, unsigned int* enabled) override {
+        return get("mentrixGetSignatureCaching", userId, {}, enabled,
+                   [&] { return mentrixSignatureCaching; });
+    }
+    int mentrixSetSignatureSize(unsigned int userId, unsigned int size) override {
+        return set("mentrixSetSignatureSize", userId, {static_cast<long long>(size)},
+                   [&] { mentrixSignatureSize = size; });
+    }
+    int mentrixGetSignatureSize(unsigned int userId, unsigned int* size) override {
+        return get("mentrixGetSignatureSize", userId, {}, size, [&] { return mentrixSignatureSize; });
+    }
+    int resetDetection(unsigned int userId, int suite, unsigned int mask) override {
+        return set("resetDetection", userId, {suite, static_cast<long long>(mask)}, [] {});
+    }
+
+    // The records are the API's own, which need no engine.
+    OptimizationParamHandle optimizationParamCreate() override {
+        ++optimizationParamsCreated;
+        return ZE_OptimizationParamCreate();
+    }
+    void optimizationParamFree(OptimizationParamHandle param) override {
+        if (param)
+            ++optimizationParamsFreed;
+        ZE_OptimizationParamFree(param);
+    }
+    int optimizationParamGetVitalBits(OptimizationParamHandle param, int suite, int* vitalBits) override {
+        return ZE_OptimizationParamGetVitalBits(param, suite, vitalBits);
+    }
+    int optimizationParamSetVitalBits(OptimizationParamHandle param, int suite,
+                                      unsigned int vitalBits) override {
+        return ZE_OptimizationParamSetVitalBits(param, suite, vitalBits);
+    }
+    int optimizationEnable(OptimizationParamHandle param) override {
+        const int code = param
+                             ? call("optimizationEnable", 0,
+                                    {param->faciorVitalBits, param->moodraVitalBits, param->mentrixVitalBits})
+                             : ZE_INVALID_ARGUMENT;
+        if (code == ZE_SUCCESS) {
+            optimization = *param;
+            optimization.enabled = true;
+        }
+        return code;
+    }
+    int optimizationIsEnabled(bool* enabled) override {
+        return get("optimizationIsEnabled", 0, {}, enabled, [&] { return optimization.enabled; });
+    }
+    int optimizationDisable() override {
+        return set("optimizationDisable", 0, {}, [&] { optimization.enabled = false; });
+    }
+    int optimizationGetParam(OptimizationParamHandle param) override {
+        const int code = call("optimizationGetParam", 0, {});
+        if (code == ZE_SUCCESS && param)
+            *param = optimization;
+        return param ? code : ZE_INVALID_ARGUMENT;
+    }
+    int hardwareGetVersion(unsigned int userId, unsigned int* version) override {
+        return get("hardwareGetVersion", userId, {}, version, [&] {
+            const auto found = hardwareVersions.find(userId);
+            return found == hardwareVersions.end() ? 0u : found->second;
+        });
+    }
+
 private:
+    // Notes the call and answers its code.
+    int call(const std::string& name, unsigned int userId, std::initializer_list<long long> inputs) {
+        std::string line = name + " " + std::to_string(userId);
+        for (long long input : inputs)
+            line += " " + std::to_string(input);
+        suiteCalls.push_back(line);
+        if (!m_connected)
+            return ZE_NO_ENGINE;
+        const auto found = suiteCodes.find(name);
+        return found == suiteCodes.end() ? ZE_SUCCESS : found->second;
+    }
+    template <typename Store>
+    int set(const std::string& name, unsigned int userId, std::initializer_list<long long> inputs,
+            Store store) {
+        const int code = call(name, userId, inputs);
+        if (code == ZE_SUCCESS)
+            store();
+        return code;
+    }
+    template <typename T, typename Read>
+    int get(const std::string& name, unsigned int userId, std::initializer_list<long long> inputs, T* out,
+            Read read) {
+        const int code = call(name, userId, inputs);
+        if (code != ZE_SUCCESS)
+            return code;
+        if (!out)
+            return ZE_INVALID_ARGUMENT;
+        *out = static_cast<T>(read());
+        return ZE_SUCCESS;
+    }
     static const std::string* profileBytes(ZuvEngineEventHandle event) {
         return event ? event->getText() : nullptr;
     }

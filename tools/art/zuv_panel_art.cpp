@@ -24,9 +24,10 @@ const QColor PANEL_DARK(38, 36, 44);
 const QColor PANEL_EDGE(90, 86, 100);
 const QColor ACCENT(255, 102, 0);
 
+// The format follows the name's extension.
 bool save(const QImage& image, const QString& folder, const char* name) {
     const QString path = folder + "/" + name;
-    if (!image.save(path, "PNG")) {
+    if (!image.save(path)) {
         std::fprintf(stderr, "zuv_panel_art: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -293,6 +294,19 @@ QImage logo() {
     return image;
 }
 
+// The About box's picture: the logo's ring of three arcs on an opaque
+// ground (the bitmap format keeps no transparency).
+QImage aboutIcon() {
+    QImage image = canvas(64, 64, QColor(240, 240, 240));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int arc = 0; arc < 3; ++arc) {
+        p.setPen(QPen(arc == 1 ? ACCENT : QColor(90, 90, 100), 7, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(10, 10, 44, 44), (arc * 120 + 20) * 16, 80 * 16);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +354,7 @@ int main(int argc, char** argv) {
         {"mouse_emulator.png", [] { return mouseEmulator(); }},
         {"mouse_dot.png", [] { return mouseDot(); }},
         {"moodra_backdrop.png", [] { return moodraBackdrop(); }},
+        {"zuvion_icon.bmp", [] { return aboutIcon(); }},
     };
     for (const auto& [name, draw] : pictures) {
         if (!save(draw(), folder, name))

@@ -1,6 +1,8 @@
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/VitalAlgorithmLists.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/charts/ChartControlWidget.h"
 #include "controlpanel/suites/charts/MultiPenChart.h"
 #include "controlpanel/suites/moodra/MoodraObserver.h"
@@ -89,10 +91,21 @@ void MoodraSuiteWidget::refresh() {
     updateOptimizationOverlays();
 }
 
-// Until the bridge reports the optimisation setting, every overlay is hidden.
 void MoodraSuiteWidget::updateOptimizationOverlays() {
+    bool enabled = false;
+    if (!m_engineWidget || !m_engineWidget->isOptimizationEnabled(enabled) || !enabled) {
+        for (QWidget* overlay : qAsConst(m_overlays))
+            overlay->hide();
+        return;
+    }
+    // Lists that cannot be read leave every detection marked off.
+    VitalAlgorithmLists vital;
+    m_engineWidget->getVitalAlgorithms(vital);
     for (QWidget* overlay : qAsConst(m_overlays))
-        overlay->hide();
+        overlay->show();
+    for (int bit : vital.list(VitalAlgorithmLists::MOODRA))
+        for (QWidget* overlay : m_overlays.values(bit))
+            overlay->hide();
 }
 
 void MoodraSuiteWidget::onMoodraZuvStateChanged(int headsetID, ZuvStateHandle state) {

@@ -47,3 +47,15 @@ void FaciorSuiteWidget::onFaciorTrainingTriggered(bool inTraining) {
 }
 
 } // namespace Zuvion
+
+namespace Zuvion {
+
+void FaciorSuiteWidget::configureExpressionKeys(int expression) {
+    record("configureExpressionKeys", expression);
+}
+
+void FaciorSuiteWidget::setter(const char* name, double value, SetMode_t mode) {
+    record(QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(value).arg(static_cast<int>(mode)));
+}
+
+} // namespace Zuvion

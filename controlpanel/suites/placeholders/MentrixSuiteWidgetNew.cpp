@@ -6,6 +6,26 @@ void MentrixSuiteWidgetNew::syn() {
     record("syn");
 }
 
+void MentrixSuiteWidgetNew::onMentrixStartTraining(int user) {
+    record("onMentrixStartTraining", user);
+}
+
+void MentrixSuiteWidgetNew::onMentrixResetTraining(int user) {
+    record("onMentrixResetTraining", user);
+}
+
+void MentrixSuiteWidgetNew::cancelTraining(int user) {
+    record("cancelTraining", user);
+}
+
+void MentrixSuiteWidgetNew::prepareNeutralTraining() {
+    record("prepareNeutralTraining");
+}
+
+void MentrixSuiteWidgetNew::clearNeutralTrainingData() {
+    record("clearNeutralTrainingData");
+}
+
 void MentrixSuiteWidgetNew::onMentrixZuvStateChanged(int user, ZuvStateHandle state) {
     record("onMentrixZuvStateChanged", user, state);
 }

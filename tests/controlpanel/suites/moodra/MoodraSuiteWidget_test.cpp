@@ -251,6 +251,22 @@ TEST_F(MoodraTabTest, ResetLastZuvStateGoesOnWithAZeroedState) {
     EXPECT_EQ(newest(left()), QVector<double>({0.0, 0.0, 0.0}));
 }
 
+// The tab marks no detection, yet it follows the engine's optimization
+// state: the vital lists are read only while optimization is on.
+TEST_F(MoodraTabTest, TheOverlaysReadTheVitalListsOnlyUnderOptimization) {
+    const struct {
+        bool enabled;
+        std::vector<std::string> calls;
+    } cases[] = {{false, {"optimizationIsEnabled 0"}},
+                 {true, {"optimizationIsEnabled 0", "optimizationGetParam 0"}}};
+    for (const auto& c : cases) {
+        api.optimization.enabled = c.enabled;
+        api.suiteCalls.clear();
+        moodra().updateOptimizationOverlays();
+        EXPECT_EQ(api.suiteCalls, c.calls) << c.enabled;
+    }
+}
+
 TEST_F(MoodraTabTest, TheSubjectsKeepATitleAndAListOfActiveCharts) {
     MoodraSubject& subject = *moodra().leftSubject();
     EXPECT_EQ(subject.title(), "None");
