@@ -133,10 +133,7 @@ void MultiPenChart::redraw() {
     if (!m_times.isEmpty())
         prune(m_times.last());
     drawStoredSamples(m_span);
-    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, m_span);
-    m_plot->replot();
-    if (!m_needsFullRedraw)
-        takeSnapshotFromCanvas();
+    replotWindow(m_span);
 }
 
 void MultiPenChart::setTimeSpan(double seconds) {

@@ -93,11 +93,15 @@ void RealTimeChart::setTimeSpan(double seconds) {
         prune(m_times.last());
         drawStoredSamples(seconds);
     }
-    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, seconds);
+    replotWindow(seconds);
+    m_span = seconds;
+}
+
+void RealTimeChart::replotWindow(double span) {
+    m_plot->setAxisScale(QwtPlot::xBottom, 0.0, span);
     m_plot->replot();
     if (!m_needsFullRedraw)
         takeSnapshotFromCanvas();
-    m_span = seconds;
 }
 
 void RealTimeChart::drawStoredSamples(double span) {

@@ -100,6 +100,9 @@ protected:
     // Gives every curve the points of the stored samples, the newest at x =
     // `span` (no points when nothing is stored).
     void drawStoredSamples(double span);
+    // Sets the x axis to 0..span and replots; once scrolling, the snapshot
+    // then starts again from the replotted canvas.
+    void replotWindow(double span);
     // The snapshot becomes a copy of what the canvas shows now, painting the
     // canvas first so that a replot has reached its backing store.
     void takeSnapshotFromCanvas();
