@@ -41,6 +41,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UserDialogs.h"
 
+#include "GuiBenchmarkMain.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -248,12 +250,4 @@ BENCHMARK(BM_RemoteClientThroughput)->UseManualTime()->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZUV_GUI_BENCHMARK_MAIN()

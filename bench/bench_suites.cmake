@@ -1,1 +1,12 @@
-zuv_benchmark(bench_suites SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_suites.cpp LIBS zuv_zuvkey)
+# The suite panels' work per state: ZuvKey's mapping evaluation; with the GUI
+# also the real-time charts and the Moodra tab (then the program runs a
+# QApplication, on a display when there is one).
+if(ZUV_BUILD_GUI)
+  zuv_benchmark(bench_suites SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_suites.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bench_suites_charts.cpp LIBS zuv_zuvkey zuv_controlpanel Qt5::Widgets Qt5::Test)
+  if(TARGET bench_suites)
+    target_compile_definitions(bench_suites PRIVATE ZUV_BENCH_SUITES_GUI)
+  endif()
+else()
+  zuv_benchmark(bench_suites SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_suites.cpp LIBS zuv_zuvkey)
+endif()

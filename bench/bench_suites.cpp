@@ -133,4 +133,7 @@ BENCHMARK(BM_ZuvKeyMappingEvaluation)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// With the GUI, the charts' file holds main: they need a QApplication.
+#ifndef ZUV_BENCH_SUITES_GUI
 BENCHMARK_MAIN();
+#endif

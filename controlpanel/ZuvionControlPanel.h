@@ -58,9 +58,10 @@ class StyleSheetEditor;
 class ZuvEngineWidget;
 
 // What the window works with: the engine, the message boxes, the file
-// dialogs, the clock of the wireless-signal and gyroscope stamps, the data
-// folders in which the users' profiles are kept, the system pointer and
-// where remote clients are served. All must outlive the window.
+// dialogs, the clock of the wireless-signal and gyroscope stamps and of the
+// Moodra charts, the data folders in which the users' profiles are kept, the
+// system pointer and where remote clients are served. All must outlive the
+// window.
 struct ControlPanelServices {
     EngineApi& engine;
     Prompts& prompts;

@@ -10,7 +10,7 @@
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -7,7 +7,6 @@
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "platform/ScriptedAppPaths.h"
 #include "support/DebugLines.h"
 #include "support/EventLoop.h"
@@ -117,9 +116,9 @@ protected:
     ZuvTest::RecordingPrompts prompts;
     DataFolder data;
     ScriptedAccessBridge bridge{api, data.paths};
-    MoodraSuiteWidget moodra{nullptr, nullptr, nullptr};
     FaciorSuiteWidget facior{nullptr, nullptr, nullptr};
-    AdvanceAlgoControlDialog dialog{&bridge, &moodra, &facior, prompts};
+    // The dialog keeps the Moodra tab's controller but never calls it.
+    AdvanceAlgoControlDialog dialog{&bridge, nullptr, &facior, prompts};
 };
 
 TEST_F(AdvancedDialogTest, TheFormHasItsFourTabsFieldsAndChannels) {
@@ -307,9 +306,8 @@ TEST(AdvancedDialogRefusedTest, WithTheBridgesOwnAccessEveryRowIsYellowAndNoBoxI
     DataFolder data;
     ZuvEngineWidget bridge{api, data.paths};
     ASSERT_TRUE(bridge.connectEngine());
-    MoodraSuiteWidget moodra{nullptr, nullptr, nullptr};
     FaciorSuiteWidget facior{nullptr, nullptr, nullptr};
-    AdvanceAlgoControlDialog dialog{&bridge, &moodra, &facior, prompts};
+    AdvanceAlgoControlDialog dialog{&bridge, nullptr, &facior, prompts};
     dialog.form().mentrix_channelSelection_tableWidget->item(0, 1)->setCheckState(Qt::Checked);
     QTest::mouseClick(dialog.form().addParam_pushButton, Qt::LeftButton);
     dialog.refreshAndShow();

@@ -9,12 +9,14 @@
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Zuvion;
 
@@ -71,14 +73,26 @@ protected:
     }
     void clearPanelCalls() {
         window->faciorSuite()->clearCalls();
-        window->moodraSuite()->clearCalls();
         window->mentrixSuite()->clearCalls();
     }
-    // The three panels were told, in order, to redraw their optimization state.
+    // The engine calls since the last optimization change sent, that change
+    // first; empty when none was sent.
+    std::vector<std::string> callsSinceLastChange() const {
+        const auto change =
+            std::find_if(api.suiteCalls.rbegin(), api.suiteCalls.rend(), [](const std::string& c) {
+                return c.rfind("optimizationEnable", 0) == 0 || c.rfind("optimizationDisable", 0) == 0;
+            });
+        if (change == api.suiteCalls.rend())
+            return {};
+        return {std::next(change).base(), api.suiteCalls.end()};
+    }
+    // The three panels were told to redraw their optimization state; the
+    // Moodra tab does so by asking the engine after the change.
     void expectPanelsUpdated() {
         EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
-        EXPECT_EQ(window->moodraSuite()->calls(), QStringList{"updateOptimizationOverlays"});
         EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
+        const std::vector<std::string> since = callsSinceLastChange();
+        EXPECT_NE(std::find(since.begin(), since.end(), "optimizationIsEnabled 0"), since.end());
     }
 };
 
@@ -186,7 +200,8 @@ TEST_F(OptimizationDialogTest, SwitchingOffChecksEveryDetectionAndLeavesThePartl
         EXPECT_EQ(suiteRow(dialog, 0)->checkState(0), Qt::PartiallyChecked);
     });
     EXPECT_FALSE(api.optimization.enabled);
-    EXPECT_EQ(api.suiteCalls.back(), "optimizationDisable 0");
+    ASSERT_FALSE(callsSinceLastChange().empty());
+    EXPECT_EQ(callsSinceLastChange().front(), "optimizationDisable 0");
     EXPECT_TRUE(prompts.boxes.empty());
     expectPanelsUpdated();
 }

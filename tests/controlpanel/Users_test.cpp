@@ -7,7 +7,6 @@
 
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
 #include "support/ProfileFolder.h"
@@ -418,7 +417,6 @@ TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
 TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {
     plugInHeadset(0);
     window->faciorSuite()->clearCalls();
-    window->moodraSuite()->clearCalls();
     window->mentrixSuite()->clearCalls();
     ZuvEngineEvent changed;
     changed.setInternalStateChanged(0);
@@ -426,7 +424,6 @@ TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryPro
     pump();
     EXPECT_EQ(window->mentrixSuite()->calls(), (QStringList{"syn", "updateVitalStatus"}));
     EXPECT_EQ(window->faciorSuite()->calls(), (QStringList{"syncWithEngine", "updateOptimizationOverlays"}));
-    EXPECT_EQ(window->moodraSuite()->calls(), (QStringList{"refresh", "updateOptimizationOverlays"}));
     EXPECT_TRUE(window->isTemporaryProfileDirty(0));
 }
 

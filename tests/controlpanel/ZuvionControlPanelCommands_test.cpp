@@ -10,7 +10,6 @@
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 #include "support/DebugLines.h"
 
@@ -41,8 +40,7 @@ protected:
             panel->clearCalls();
     }
     std::vector<PlaceholderPanel*> panels() {
-        return {window->faciorSuite(), window->moodraSuite(), window->mentrixSuite(),
-                window->mentrixSuiteNew()};
+        return {window->faciorSuite(), window->mentrixSuite(), window->mentrixSuiteNew()};
     }
     // Triggers the action and answers with the text and title of the modal
     // box it shows, after keeping its picture; the box is closed with Ok.
@@ -190,6 +188,7 @@ TEST_F(CommandsTest, ARefusedActivationLevelShowsTheOverlayForTwoSecondsAndRerea
 
 TEST_F(CommandsTest, ResetCalibrationResetsEveryMoodraDetectionOrNamesTheFailure) {
     openAllPages(1);
+    api.suiteCalls.clear(); // what the tabs read when the headset came
     ui().moodraRecalibrateButton->click();
     EXPECT_EQ(api.suiteCalls, std::vector<std::string>{"resetDetection 1 1 0"});
     EXPECT_TRUE(prompts.boxes.empty());
@@ -202,24 +201,31 @@ TEST_F(CommandsTest, ResetCalibrationResetsEveryMoodraDetectionOrNamesTheFailure
                                      "<p>ZuvEngine was unable to reset one or more detections.</p>");
 }
 
+// The Moodra tab rereads the optimization state from the engine (and, with
+// optimization on, the vital lists) to bring its overlays up to date.
 TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
+    api.optimization.enabled = true;
+    const std::vector<std::string> moodraReads = {"optimizationIsEnabled 0", "optimizationGetParam 0"};
     clearPanelCalls();
+    api.suiteCalls.clear();
     ReplyEvent parameter(SET_PARAMETER, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&parameter);
     EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"syn"});
     EXPECT_EQ(window->mentrixSuiteNew()->calls(), QStringList{"syn"});
     EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"syncWithEngine"});
-    EXPECT_EQ(window->moodraSuite()->calls(), QStringList{"refresh"});
+    EXPECT_EQ(api.suiteCalls, moodraReads);
 
     clearPanelCalls();
+    api.suiteCalls.clear();
     ReplyEvent optimization(SET_OPTIMIZATION, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&optimization);
     EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
     EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
-    EXPECT_EQ(window->moodraSuite()->calls(), QStringList{"updateOptimizationOverlays"});
+    EXPECT_EQ(api.suiteCalls, moodraReads);
     EXPECT_TRUE(window->mentrixSuiteNew()->calls().isEmpty());
 
     clearPanelCalls();
+    api.suiteCalls.clear();
     for (int type : {int(GET_PARAMETER), int(GET_OPTIMIZATION), int(GYRO_DELTA), -1}) {
         ReplyEvent other(type, ZE_SUCCESS);
         window->zuvComposerModeOnAfterReply(&other);
@@ -227,6 +233,7 @@ TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
     window->zuvComposerModeOnAfterReply(nullptr);
     for (PlaceholderPanel* panel : panels())
         EXPECT_TRUE(panel->calls().isEmpty());
+    EXPECT_TRUE(api.suiteCalls.empty());
 }
 
 TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAgain) {

@@ -10,7 +10,7 @@
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/placeholders/MoodraSuiteWidget.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,8 +76,9 @@ TEST_F(PanelTest, StartsConnectedWithTheHeadsetSetupPageOnly) {
     EXPECT_TRUE(ui().actionEnableDebugLogging->isChecked());
     EXPECT_EQ(api.diagnostics, (std::vector<std::pair<std::string, int>>{{"ZDK-Debug-Log.txt", 1}}));
     for (PlaceholderPanel* panel : std::initializer_list<PlaceholderPanel*>{
-             window->faciorSuite(), window->moodraSuite(), window->mentrixSuite(), window->mentrixSuiteNew()})
+             window->faciorSuite(), window->mentrixSuite(), window->mentrixSuiteNew()})
         EXPECT_EQ(panel->engineWidget(), window->engine());
+    EXPECT_EQ(window->moodraSuite()->engineWidget(), window->engine());
 }
 
 TEST_F(PanelTest, AnEngineThatCannotStartIsShownAndTheWindowStaysUp) {
