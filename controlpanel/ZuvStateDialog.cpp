@@ -1,5 +1,7 @@
 #include "controlpanel/ZuvStateDialog.h"
 
+#include "controlpanel/ZuvStatePlotter.h"
+
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -179,7 +181,20 @@ ZuvStateDialog::ZuvStateDialog(QWidget* parent, const MillisecondClock& clock)
     resize(qMax(width(), needed), height());
 }
 
-ZuvStateDialog::~ZuvStateDialog() = default;
+ZuvStateDialog::~ZuvStateDialog() {
+    // Each plot window clears its row's box as it goes: they go while the
+    // rows are still there.
+    qDeleteAll(findChildren<ZuvStatePlotter*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+QList<ZuvStatePlotter*> ZuvStateDialog::plotters() const {
+    QList<ZuvStatePlotter*> open;
+    for (ZuvStatePlotter* plotter : findChildren<ZuvStatePlotter*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (plotter->isOpen())
+            open.append(plotter);
+    }
+    return open;
+}
 
 void ZuvStateDialog::updateState(const ZuvState* state) {
     if (!state)
@@ -200,6 +215,20 @@ void ZuvStateDialog::updateState(const ZuvState* state) {
 void ZuvStateDialog::on_zuvStateTreeWidget_itemClicked(QTreeWidgetItem* item, int column) {
     if (column != PLOT_COLUMN || !item)
         return;
+    if (item->data(PLOT_COLUMN, Qt::CheckStateRole).isValid() &&
+        item->checkState(PLOT_COLUMN) == Qt::Checked) {
+        // A click beside a box that is already checked changes nothing: the
+        // row keeps the one window it has.
+        for (const ZuvStatePlotter* plotter : plotters()) {
+            if (plotter->plottedRow() == item)
+                return;
+        }
+        auto* plotter = new ZuvStatePlotter(item, this);
+        connect(this, &ZuvStateDialog::valueUpdated, plotter, &ZuvStatePlotter::updateValue);
+        plotter->show();
+        return;
+    }
+    // The windows of unchecked rows close on this update.
     emit valueUpdated(lastTime);
 }
 

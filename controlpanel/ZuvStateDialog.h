@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace Zuvion {
 
+class ZuvStatePlotter;
+
 class ZuvStateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ public:
 
     // Shows the record; nothing for null.
     void updateState(const ZuvState* state);
+
+    // The open plot windows, in the order they were opened.
+    QList<ZuvStatePlotter*> plotters() const;
 
     // The tree rows in table order.
     const QList<QTreeWidgetItem*>& rowItems() const { return rows; }

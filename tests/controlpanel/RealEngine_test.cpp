@@ -8,9 +8,11 @@
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/ZuvStateDialog.h"
+#include "controlpanel/ZuvStatePlotter.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/charts/RealTimeChart.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
@@ -131,8 +133,8 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
 }
 
 // The inspector follows the selected headset of a played recording: its
-// record time grows from update to update.
-TEST_F(RealEngineTest, TheInspectorFollowsThePlayedHeadset) {
+// record time grows from update to update, and so does a plot of it.
+TEST_F(RealEngineTest, TheInspectorAndAPlotFollowThePlayedHeadset) {
     Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(20)), dir.file("short.csv"));
     ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
     open();
@@ -150,6 +152,22 @@ TEST_F(RealEngineTest, TheInspectorFollowsThePlayedHeadset) {
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     EXPECT_EQ(time->text(1), QString::number(times.last(), 'g', 6));
     EXPECT_FALSE(inspector->form().zuvStateQuerySpeed->text().isEmpty());
+
+    // A plot of the record time draws a rising line.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget, time);
+    ASSERT_EQ(inspector->plotters().size(), 1);
+    ZuvStatePlotter* plotter = inspector->plotters().first();
+    QLineEdit* yMax = plotter->form().maxValueLineEdit;
+    yMax->selectAll();
+    QTest::keyClicks(yMax, "100");
+    RealTimeChart* chart = plotter->realTimeChart();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return chart->times().size() >= 10; }, 10000));
+    const QList<double> values = chart->values(0);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.last(), values.first());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], chart->times()[i], 1e-3) << "the record time against itself";
 }
 
 // A headset's first user, end to end: the add-user dialog names it, its

@@ -5,12 +5,21 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/ZuvStateDialog.h"
+#include "controlpanel/ZuvStatePlotter.h"
+#include "controlpanel/suites/charts/RealTimeChart.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
+
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
 
 using namespace Zuvion;
 
@@ -167,6 +176,150 @@ TEST(InspectorClock, CountsFromTheStartOfTheProgram) {
     EXPECT_GE(ZuvStateDialog::uptimeClock().nowMs(), first);
 }
 
+// The plot windows of checked rows, opened, fed and closed through the
+// inspector's tree and their own widgets.
+class Plotters : public Inspector {
+protected:
+    void SetUp() override {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+    // Checks or unchecks the row's box as a user does; the plot window the
+    // check opens, or null.
+    ZuvStatePlotter* click(const QString& parent, const QString& label) {
+        QTreeWidgetItem* item = row(parent, label);
+        EXPECT_NE(item, nullptr) << label.toStdString();
+        if (!item)
+            return nullptr;
+        ZuvTest::clickPlotBox(tree(), item);
+        for (ZuvStatePlotter* plotter : dialog.plotters()) {
+            if (plotter->plottedRow() == item)
+                return plotter;
+        }
+        return nullptr;
+    }
+    // Shows a record of this time and meditation score.
+    void update(float time, float meditation) {
+        ZuvState state = emptyState();
+        state.timeFromStart = time;
+        state.meditationScore = meditation;
+        dialog.updateState(&state);
+    }
+    static void setText(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    static std::pair<double, double> yRange(const QwtPlot* plot) {
+        const QwtScaleDiv& scale = plot->axisScaleDiv(QwtPlot::yLeft);
+        return {scale.lowerBound(), scale.upperBound()};
+    }
+    static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    int plotWindows() { return dialog.findChildren<ZuvStatePlotter*>().size(); }
+};
+
+TEST_F(Plotters, ACheckedRowGetsAPlotOfItsValueThatTheRangeFieldsRescale) {
+    ZuvStatePlotter* plotter = click("Moodra", "meditationScore");
+    ASSERT_NE(plotter, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter));
+    EXPECT_EQ(plotter->windowTitle(), "meditationScore");
+    EXPECT_EQ(plotter->objectName(), "ZuvStatePlotterDialog");
+    EXPECT_EQ(plotter->size(), QSize(504, 229));
+    EXPECT_EQ(plotter->minimumSize(), QSize(504, 229));
+    EXPECT_EQ(plotter->maximumSize(), QSize(504, 229));
+    EXPECT_EQ(plotter->parent(), &dialog);
+    QwtPlot* plot = plotter->form().zuvStatePlot;
+    EXPECT_FALSE(plot->axisEnabled(QwtPlot::xBottom));
+    EXPECT_EQ(plot->canvasBackground().color(), QColor(Qt::white));
+    EXPECT_EQ(yRange(plot), std::make_pair(0.0, 1.0));
+    RealTimeChart* chart = plotter->realTimeChart();
+    EXPECT_EQ(chart->title(), "ZuvState Plot");
+    EXPECT_EQ(chart->curveCount(), 1);
+    EXPECT_EQ(chart->timeSpan(), 10.0);
+
+    // One point per update, at the record's time, of the value the row shows.
+    update(1.0f, 0.25f);
+    update(2.0f, 0.5f);
+    update(3.0f, 0.75f);
+    EXPECT_EQ(chart->times(), (QList<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(chart->values(0), (QList<double>{0.25, 0.5, 0.75}));
+
+    setText(plotter->form().maxValueLineEdit, "2");
+    EXPECT_EQ(yRange(plot), std::make_pair(0.0, 2.0));
+    EXPECT_TRUE(chart->times().isEmpty());
+    update(4.0f, 1.5f);
+    setText(plotter->form().minValueLineEdit, "low"); // no number: 0
+    EXPECT_EQ(yRange(plot), std::make_pair(0.0, 2.0));
+    EXPECT_TRUE(chart->times().isEmpty());
+    setText(plotter->form().minValueLineEdit, "-1");
+    EXPECT_EQ(yRange(plot), std::make_pair(-1.0, 2.0));
+
+    // A record time that goes back (another user) starts the curve again.
+    update(8.0f, 0.5f);
+    update(9.0f, 0.5f);
+    update(2.0f, 1.0f);
+    EXPECT_EQ(chart->times(), QList<double>{2.0});
+    EXPECT_EQ(chart->values(0), QList<double>{1.0});
+}
+
+TEST_F(Plotters, UncheckingClosesThatPlotAndTheOthersHearTheLatestTime) {
+    ZuvStatePlotter* meditation = click("Moodra", "meditationScore");
+    ZuvStatePlotter* time = click("ZuvEngine", "timeFromStart");
+    ASSERT_NE(meditation, nullptr);
+    ASSERT_NE(time, nullptr);
+    update(1.0f, 0.5f);
+    update(2.0f, 0.5f);
+    QSignalSpy times(&dialog, &ZuvStateDialog::valueUpdated);
+    QPointer<ZuvStatePlotter> gone = meditation;
+
+    EXPECT_EQ(click("Moodra", "meditationScore"), nullptr);
+    ASSERT_EQ(times.size(), 1);
+    EXPECT_EQ(times[0][0].toDouble(), 2.0);
+    EXPECT_FALSE(gone->isVisible());
+    deleteClosed();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(dialog.plotters(), QList<ZuvStatePlotter*>{time});
+    EXPECT_EQ(row("ZuvEngine", "timeFromStart")->checkState(2), Qt::Checked);
+}
+
+TEST_F(Plotters, CheckUncheckCheckLeavesOnePlotAndClosingOneClearsItsBox) {
+    ASSERT_NE(click("Facior", "leftEyelid"), nullptr);
+    EXPECT_EQ(click("Facior", "leftEyelid"), nullptr);
+    ZuvStatePlotter* again = click("Facior", "leftEyelid");
+    ASSERT_NE(again, nullptr);
+    deleteClosed();
+    EXPECT_EQ(plotWindows(), 1);
+    EXPECT_EQ(dialog.plotters(), QList<ZuvStatePlotter*>{again});
+
+    // A click beside a checked box changes nothing.
+    QTreeWidgetItem* item = row("Facior", "leftEyelid");
+    const QRect cell = tree().visualItemRect(item);
+    QTest::mouseClick(
+        tree().viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(tree().header()->sectionViewportPosition(2) + tree().header()->sectionSize(2) - 3,
+               cell.center().y()));
+    EXPECT_EQ(item->checkState(2), Qt::Checked);
+    EXPECT_EQ(plotWindows(), 1);
+
+    // Its own Close button closes it and clears the row's box.
+    QTest::mouseClick(again->form().okButton, Qt::LeftButton);
+    deleteClosed();
+    EXPECT_EQ(plotWindows(), 0);
+    EXPECT_EQ(item->checkState(2), Qt::Unchecked);
+}
+
+TEST_F(Plotters, AnInspectorGoesWithItsPlotsOpen) {
+    auto* inspector = new ZuvStateDialog(nullptr, clock);
+    inspector->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    for (const char* label : {"leftEyelid", "rightEyelid"})
+        ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget,
+                              ZuvTest::inspectorRow(*inspector, "Facior", label));
+    ASSERT_EQ(inspector->plotters().size(), 2);
+    QPointer<ZuvStatePlotter> first = inspector->plotters().at(0);
+    delete inspector;
+    EXPECT_TRUE(first.isNull());
+}
+
 class InspectorWindow : public ZuvTest::PanelFixture {
 protected:
     void plugInHeadset(unsigned user) {
@@ -223,7 +376,9 @@ TEST_F(InspectorWindow, FollowsTheSelectedHeadsetWhileItIsShown) {
     EXPECT_EQ(shownTime(), "8");
 }
 
-TEST_F(InspectorWindow, AStateOnScreen) {
+// The inspector showing a record and a plot of its meditation score, kept as
+// X server pictures.
+TEST_F(InspectorWindow, AStateAndAPlotOnScreen) {
     showActive();
     ui().actionShow_ZuvState->trigger();
     ZuvStateDialog* inspector = window->zuvStateInspector();
@@ -241,15 +396,43 @@ TEST_F(InspectorWindow, AStateOnScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
     QTest::qWait(100);
     EXPECT_TRUE(keepScreenshot("zuv_state_inspector"));
+
+    QTreeWidget& tree = *inspector->form().zuvStateTreeWidget;
+    ZuvTest::clickPlotBox(tree, ZuvTest::inspectorRow(*inspector, "Moodra", "meditationScore"));
+    ASSERT_EQ(inspector->plotters().size(), 1);
+    ZuvStatePlotter* plotter = inspector->plotters().first();
+    plotter->move(window->geometry().left(), window->frameGeometry().bottom() + 10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter));
+    QTest::qWait(50);
+    // A slow wave in the first half of the plot's ten seconds, then a steady
+    // rise.
+    for (int i = 0; i <= 160; ++i) {
+        const double t = 42.75 + i * 0.05;
+        state.timeFromStart = static_cast<float>(t);
+        state.meditationScore =
+            static_cast<float>(i < 80 ? 0.5 + 0.35 * std::sin(i * 0.15) : 0.15 + (i - 80) * 0.0095);
+        inspector->updateState(&state);
+    }
+    EXPECT_GT(plotter->realTimeChart()->times().size(), 100);
+    QTest::qWait(100);
+    EXPECT_TRUE(keepScreenshot("zuv_state_plotter"));
 }
 
-TEST_F(InspectorWindow, ClosingTheWindowTakesTheInspectorWithIt) {
+TEST_F(InspectorWindow, ClosingTheWindowTakesTheInspectorAndItsPlotsWithIt) {
     showActive();
     ui().actionShow_ZuvState->trigger();
-    ASSERT_NE(window->zuvStateInspector(), nullptr);
+    ZuvStateDialog* inspector = window->zuvStateInspector();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    for (const char* label : {"meditationScore", "instGrad"})
+        ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget,
+                              ZuvTest::inspectorRow(*inspector, "Moodra", label));
+    ASSERT_EQ(inspector->plotters().size(), 2);
+    QPointer<ZuvStatePlotter> plot = inspector->plotters().at(1);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->zuvStateInspector(), nullptr);
+    EXPECT_TRUE(plot.isNull());
 }
 
 } // namespace
