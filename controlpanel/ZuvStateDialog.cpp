@@ -16,9 +16,6 @@ namespace Zuvion {
 
 namespace {
 
-constexpr int LABEL_COLUMN = 0;
-constexpr int VALUE_COLUMN = 1;
-constexpr int PLOT_COLUMN = 2;
 constexpr int TIME_OFFSET = 312;
 static_assert(offsetof(ZuvState, timeFromStart) == TIME_OFFSET, "the record time is at byte 312");
 

@@ -30,6 +30,11 @@ class ZuvStatePlotter;
 class ZuvStateDialog : public QDialog {
     Q_OBJECT
 public:
+    // The tree's columns: a row's label, its value, its "Plot" box.
+    static constexpr int LABEL_COLUMN = 0;
+    static constexpr int VALUE_COLUMN = 1;
+    static constexpr int PLOT_COLUMN = 2;
+
     // One row of the tree: a suite or a group row (no field) or a value row
     // with its field's byte offset in the record.
     struct Row {

@@ -1,5 +1,6 @@
 #include "controlpanel/ZuvStatePlotter.h"
 
+#include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/suites/charts/RealTimeChart.h"
 
 #include <QTreeWidgetItem>
@@ -11,10 +12,10 @@ namespace Zuvion {
 
 namespace {
 
-constexpr int LABEL_COLUMN = 0;
-constexpr int VALUE_COLUMN = 1;
-constexpr int PLOT_COLUMN = 2;
 constexpr double SPAN_SECONDS = 10.0;
+constexpr int LABEL_COLUMN = ZuvStateDialog::LABEL_COLUMN;
+constexpr int VALUE_COLUMN = ZuvStateDialog::VALUE_COLUMN;
+constexpr int PLOT_COLUMN = ZuvStateDialog::PLOT_COLUMN;
 
 } // namespace
 

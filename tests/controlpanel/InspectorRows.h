@@ -27,7 +27,7 @@ inline QTreeWidgetItem* inspectorRow(const Zuvion::ZuvStateDialog& inspector, co
 // into view first; a box outside the tree's view (scrolled away sideways)
 // fails the test.
 inline void clickPlotBox(QTreeWidget& tree, QTreeWidgetItem* item) {
-    constexpr int PLOT_COLUMN = 2;
+    constexpr int PLOT_COLUMN = Zuvion::ZuvStateDialog::PLOT_COLUMN;
     tree.scrollToItem(item);
     QStyleOptionViewItem option;
     option.initFrom(&tree);
@@ -39,6 +39,13 @@ inline void clickPlotBox(QTreeWidget& tree, QTreeWidgetItem* item) {
     const QRect box = tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree);
     EXPECT_TRUE(tree.viewport()->rect().contains(box)) << "the Plot box is out of sight";
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+// The same for the row labelled `label` under the row labelled `parent`.
+inline void clickPlotBox(Zuvion::ZuvStateDialog& inspector, const QString& parent, const QString& label) {
+    QTreeWidgetItem* item = inspectorRow(inspector, parent, label);
+    ASSERT_NE(item, nullptr) << label.toStdString();
+    clickPlotBox(*inspector.form().zuvStateTreeWidget, item);
 }
 
 } // namespace ZuvTest

@@ -311,9 +311,8 @@ TEST_F(Plotters, AnInspectorGoesWithItsPlotsOpen) {
     auto* inspector = new ZuvStateDialog(nullptr, clock);
     inspector->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
-    for (const char* label : {"leftEyelid", "rightEyelid"})
-        ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget,
-                              ZuvTest::inspectorRow(*inspector, "Facior", label));
+    ZuvTest::clickPlotBox(*inspector, "Facior", "leftEyelid");
+    ZuvTest::clickPlotBox(*inspector, "Facior", "rightEyelid");
     ASSERT_EQ(inspector->plotters().size(), 2);
     QPointer<ZuvStatePlotter> first = inspector->plotters().at(0);
     delete inspector;
@@ -397,8 +396,7 @@ TEST_F(InspectorWindow, AStateAndAPlotOnScreen) {
     QTest::qWait(100);
     EXPECT_TRUE(keepScreenshot("zuv_state_inspector"));
 
-    QTreeWidget& tree = *inspector->form().zuvStateTreeWidget;
-    ZuvTest::clickPlotBox(tree, ZuvTest::inspectorRow(*inspector, "Moodra", "meditationScore"));
+    ZuvTest::clickPlotBox(*inspector, "Moodra", "meditationScore");
     ASSERT_EQ(inspector->plotters().size(), 1);
     ZuvStatePlotter* plotter = inspector->plotters().first();
     plotter->move(window->geometry().left(), window->frameGeometry().bottom() + 10);
@@ -424,9 +422,8 @@ TEST_F(InspectorWindow, ClosingTheWindowTakesTheInspectorAndItsPlotsWithIt) {
     ZuvStateDialog* inspector = window->zuvStateInspector();
     ASSERT_NE(inspector, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
-    for (const char* label : {"meditationScore", "instGrad"})
-        ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget,
-                              ZuvTest::inspectorRow(*inspector, "Moodra", label));
+    ZuvTest::clickPlotBox(*inspector, "Moodra", "meditationScore");
+    ZuvTest::clickPlotBox(*inspector, "Moodra", "instGrad");
     ASSERT_EQ(inspector->plotters().size(), 2);
     QPointer<ZuvStatePlotter> plot = inspector->plotters().at(1);
     window->close();
