@@ -185,9 +185,12 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     errorTimer = new QTimer(this);
     errorTimer->setSingleShot(true);
     connect(errorTimer, &QTimer::timeout, errorOverlay, &QWidget::hide);
+
+    createZuvKey();
 }
 
 ZuvionControlPanel::~ZuvionControlPanel() {
+    stopZuvKey();
     hide();
     zuvEngineDisconnect();
     deleteToolDialogs();
@@ -334,6 +337,15 @@ void ZuvionControlPanel::on_actionSave_Screenshot_triggered() {
         services.prompts.warning(
             this, tr("Save Screenshot"),
             tr("<p>The screenshot could not be saved to</p><p>%1</p>").arg(name.toHtmlEscaped()));
+}
+
+// ---- tool dialogs ----
+
+void ZuvionControlPanel::on_actionShow_ZuvState_triggered() {
+    if (!stateInspector)
+        stateInspector = new ZuvStateDialog(this);
+    if (!stateInspector->isVisible())
+        stateInspector->show();
 }
 
 // ---- status display ----

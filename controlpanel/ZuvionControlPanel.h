@@ -12,6 +12,7 @@
 //
 // Threads: GUI thread only.
 
+#include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "ui_ZuvionControlPanel.h"
@@ -20,8 +21,10 @@
 #include "ui_selectUserDialog.h"
 
 #include <QColor>
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 
 #include <cstdint>
 #include <optional>
@@ -34,9 +37,15 @@ namespace Zuvion {
 
 class AdvanceAlgoControlDialog;
 class AppPaths;
+namespace ZuvKey {
+class ZuvMapping;
+class ZuvMappingModel;
+} // namespace ZuvKey
 class FileChooser;
 class FaciorSuiteWidget;
 class GyroControlWidget;
+class KeyInjector;
+class KeyboardEventSimulator;
 class MentrixSuiteWidget;
 class MentrixSuiteWidgetNew;
 class MillisecondClock;
@@ -44,6 +53,7 @@ class MoodraSuiteWidget;
 class PointerDevice;
 class Prompts;
 class ReplyEvent;
+class Sleeper;
 class StyleSheetEditor;
 class ZuvEngineWidget;
 
@@ -62,6 +72,10 @@ struct ControlPanelServices {
     PointerDevice* pointer = nullptr;
     // None: no remote clients are served.
     std::optional<RemoteServerEndpoint> remoteServer = std::nullopt;
+    // ZuvKey's key layer and its waits; null: the desktop's keyboard and
+    // real time.
+    KeyInjector* keys = nullptr;
+    Sleeper* keyWaits = nullptr;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -113,6 +127,28 @@ public:
     // Whether the temporary profile holds data worth saving.
     bool isTemporaryProfileDirty(int user) const { return temporaryProfileDirty.value(user); }
 
+    ZuvKey::ZuvMappingModel* zuvKeyModel() const { return mappingModel; }
+    KeyboardEventSimulator* keyboardSimulator() const { return keySimulator; }
+    ZuvStateDialog* zuvStateInspector() const { return stateInspector; }
+
+    // ZuvKey for the suite panels, on each new state of a user: fires the
+    // user's mappings whose conditions hold and sends their keys through the
+    // key thread; true when any of them holds (see ZuvKey::processMappings).
+    bool processMappings(int user, ZuvStateHandle state);
+    QList<int> triggeredActions(int user, ZuvStateHandle state);
+    // For the selected user only: the keys mapped to an action, and the
+    // mapping behind a panel's key button (made when there is none). Empty
+    // text and null for any other user.
+    QString mappedKeysForAction(int user, int actionType);
+    ZuvKey::ZuvMapping* findOrCreateMapping(int user, int actionType);
+
+    // The key-map menu. Plain members, connected by the constructor: their
+    // names fit no form object's signal, which the automatic connection by
+    // name would complain of.
+    void on_actionLoad_ZuvKey();
+    void on_actionSave_ZuvKey();
+    void on_actionClear_All_ZuvKeys_triggerd();
+
     // The current text colour of the profile combo box is kept for later.
     void saveProfileComboTextColor();
     void setProfileComboTextColor(const QColor& colour);
@@ -146,6 +182,8 @@ public slots:
     void on_actionConnectToZuvComposer_triggered();
     void on_actionReconnectEngine_triggered();
     void on_actionSave_Screenshot_triggered();
+    // Tool dialogs.
+    void on_actionShow_ZuvState_triggered();
     // Shows the dialog centred over the window and waits for it, the window
     // staying live; 0 at once, the dialog hidden, when a simulator connection
     // failed or ended meanwhile.
@@ -253,6 +291,8 @@ private:
     void fillUserList(const QStringList& names);
     void restoreSaveButton();
     void deleteToolDialogs();
+    void createZuvKey();
+    void stopZuvKey();
     bool longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const;
 
     ControlPanelServices services;
@@ -261,6 +301,8 @@ private:
     FaciorSuiteWidget* faciorPanel = nullptr;
     MentrixSuiteWidget* mentrixPanel = nullptr;
     MentrixSuiteWidgetNew* mentrixPanelNew = nullptr;
+    ZuvKey::ZuvMappingModel* mappingModel = nullptr;
+    KeyboardEventSimulator* keySimulator = nullptr;
     Ui::ZuvionControlPanelClass ui;
     QColor profileComboTextColor;
     QString lastDirectory;
@@ -276,8 +318,9 @@ private:
     // a remote engine may send any id.
     QMap<int, bool> temporaryProfile;
     QMap<int, bool> temporaryProfileDirty;
-    // The tool dialogs, made on first use and kept; null until then.
-    QWidget* stateInspector = nullptr;
+    // The tool dialogs, made on first use and kept; null until then. The
+    // inspector goes with the window's close: a guarded pointer forgets it.
+    QPointer<ZuvStateDialog> stateInspector;
     StyleSheetEditor* styleEditor = nullptr;
     AdvanceAlgoControlDialog* advancedDialog = nullptr;
     // Stamps of the wireless-signal state machine; unset counts as long ago.

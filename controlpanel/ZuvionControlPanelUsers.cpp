@@ -402,9 +402,11 @@ void ZuvionControlPanel::on_actionSave_User_Profile_As_triggered() {
         showLastZuvEngineError(tr("Save User Profile"));
 }
 
-void ZuvionControlPanel::onZuvStateChanged(int headsetID, ZuvStateHandle) {
+void ZuvionControlPanel::onZuvStateChanged(int headsetID, ZuvStateHandle eState) {
     if (isTemporaryProfile(headsetID))
         temporaryProfileDirty[headsetID] = true;
+    if (headsetID == selectedUser && stateInspector && stateInspector->isVisible())
+        stateInspector->updateState(eState);
 }
 
 void ZuvionControlPanel::onInternalStateChangedEvent(int headsetID) {

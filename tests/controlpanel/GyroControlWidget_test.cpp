@@ -33,10 +33,7 @@ protected:
     void SetUp() override { openWith(pointer); }
     void TearDown() override { window.reset(); }
 
-    void openWith(PointerDevice& device) {
-        window = std::make_unique<ZuvionControlPanel>(
-            ControlPanelServices{api, prompts, files, clock, paths, &device, std::nullopt});
-    }
+    void openWith(PointerDevice& device) { open(&device); }
     GyroControlWidget& mouse() { return *window->gyroMouse(); }
     QLabel* dot() { return mouse().gaugeDot(); }
     QLabel* message() { return ui().mouse_msgLabel; }

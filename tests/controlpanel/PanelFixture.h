@@ -1,15 +1,16 @@
 #pragma once
 // The main window on the virtual X server against a scripted engine, with
-// recorded message boxes and file dialogs, a manual clock and a temporary
-// data folder; helpers to queue engine events and let the pump take them,
-// and to work modal dialogs by a timer. The user dialogs that a headset's
-// arrival opens are answered by `userDialogs` (Cancel unless a test queued
-// another answer).
+// recorded message boxes, file dialogs and key strokes, a manual clock and a
+// temporary data folder; helpers to queue engine events and let the pump
+// take them, and to work modal dialogs by a timer. The user dialogs that a
+// headset's arrival opens are answered by `userDialogs` (Cancel unless a test
+// queued another answer).
 
 #include "DialogDriving.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "foundation/MillisecondClock.h"
+#include "platform/RecordingKeyInjector.h"
 #include "platform/ScriptedAppPaths.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace ZuvTest {
@@ -38,9 +40,14 @@ class PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
 
-    void open() {
-        window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock, paths});
+    // A window of its own key layer: a closed window's key thread has
+    // cancelled the waits of the one before.
+    void open(Zuvion::PointerDevice* pointer = nullptr,
+              std::optional<Zuvion::RemoteServerEndpoint> server = std::nullopt) {
+        window.reset();
+        keys = std::make_unique<Zuvion::RecordingKeyInjector>();
+        window = std::make_unique<Zuvion::ZuvionControlPanel>(Zuvion::ControlPanelServices{
+            api, prompts, files, clock, paths, pointer, server, keys.get(), keys.get()});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -96,6 +103,7 @@ protected:
         return made;
     }();
     UserDialogs userDialogs;
+    std::unique_ptr<Zuvion::RecordingKeyInjector> keys;
     std::unique_ptr<Zuvion::ZuvionControlPanel> window;
 };
 

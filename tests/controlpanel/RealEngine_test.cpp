@@ -4,16 +4,21 @@
 // that speaks the remote-event protocol.
 
 #include "DialogDriving.h"
+#include "InspectorRows.h"
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/GyroControlWidget.h"
+#include "controlpanel/ZuvStateDialog.h"
+#include "controlpanel/ZuvStatePlotter.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/charts/RealTimeChart.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/AppPaths.h"
+#include "platform/RecordingKeyInjector.h"
 #include "platform/RecordingPointerDevice.h"
 #include "support/ClientInbox.h"
 #include "support/EventLoop.h"
@@ -30,8 +35,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
@@ -65,8 +72,10 @@ protected:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
     }
     void open(PointerDevice* pointer = nullptr, std::optional<RemoteServerEndpoint> server = std::nullopt) {
-        window = std::make_unique<ZuvionControlPanel>(
-            ControlPanelServices{api, prompts, files, processClock(), paths, pointer, server});
+        window.reset();
+        keys = std::make_unique<RecordingKeyInjector>();
+        window = std::make_unique<ZuvionControlPanel>(ControlPanelServices{
+            api, prompts, files, processClock(), paths, pointer, server, keys.get(), keys.get()});
         window->show();
     }
     void TearDown() override {
@@ -96,6 +105,8 @@ protected:
     ZuvTest::ScriptedFileChooser files;
     AppPaths& paths = systemAppPaths();
     ZuvTest::UserDialogs userDialogs;
+    // Nothing types on the virtual display's keyboard.
+    std::unique_ptr<RecordingKeyInjector> keys;
     std::unique_ptr<ZuvionControlPanel> window;
 };
 
@@ -119,6 +130,44 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
     window->close();
     EXPECT_EQ(engineStatus(), "Disconnected");
     EXPECT_FALSE(api.hasEngineInstance());
+}
+
+// The inspector follows the selected headset of a played recording: its
+// record time grows from update to update, and so does a plot of it.
+TEST_F(RealEngineTest, TheInspectorAndAPlotFollowThePlayedHeadset) {
+    Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(20)), dir.file("short.csv"));
+    ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
+    open();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 10000));
+    window->form().actionShow_ZuvState->trigger();
+    ZuvStateDialog* inspector = window->zuvStateInspector();
+    ASSERT_NE(inspector, nullptr);
+    QTreeWidgetItem* time = ZuvTest::inspectorRow(*inspector, "ZuvEngine", "timeFromStart");
+    ASSERT_NE(time, nullptr);
+
+    QList<double> times;
+    QObject::connect(inspector, &ZuvStateDialog::valueUpdated, [&](double t) { times << t; });
+    ASSERT_TRUE(ZuvTest::runEventsUntil(
+        [&] { return times.size() >= 20 && times.last() > times.first() + 1.0; }, 10000));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(time->text(1), QString::number(times.last(), 'g', 6));
+    EXPECT_FALSE(inspector->form().zuvStateQuerySpeed->text().isEmpty());
+
+    // A plot of the record time draws a rising line.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget, time);
+    ASSERT_EQ(inspector->plotters().size(), 1);
+    ZuvStatePlotter* plotter = inspector->plotters().first();
+    QLineEdit* yMax = plotter->form().maxValueLineEdit;
+    yMax->selectAll();
+    QTest::keyClicks(yMax, "100");
+    RealTimeChart* chart = plotter->realTimeChart();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return chart->times().size() >= 10; }, 10000));
+    const QList<double> values = chart->values(0);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.last(), values.first());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], chart->times()[i], 1e-3) << "the record time against itself";
 }
 
 // A headset's first user, end to end: the add-user dialog names it, its

@@ -46,6 +46,14 @@ void FaciorSuiteWidget::onFaciorTrainingTriggered(bool inTraining) {
     record("onFaciorTrainingTriggered", inTraining ? 1 : 0);
 }
 
+void FaciorSuiteWidget::loadMappingModel(ZuvKey::ZuvMappingModel* model) {
+    record("loadMappingModel", model);
+}
+
+void FaciorSuiteWidget::onMappingCleared() {
+    record("onMappingCleared");
+}
+
 } // namespace Zuvion
 
 namespace Zuvion {

@@ -60,6 +60,9 @@ public slots:
     void onFaciorTrainingRejected(int user);
     void onFaciorTrainingReset(int user);
     void onFaciorTrainingTriggered(bool inTraining);
+    // ZuvKey: the key fields follow the main window's mapping model.
+    void loadMappingModel(ZuvKey::ZuvMappingModel* model);
+    void onMappingCleared();
 
     void setBlinkSensitivity(int value, SetMode_t mode = SET_ENGINE_ONLY) {
         setter("setBlinkSensitivity", value, mode);

@@ -58,4 +58,12 @@ void MentrixSuiteWidgetNew::onMentrixTrainingDataErased(int user) {
     record("onMentrixTrainingDataErased", user);
 }
 
+void MentrixSuiteWidgetNew::loadMappingModel(ZuvKey::ZuvMappingModel* model) {
+    record("loadMappingModel", model);
+}
+
+void MentrixSuiteWidgetNew::onMappingCleared() {
+    record("onMappingCleared");
+}
+
 } // namespace Zuvion

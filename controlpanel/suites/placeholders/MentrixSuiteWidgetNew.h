@@ -32,6 +32,9 @@ public slots:
     void onMentrixTrainingRejected(int user);
     void onMentrixTrainingReset(int user);
     void onMentrixTrainingDataErased(int user);
+    // ZuvKey: the key fields follow the main window's mapping model.
+    void loadMappingModel(ZuvKey::ZuvMappingModel* model);
+    void onMappingCleared();
 };
 
 } // namespace Zuvion

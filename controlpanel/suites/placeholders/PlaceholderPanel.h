@@ -14,6 +14,9 @@ class ZuvionControlPanelClass;
 
 namespace Zuvion {
 
+namespace ZuvKey {
+class ZuvMappingModel;
+}
 class ZuvEngineWidget;
 class ZuvionControlPanel;
 
@@ -37,6 +40,9 @@ protected:
     }
     // The state's time goes with the user, so a test can tell states apart.
     void record(const QString& name, int user, ZuvStateHandle state);
+    // The number of mappings goes with the name ("none" for no model), so a
+    // test can tell which model the panel was given.
+    void record(const QString& name, const ZuvKey::ZuvMappingModel* model);
 
 private:
     ZuvEngineWidget* m_engineWidget = nullptr;
