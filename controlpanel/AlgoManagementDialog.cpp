@@ -2,8 +2,8 @@
 
 #include "controlpanel/Prompts.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 

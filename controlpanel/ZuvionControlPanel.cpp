@@ -8,7 +8,7 @@
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "engine/model/HardwareConfig.h"
@@ -106,7 +106,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     if (!engineWidget->remoteServerProblem().isEmpty())
         statusBar()->showMessage(engineWidget->remoteServerProblem());
     moodraPanel = new MoodraSuiteWidget(&ui, this, this, services.clock);
-    faciorPanel = new FaciorSuiteWidget(&ui, this, this);
+    faciorPanel = new FaciorSuiteWidget(&ui, this, this, services.clock);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
     mentrixPanelNew = new MentrixSuiteWidgetNew(&ui, this, this);
 

@@ -112,6 +112,8 @@ public:
     MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
     MentrixSuiteWidgetNew* mentrixSuiteNew() const { return mentrixPanelNew; }
     int selectedHeadset() const { return selectedUser; }
+    // The message boxes, for the suite panels too.
+    Prompts& prompts() const { return services.prompts; }
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }

@@ -7,7 +7,7 @@
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"

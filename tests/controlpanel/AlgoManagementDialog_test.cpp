@@ -7,11 +7,12 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/AlgoManagementDialog.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -71,9 +72,14 @@ protected:
             std::count_if(api.suiteCalls.begin(), api.suiteCalls.end(),
                           [](const std::string& c) { return c.rfind("optimizationEnable", 0) == 0; }));
     }
+    // The Facior tab's blink mark (blink stays vital here) is shown by hand:
+    // a redraw of the tab's marks hides it again.
     void clearPanelCalls() {
-        window->faciorSuite()->clearCalls();
+        window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->show();
         window->mentrixSuite()->clearCalls();
+    }
+    bool faciorMarksRedrawn() const {
+        return window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden();
     }
     // The engine calls since the last optimization change sent, that change
     // first; empty when none was sent.
@@ -86,10 +92,14 @@ protected:
             return {};
         return {std::next(change).base(), api.suiteCalls.end()};
     }
-    // The three panels were told to redraw their optimization state; the
-    // Moodra tab does so by asking the engine after the change.
+    // The three panels were told to redraw their optimization state: the
+    // Facior marks show the engine's non-vital detections again, and the
+    // Moodra tab asks the engine after the change.
     void expectPanelsUpdated() {
-        EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
+        for (int bit = ZE_FACIOR_BLINK; bit <= ZE_FACIOR_SMIRK_RIGHT; bit <<= 1) {
+            const bool nonVital = api.optimization.enabled && !(api.optimization.faciorVitalBits & bit);
+            EXPECT_EQ(!window->faciorSuite()->nonVitalOverlay(bit)->isHidden(), nonVital) << bit;
+        }
         EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
         const std::vector<std::string> since = callsSinceLastChange();
         EXPECT_NE(std::find(since.begin(), since.end(), "optimizationIsEnabled 0"), since.end());
@@ -179,7 +189,7 @@ TEST_F(OptimizationDialogTest, AClickInTheAlgorithmColumnSendsNothing) {
         EXPECT_EQ(detectionStates(dialog), std::vector<Qt::CheckState>(28, Qt::Checked));
     });
     EXPECT_EQ(enables(), 0);
-    EXPECT_TRUE(window->faciorSuite()->calls().isEmpty());
+    EXPECT_FALSE(faciorMarksRedrawn());
 }
 
 TEST_F(OptimizationDialogTest, SwitchingOffChecksEveryDetectionAndLeavesThePartlyCheckedSuite) {

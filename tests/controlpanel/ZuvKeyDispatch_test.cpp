@@ -5,7 +5,6 @@
 
 #include "PanelFixture.h"
 
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
@@ -14,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <atomic>
 #include <memory>
@@ -73,7 +73,6 @@ Records withoutWaits(const Records& records) {
 class ZuvKeyDispatch : public ZuvTest::PanelFixture {
 protected:
     ZuvMappingModel& model() { return *window->zuvKeyModel(); }
-    FaciorSuiteWidget& facior() { return *window->faciorSuite(); }
     MentrixSuiteWidgetNew& mentrix() { return *window->mentrixSuiteNew(); }
 
     // Waits until the key thread has made `count` key records (waits not
@@ -88,10 +87,26 @@ protected:
         api.pushUserAdded(user);
         pump();
     }
+    // The Facior tab's key fields are filled by hand, so that a rebuild of
+    // them shows.
     void clearPanelCalls() {
-        facior().clearCalls();
+        for (QLineEdit* field : faciorKeyFields())
+            field->setText("stale");
         mentrix().clearCalls();
     }
+    std::vector<QLineEdit*> faciorKeyFields() {
+        return {ui().BlinkLineEdit,   ui().LeftWinkLineEdit, ui().RightWinkLineEdit, ui().RaiseBrowLineEdit,
+                ui().HoriEyeLineEdit, ui().SmileLineEdit,    ui().ClenchLineEdit};
+    }
+    QStringList faciorKeys() {
+        QStringList texts;
+        for (QLineEdit* field : faciorKeyFields())
+            texts << field->text();
+        return texts;
+    }
+    // The fields of a model whose Facior mappings are smiles, the last one
+    // typing `keys`.
+    static QStringList onlySmile(const QString& keys) { return {"", "", "", "", "", keys, ""}; }
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
 
     ZuvTest::TempDir dir;
@@ -214,7 +229,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     clearPanelCalls();
     ui().actionClear_All_ZuvKeys->trigger();
     EXPECT_EQ(model().count(), 0);
-    EXPECT_EQ(facior().calls(), QStringList{"onMappingCleared"});
+    EXPECT_EQ(faciorKeys(), onlySmile(""));
     EXPECT_EQ(mentrix().calls(), QStringList{"onMappingCleared"});
 
     model().setObjectName("other");
@@ -230,7 +245,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     EXPECT_EQ(model().objectName(), "keys.zkm");
     // Cleared by the window, then by the model's signal, then rebuilt.
     const QStringList panelCalls = {"onMappingCleared", "onMappingCleared", "loadMappingModel 2"};
-    EXPECT_EQ(facior().calls(), panelCalls);
+    EXPECT_EQ(faciorKeys(), onlySmile("z")) << "the second smile mapping shows";
     EXPECT_EQ(mentrix().calls(), panelCalls);
     EXPECT_TRUE(prompts.boxes.empty());
 }
@@ -254,7 +269,7 @@ TEST_F(ZuvKeyDispatch, AFileThatCannotBeReadKeepsTheMappingsAndSaysSo) {
         EXPECT_EQ(prompts.boxes[0].icon, QMessageBox::Warning);
         EXPECT_EQ(prompts.boxes[0].title, "Load ZuvKey Mapping");
         EXPECT_TRUE(prompts.boxes[0].text.contains(file));
-        EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
+        EXPECT_EQ(faciorKeys(), onlySmile("ab"));
         EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
     }
 }
@@ -264,7 +279,7 @@ TEST_F(ZuvKeyDispatch, ACancelledLoadStillRebuildsTheKeyFields) {
     clearPanelCalls();
     ui().actionLoad_Key_Map->trigger(); // no name queued: cancelled
     EXPECT_EQ(model().count(), 1);
-    EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
+    EXPECT_EQ(faciorKeys(), onlySmile("ab"));
     EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
     EXPECT_EQ(window->lastFileDirectory(), QDir::homePath());
 }

@@ -7,10 +7,10 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/StatusText.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,10 +75,11 @@ TEST_F(PanelTest, StartsConnectedWithTheHeadsetSetupPageOnly) {
     // Debug logging is on, and every panel has the bridge.
     EXPECT_TRUE(ui().actionEnableDebugLogging->isChecked());
     EXPECT_EQ(api.diagnostics, (std::vector<std::pair<std::string, int>>{{"ZDK-Debug-Log.txt", 1}}));
-    for (PlaceholderPanel* panel : std::initializer_list<PlaceholderPanel*>{
-             window->faciorSuite(), window->mentrixSuite(), window->mentrixSuiteNew()})
+    for (PlaceholderPanel* panel :
+         std::initializer_list<PlaceholderPanel*>{window->mentrixSuite(), window->mentrixSuiteNew()})
         EXPECT_EQ(panel->engineWidget(), window->engine());
     EXPECT_EQ(window->moodraSuite()->engineWidget(), window->engine());
+    EXPECT_EQ(window->faciorSuite()->engine(), window->engine());
 }
 
 TEST_F(PanelTest, AnEngineThatCannotStartIsShownAndTheWindowStaysUp) {
