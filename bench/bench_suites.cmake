@@ -3,7 +3,7 @@
 # QApplication, on a display when there is one).
 if(ZUV_BUILD_GUI)
   zuv_benchmark(bench_suites SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_suites.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/bench_suites_charts.cpp LIBS zuv_zuvkey zuv_controlpanel Qt5::Widgets Qt5::Test)
+    ${CMAKE_CURRENT_LIST_DIR}/bench_suites_charts.cpp ${CMAKE_CURRENT_LIST_DIR}/bench_suites_facior.cpp LIBS zuv_zuvkey zuv_controlpanel Qt5::Widgets Qt5::Test)
   if(TARGET bench_suites)
     target_compile_definitions(bench_suites PRIVATE ZUV_BENCH_SUITES_GUI)
   endif()
