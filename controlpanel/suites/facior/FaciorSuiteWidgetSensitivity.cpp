@@ -174,41 +174,27 @@ void FaciorSuiteWidget::zeroSensitivity(int expression) {
         showSensitivityError();
 }
 
-void FaciorSuiteWidget::setBlinkSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_BLINK, value, mode);
-}
-void FaciorSuiteWidget::setRightWinkSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_WINK_RIGHT, value, mode);
-}
-void FaciorSuiteWidget::setLeftWinkSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_WINK_LEFT, value, mode);
-}
-void FaciorSuiteWidget::setHoriEyeSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_HORIEYE, value, mode);
-}
+#define ZUV_FACIOR_SENSITIVITY(Setter, expression)                                                           \
+    void FaciorSuiteWidget::Setter(int value, SetMode_t mode) {                                              \
+        applySensitivity(expression, value, mode);                                                           \
+    }
+
+ZUV_FACIOR_SENSITIVITY(setBlinkSensitivity, ZE_FACIOR_BLINK)
+ZUV_FACIOR_SENSITIVITY(setRightWinkSensitivity, ZE_FACIOR_WINK_RIGHT)
+ZUV_FACIOR_SENSITIVITY(setLeftWinkSensitivity, ZE_FACIOR_WINK_LEFT)
+ZUV_FACIOR_SENSITIVITY(setHoriEyeSensitivity, ZE_FACIOR_HORIEYE)
+ZUV_FACIOR_SENSITIVITY(setSmileSensitivity, ZE_FACIOR_SMILE)
+ZUV_FACIOR_SENSITIVITY(setClenchSensitivity, ZE_FACIOR_CLENCH)
+ZUV_FACIOR_SENSITIVITY(setLeftSmirkSensitivity, ZE_FACIOR_SMIRK_LEFT)
+ZUV_FACIOR_SENSITIVITY(setRightSmirkSensitivity, ZE_FACIOR_SMIRK_RIGHT)
+ZUV_FACIOR_SENSITIVITY(setEyebrowSensitivity, ZE_FACIOR_EYEBROW)
+ZUV_FACIOR_SENSITIVITY(setFurrowSensitivity, ZE_FACIOR_FURROW)
+ZUV_FACIOR_SENSITIVITY(setLaughSensitivity, ZE_FACIOR_LAUGH)
+
+#undef ZUV_FACIOR_SENSITIVITY
+
 // There is no vertical-eye detection to set.
 void FaciorSuiteWidget::setVertEyeSensitivity(int, SetMode_t) {}
-void FaciorSuiteWidget::setSmileSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_SMILE, value, mode);
-}
-void FaciorSuiteWidget::setClenchSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_CLENCH, value, mode);
-}
-void FaciorSuiteWidget::setLeftSmirkSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_SMIRK_LEFT, value, mode);
-}
-void FaciorSuiteWidget::setRightSmirkSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_SMIRK_RIGHT, value, mode);
-}
-void FaciorSuiteWidget::setEyebrowSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_EYEBROW, value, mode);
-}
-void FaciorSuiteWidget::setFurrowSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_FURROW, value, mode);
-}
-void FaciorSuiteWidget::setLaughSensitivity(int value, SetMode_t mode) {
-    applySensitivity(ZE_FACIOR_LAUGH, value, mode);
-}
 
 void FaciorSuiteWidget::showSensitivityError() {
     if (!refusalShown) {
