@@ -5,11 +5,10 @@
 //   zuv_suite_art --out DIR
 //   zuv_suite_art --check DIR
 
+#include "tools/art/PictureTool.h"
 #include "tools/suiteart/SuiteArt.h"
 
-#include <QCoreApplication>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 
@@ -45,15 +44,7 @@ bool check(const QString& folder) {
         const QString path = pathOf(folder, picture);
         // A BMP keeps no alpha, so both sides are compared as opaque pixels.
         const QImage::Format format = isBmp(path) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
-        const QImage drawn = picture.draw().convertToFormat(format);
-        QImage stored(path);
-        if (stored.isNull()) {
-            std::fprintf(stderr, "zuv_suite_art: cannot read %s\n", qPrintable(path));
-            same = false;
-        } else if (stored.convertToFormat(format) != drawn) {
-            std::fprintf(stderr, "zuv_suite_art: %s differs from what is drawn\n", qPrintable(path));
-            same = false;
-        }
+        same = PictureTool::sameAsStored("zuv_suite_art", path, picture.draw(), format) && same;
     }
     return same;
 }
@@ -61,13 +52,5 @@ bool check(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3 ||
-        (args.at(1) != QLatin1String("--out") && args.at(1) != QLatin1String("--check"))) {
-        std::fprintf(stderr, "usage: zuv_suite_art --out DIR | --check DIR\n");
-        return 2;
-    }
-    const bool ok = args.at(1) == QLatin1String("--out") ? write(args.at(2)) : check(args.at(2));
-    return ok ? 0 : 1;
+    return PictureTool::run(argc, argv, "zuv_suite_art", write, check);
 }
