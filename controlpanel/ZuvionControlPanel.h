@@ -115,6 +115,10 @@ public:
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }
+    // The message boxes and the monotonic clock, which the suite panels use
+    // too.
+    Prompts& prompts() const { return services.prompts; }
+    const MillisecondClock& clock() const { return services.clock; }
     // The tool dialogs kept after their first use; null before it.
     StyleSheetEditor* styleSheetEditor() const { return styleEditor; }
     AdvanceAlgoControlDialog* advancedControlDialog() const { return advancedDialog; }

@@ -7,8 +7,8 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/AlgoManagementDialog.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QHeaderView>
@@ -72,8 +72,13 @@ protected:
                           [](const std::string& c) { return c.rfind("optimizationEnable", 0) == 0; }));
     }
     void clearPanelCalls() {
+        // The classic Mentrix controller titles the page for a selected user.
+        if (window->selectedHeadset() == -1) {
+            api.pushUserAdded(0);
+            pump();
+        }
         window->faciorSuite()->clearCalls();
-        window->mentrixSuite()->clearCalls();
+        window->form().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
     }
     // The engine calls since the last optimization change sent, that change
     // first; empty when none was sent.
@@ -86,13 +91,15 @@ protected:
             return {};
         return {std::next(change).base(), api.suiteCalls.end()};
     }
-    // The three panels were told to redraw their optimization state; the
-    // Moodra tab does so by asking the engine after the change.
+    // The three panels were told to redraw their optimization state: the
+    // Moodra tab does so by asking the engine after the change, the classic
+    // Mentrix controller titles the visible Mentrix page.
     void expectPanelsUpdated() {
         EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
-        EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
         const std::vector<std::string> since = callsSinceLastChange();
         EXPECT_NE(std::find(since.begin(), since.end(), "optimizationIsEnabled 0"), since.end());
+        EXPECT_EQ(window->form().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE),
+                  "Mentrix Suite");
     }
 };
 

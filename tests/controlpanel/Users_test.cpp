@@ -6,7 +6,6 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
 #include "support/ProfileFolder.h"
@@ -16,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Zuvion;
@@ -417,12 +417,16 @@ TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
 TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {
     plugInHeadset(0);
     window->faciorSuite()->clearCalls();
-    window->mentrixSuite()->clearCalls();
+    ui().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
+    api.suiteCalls.clear();
     ZuvEngineEvent changed;
     changed.setInternalStateChanged(0);
     api.push(changed);
     pump();
-    EXPECT_EQ(window->mentrixSuite()->calls(), (QStringList{"syn", "updateVitalStatus"}));
+    // Both Mentrix controllers reread the user's settings; the classic one
+    // titles the visible page.
+    EXPECT_EQ(std::count(api.suiteCalls.begin(), api.suiteCalls.end(), "mentrixGetTrainingTime 0"), 2);
+    EXPECT_EQ(ui().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE), "Mentrix Suite");
     EXPECT_EQ(window->faciorSuite()->calls(), (QStringList{"syncWithEngine", "updateOptimizationOverlays"}));
     EXPECT_TRUE(window->isTemporaryProfileDirty(0));
 }

@@ -5,8 +5,8 @@
 
 #include "PanelFixture.h"
 
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <atomic>
 #include <memory>
@@ -88,9 +90,22 @@ protected:
         api.pushUserAdded(user);
         pump();
     }
+    // The Facior stand-in forgets its calls; the Mentrix rows' key fields get
+    // a mark that a clear or a rebuild from the model (which holds no Mentrix
+    // mapping here) takes away.
     void clearPanelCalls() {
         facior().clearCalls();
-        mentrix().clearCalls();
+        for (int row = 0; row < MentrixSuiteWidgetNew::ROW_COUNT; ++row)
+            mentrixKeys(row)->setText("mark");
+    }
+    QLineEdit* mentrixKeys(int row) {
+        return qobject_cast<QLineEdit*>(mentrix().trainerTableWidget()->cellWidget(row, 4));
+    }
+    bool mentrixKeysEmptied() {
+        for (int row = 0; row < MentrixSuiteWidgetNew::ROW_COUNT; ++row)
+            if (!mentrixKeys(row)->text().isEmpty())
+                return false;
+        return true;
     }
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
 
@@ -215,7 +230,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     ui().actionClear_All_ZuvKeys->trigger();
     EXPECT_EQ(model().count(), 0);
     EXPECT_EQ(facior().calls(), QStringList{"onMappingCleared"});
-    EXPECT_EQ(mentrix().calls(), QStringList{"onMappingCleared"});
+    EXPECT_TRUE(mentrixKeysEmptied());
 
     model().setObjectName("other");
     clearPanelCalls();
@@ -229,9 +244,8 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     EXPECT_EQ(model().mappings(), before);
     EXPECT_EQ(model().objectName(), "keys.zkm");
     // Cleared by the window, then by the model's signal, then rebuilt.
-    const QStringList panelCalls = {"onMappingCleared", "onMappingCleared", "loadMappingModel 2"};
-    EXPECT_EQ(facior().calls(), panelCalls);
-    EXPECT_EQ(mentrix().calls(), panelCalls);
+    EXPECT_EQ(facior().calls(), (QStringList{"onMappingCleared", "onMappingCleared", "loadMappingModel 2"}));
+    EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
@@ -255,7 +269,7 @@ TEST_F(ZuvKeyDispatch, AFileThatCannotBeReadKeepsTheMappingsAndSaysSo) {
         EXPECT_EQ(prompts.boxes[0].title, "Load ZuvKey Mapping");
         EXPECT_TRUE(prompts.boxes[0].text.contains(file));
         EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
-        EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
+        EXPECT_TRUE(mentrixKeysEmptied());
     }
 }
 
@@ -265,7 +279,7 @@ TEST_F(ZuvKeyDispatch, ACancelledLoadStillRebuildsTheKeyFields) {
     ui().actionLoad_Key_Map->trigger(); // no name queued: cancelled
     EXPECT_EQ(model().count(), 1);
     EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
-    EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
+    EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_EQ(window->lastFileDirectory(), QDir::homePath());
 }
 
