@@ -4,15 +4,22 @@
 // seeded synthetic states, the keys queued on a simulator over the recording
 // stand-in. The counters give the states evaluated per second as a multiple
 // of the 128 Hz sample rate and of the 32 Hz event rate.
+//
+// The Mentrix cube: one tick of its motion model, without GL, on a stream of
+// actions that drive every axis, spin and the fade; "xTick" is how many
+// ticks fit in the tick's 5 ms period. The paint of the cube view is in
+// bench_suites_cube.cpp.
 
 #include "DriftingFacior.h"
 
+#include "controlpanel/suites/mentrix/core/CubeMotion.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"
 #include "platform/RecordingKeyInjector.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -114,6 +121,29 @@ void BM_ZuvKeyMappingEvaluation(benchmark::State& state) {
     state.counters["jobs"] = static_cast<double>(jobs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ZuvKeyMappingEvaluation)->Unit(benchmark::kMicrosecond);
+
+void BM_CubeMotionTick(benchmark::State& state) {
+    Zuvion::CubeMotion motion;
+    std::array<double, 3> position{};
+    int64_t clock = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        // A new action every 200 ticks (a second), at a power that varies.
+        if (ticks % 200 == 0) {
+            const int action = Zuvion::MENTRIX_ACTIONS[static_cast<std::size_t>(ticks / 200) % 14];
+            motion.setAction(action, static_cast<double>(20 + ticks % 80));
+        }
+        clock += Zuvion::CubeMotion::TICK_MS;
+        const Zuvion::CubeStep step = motion.tick(position, Zuvion::CubeMotion::TICK_MS, clock);
+        position = step.position;
+        benchmark::DoNotOptimize(step);
+        ++ticks;
+    }
+    state.counters["xTick"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Zuvion::CubeMotion::TICK_MS / 1000.0,
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CubeMotionTick)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

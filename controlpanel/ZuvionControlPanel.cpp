@@ -7,10 +7,10 @@
 #include "controlpanel/StatusText.h"
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "engine/model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/PointerDevice.h"
@@ -106,7 +106,7 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     if (!engineWidget->remoteServerProblem().isEmpty())
         statusBar()->showMessage(engineWidget->remoteServerProblem());
     moodraPanel = new MoodraSuiteWidget(&ui, this, this, services.clock);
-    faciorPanel = new FaciorSuiteWidget(&ui, this, this, services.clock);
+    faciorPanel = new FaciorSuiteWidget(&ui, this, this);
     mentrixPanel = new MentrixSuiteWidget(&ui, this, this);
     mentrixPanelNew = new MentrixSuiteWidgetNew(&ui, this, this);
 

@@ -112,11 +112,13 @@ public:
     MentrixSuiteWidget* mentrixSuite() const { return mentrixPanel; }
     MentrixSuiteWidgetNew* mentrixSuiteNew() const { return mentrixPanelNew; }
     int selectedHeadset() const { return selectedUser; }
-    // The message boxes, for the suite panels too.
-    Prompts& prompts() const { return services.prompts; }
     bool isZuvComposerConnected() const { return zuvComposerConnected; }
     QLabel* errorLabel() const { return errorOverlay; }
     const QString& lastFileDirectory() const { return lastDirectory; }
+    // The message boxes and the monotonic clock, which the suite panels use
+    // too.
+    Prompts& prompts() const { return services.prompts; }
+    const MillisecondClock& clock() const { return services.clock; }
     // The tool dialogs kept after their first use; null before it.
     StyleSheetEditor* styleSheetEditor() const { return styleEditor; }
     AdvanceAlgoControlDialog* advancedControlDialog() const { return advancedDialog; }

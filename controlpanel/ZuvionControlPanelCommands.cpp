@@ -8,9 +8,9 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 #include "engine/model/HardwareConfig.h"
 #include "engine/model/RequestEvent.h"
 

@@ -8,8 +8,8 @@
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"

@@ -16,6 +16,7 @@
 #include "support/ClientInbox.h"
 #include "support/EventLoop.h"
 #include "support/GuiTestApplication.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -69,18 +69,6 @@ inline Zuvion::Composer::ComposerDialogs recordingDialogs(DialogRecord& record) 
             record.onAbout(box);
     };
     return dialogs;
-}
-
-// The number of different colours in a picture: a blank or one-colour
-// screenshot has very few.
-inline int distinctColours(const QImage& image) {
-    QSet<QRgb> colours;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x)
-            colours.insert(rgb.pixel(x, y));
-    }
-    return colours.size();
 }
 
 // Saves the widget's picture as <build>/screenshots/<name>.png and returns it.

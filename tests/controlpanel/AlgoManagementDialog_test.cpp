@@ -8,7 +8,7 @@
 
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QHeaderView>
@@ -75,8 +75,13 @@ protected:
     // The Facior tab's blink mark (blink stays vital here) is shown by hand:
     // a redraw of the tab's marks hides it again.
     void clearPanelCalls() {
+        // The classic Mentrix controller titles the page for a selected user.
+        if (window->selectedHeadset() == -1) {
+            api.pushUserAdded(0);
+            pump();
+        }
         window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->show();
-        window->mentrixSuite()->clearCalls();
+        window->form().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
     }
     bool faciorMarksRedrawn() const {
         return window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden();
@@ -93,16 +98,18 @@ protected:
         return {std::next(change).base(), api.suiteCalls.end()};
     }
     // The three panels were told to redraw their optimization state: the
-    // Facior marks show the engine's non-vital detections again, and the
-    // Moodra tab asks the engine after the change.
+    // Facior marks show the engine's non-vital detections again, the Moodra
+    // tab asks the engine after the change, and the classic Mentrix
+    // controller titles the visible Mentrix page.
     void expectPanelsUpdated() {
         for (int bit = ZE_FACIOR_BLINK; bit <= ZE_FACIOR_SMIRK_RIGHT; bit <<= 1) {
             const bool nonVital = api.optimization.enabled && !(api.optimization.faciorVitalBits & bit);
             EXPECT_EQ(!window->faciorSuite()->nonVitalOverlay(bit)->isHidden(), nonVital) << bit;
         }
-        EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
         const std::vector<std::string> since = callsSinceLastChange();
         EXPECT_NE(std::find(since.begin(), since.end(), "optimizationIsEnabled 0"), since.end());
+        EXPECT_EQ(window->form().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE),
+                  "Mentrix Suite");
     }
 };
 

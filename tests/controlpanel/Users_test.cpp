@@ -6,7 +6,7 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
 #include "support/ProfileFolder.h"
@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Zuvion;
@@ -420,7 +421,8 @@ TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
 
 TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {
     plugInHeadset(0);
-    window->mentrixSuite()->clearCalls();
+    ui().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
+    api.suiteCalls.clear();
     // The Facior tab re-reads its sliders and marks the detections that
     // optimization leaves out.
     api.faciorSensitivity[ZE_FACIOR_SMILE] = 250;
@@ -430,7 +432,10 @@ TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryPro
     changed.setInternalStateChanged(0);
     api.push(changed);
     pump();
-    EXPECT_EQ(window->mentrixSuite()->calls(), (QStringList{"syn", "updateVitalStatus"}));
+    // Both Mentrix controllers reread the user's settings; the classic one
+    // titles the visible page.
+    EXPECT_EQ(std::count(api.suiteCalls.begin(), api.suiteCalls.end(), "mentrixGetTrainingTime 0"), 2);
+    EXPECT_EQ(ui().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE), "Mentrix Suite");
     EXPECT_EQ(ui().facior_smile_sensitivity_slider->value(), 250);
     EXPECT_TRUE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden());
     EXPECT_FALSE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_SMILE)->isHidden());

@@ -5,7 +5,7 @@
 
 #include "PanelFixture.h"
 
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <atomic>
 #include <memory>
@@ -88,11 +89,22 @@ protected:
         pump();
     }
     // The Facior tab's key fields are filled by hand, so that a rebuild of
-    // them shows.
+    // them shows; the Mentrix rows' key fields get a mark that a clear or a
+    // rebuild from the model (which holds no Mentrix mapping here) takes away.
     void clearPanelCalls() {
         for (QLineEdit* field : faciorKeyFields())
             field->setText("stale");
-        mentrix().clearCalls();
+        for (int row = 0; row < MentrixSuiteWidgetNew::ROW_COUNT; ++row)
+            mentrixKeys(row)->setText("mark");
+    }
+    QLineEdit* mentrixKeys(int row) {
+        return qobject_cast<QLineEdit*>(mentrix().trainerTableWidget()->cellWidget(row, 4));
+    }
+    bool mentrixKeysEmptied() {
+        for (int row = 0; row < MentrixSuiteWidgetNew::ROW_COUNT; ++row)
+            if (!mentrixKeys(row)->text().isEmpty())
+                return false;
+        return true;
     }
     std::vector<QLineEdit*> faciorKeyFields() {
         return {ui().BlinkLineEdit,   ui().LeftWinkLineEdit, ui().RightWinkLineEdit, ui().RaiseBrowLineEdit,
@@ -230,7 +242,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     ui().actionClear_All_ZuvKeys->trigger();
     EXPECT_EQ(model().count(), 0);
     EXPECT_EQ(faciorKeys(), onlySmile(""));
-    EXPECT_EQ(mentrix().calls(), QStringList{"onMappingCleared"});
+    EXPECT_TRUE(mentrixKeysEmptied());
 
     model().setObjectName("other");
     clearPanelCalls();
@@ -244,9 +256,8 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     EXPECT_EQ(model().mappings(), before);
     EXPECT_EQ(model().objectName(), "keys.zkm");
     // Cleared by the window, then by the model's signal, then rebuilt.
-    const QStringList panelCalls = {"onMappingCleared", "onMappingCleared", "loadMappingModel 2"};
     EXPECT_EQ(faciorKeys(), onlySmile("z")) << "the second smile mapping shows";
-    EXPECT_EQ(mentrix().calls(), panelCalls);
+    EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
@@ -270,7 +281,7 @@ TEST_F(ZuvKeyDispatch, AFileThatCannotBeReadKeepsTheMappingsAndSaysSo) {
         EXPECT_EQ(prompts.boxes[0].title, "Load ZuvKey Mapping");
         EXPECT_TRUE(prompts.boxes[0].text.contains(file));
         EXPECT_EQ(faciorKeys(), onlySmile("ab"));
-        EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
+        EXPECT_TRUE(mentrixKeysEmptied());
     }
 }
 
@@ -280,7 +291,7 @@ TEST_F(ZuvKeyDispatch, ACancelledLoadStillRebuildsTheKeyFields) {
     ui().actionLoad_Key_Map->trigger(); // no name queued: cancelled
     EXPECT_EQ(model().count(), 1);
     EXPECT_EQ(faciorKeys(), onlySmile("ab"));
-    EXPECT_EQ(mentrix().calls(), QStringList{"loadMappingModel 1"});
+    EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_EQ(window->lastFileDirectory(), QDir::homePath());
 }
 

@@ -8,8 +8,10 @@
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
+#include "controlpanel/suites/mentrix/cube/CubeGLWidget.h"
+#include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 #include "engine/model/RequestEvent.h"
@@ -21,7 +23,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Zuvion;
 
@@ -39,16 +45,21 @@ protected:
         sendState(user, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
         ASSERT_TRUE(ui().algorithmTabWidget->isTabEnabled(ZuvionControlPanel::MENTRIX_PAGE));
     }
-    // The engine calls start afresh; the Facior tab's blink mark (blink
-    // stays vital here) is shown by hand, so that a redraw of the marks
-    // shows as that mark hidden again.
+    // The engine forgets its calls; the Mentrix page's title is spoilt so
+    // that a vital-status update shows, and the Facior tab's blink mark
+    // (blink stays vital here) is shown by hand, so that a redraw of the
+    // marks shows as that mark hidden again.
     void clearPanelCalls() {
-        for (PlaceholderPanel* panel : panels())
-            panel->clearCalls();
         api.suiteCalls.clear();
+        ui().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
         window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->show();
     }
-    std::vector<PlaceholderPanel*> panels() { return {window->mentrixSuite(), window->mentrixSuiteNew()}; }
+    // Each Mentrix refresh (syn) reads the training time once.
+    int mentrixRefreshes() const {
+        return static_cast<int>(
+            std::count_if(api.suiteCalls.begin(), api.suiteCalls.end(),
+                          [](const std::string& c) { return c.rfind("mentrixGetTrainingTime", 0) == 0; }));
+    }
     // The engine calls whose name starts so, in order.
     std::vector<std::string> callsOf(const std::string& prefix) const {
         std::vector<std::string> found;
@@ -63,6 +74,14 @@ protected:
     bool faciorMarksRedrawn() const {
         return window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden();
     }
+    // The engine calls other than the Mentrix settings' reads.
+    std::vector<std::string> otherThanMentrix() const {
+        std::vector<std::string> calls;
+        std::copy_if(api.suiteCalls.begin(), api.suiteCalls.end(), std::back_inserter(calls),
+                     [](const std::string& c) { return c.rfind("mentrix", 0) != 0; });
+        return calls;
+    }
+    QString mentrixTitle() { return ui().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE); }
     // Triggers the action and answers with the text and title of the modal
     // box it shows, after keeping its picture; the box is closed with Ok.
     std::pair<QString, QString> boxOf(QAction* action, const QString& screenshot,
@@ -145,66 +164,120 @@ TEST_F(CommandsTest, TheKeyButtonsConfigureTheirExpressions) {
 
 TEST_F(CommandsTest, TheMentrixControlsReachTheirPanelWithTheSelectedUser) {
     openAllPages(2);
-    clearPanelCalls();
     MentrixSuiteWidget* classic = window->mentrixSuite();
     MentrixSuiteWidgetNew* trainer = window->mentrixSuiteNew();
-    const std::vector<std::tuple<QAbstractButton*, PlaceholderPanel*, QString>> clicks = {
-        {ui().mentrix_resetCubeButton, classic, "resetCubePosition"},
-        {ui().mentrix_startTrainingButton, classic, "onMentrixStartTraining 2"},
-        {ui().mentrix_clearTrainingButton, classic, "onMentrixEraseTrainingData 2"},
-        {ui().mentrix_neutralSamplingButton, classic, "onMentrixStartSamplingNeutral 2"},
-        {ui().mentrix_addActionButton, classic, "onMentrixAddAction 2"},
-        {ui().mentrix_removeActionButton, classic, "onMentrixRemoveAction 2"},
-        {ui().mentrix_editActionButton, classic, "onMentrixEditAction 2"},
-        {ui().mentrix_applyActionButton, classic, "onMentrixApplySelectedAction 2"},
-        {ui().mentrix_cancelActionButton, classic, "onMentrixCancelSelectedAction 2"},
-        {ui().mentrixGoTrainingButton_2, classic, "onMentrixStartTraining 2"},
-        {ui().NeutralTrainingButton, classic, "selectNeutralTraining 2"},
-        {ui().clearNeutralTrainingDataButton, classic, "clearNeutralTrainingData 2"},
-        {ui().mentrixGoTrainingButton, trainer, "onMentrixStartTraining 2"},
-        {ui().mentrixCancelTrainingButton, trainer, "cancelTraining 2"},
-        {ui().TrainMtxNeutralPushButton, trainer, "prepareNeutralTraining"},
-        {ui().ResetMtxNeutralPushButton, trainer, "clearNeutralTrainingData"},
-    };
-    for (const auto& [button, panel, call] : clicks) {
-        panel->clearCalls();
+    api.mentrixActiveActions = 2 | 8; // Push and Lift
+    api.mentrixTrainedActions = 1 | 2;
+    classic->syn();
+    trainer->syn();
+    // Each click starts from no engine calls and no boxes.
+    const auto click = [&](QAbstractButton* button) {
+        api.suiteCalls.clear();
+        prompts.boxes.clear();
         button->setEnabled(true);
         button->click();
-        EXPECT_EQ(panel->calls(), QStringList{call}) << call.toStdString();
+    };
+    const auto sent = [&](const char* call) {
+        return std::count(api.suiteCalls.begin(), api.suiteCalls.end(), std::string(call)) == 1;
+    };
+    const auto warned = [&](const char* title, const char* about) {
+        return prompts.boxes.size() == 1 && prompts.boxes[0].title == title &&
+               prompts.boxes[0].text.contains(QString::fromLatin1(about));
+    };
+
+    // The classic page's training: start, then (while it runs) abort.
+    for (QAbstractButton* start : {static_cast<QAbstractButton*>(ui().mentrix_startTrainingButton),
+                                   static_cast<QAbstractButton*>(ui().mentrixGoTrainingButton_2)}) {
+        click(start);
+        EXPECT_TRUE(sent("mentrixSetTrainingAction 2 1") && sent("mentrixSetTrainingControl 2 1"))
+            << start->objectName().toStdString();
+        classic->onMentrixTrainingStarted(2);
+        click(ui().mentrix_startTrainingButton);
+        EXPECT_TRUE(sent("mentrixSetTrainingControl 2 5"));
+        classic->onMentrixTrainingReset(2);
     }
+    // Neutral recording: start, then stop.
+    click(ui().mentrix_neutralSamplingButton);
+    EXPECT_TRUE(sent("mentrixStartSamplingNeutral 2"));
+    click(ui().mentrix_neutralSamplingButton);
+    EXPECT_TRUE(sent("mentrixStopSamplingNeutral 2"));
+    classic->onMentrixNeutralSamplingCompleted(2);
+    // Neutral chosen for training, its data and the chosen action's cleared
+    // after a warning (answered No).
+    ui().mentrixTrainingBoardWidget_2->hide();
+    click(ui().NeutralTrainingButton);
+    EXPECT_EQ(classic->currentTrainingAction(), 1);
+    EXPECT_FALSE(ui().mentrixTrainingBoardWidget_2->isHidden());
+    click(ui().clearNeutralTrainingDataButton);
+    EXPECT_TRUE(warned("Confirm clear training data", "<b>Neutral</b>"));
+    click(ui().mentrix_clearTrainingButton);
+    EXPECT_TRUE(warned("Confirm clear training data", "<b>Neutral</b>"));
+    // The actions table: add and cancel, edit and apply, remove after a question.
+    click(ui().mentrix_addActionButton);
+    EXPECT_EQ(ui().mentrix_actionsTable->rowCount(), 3);
+    click(ui().mentrix_cancelActionButton);
+    EXPECT_EQ(ui().mentrix_actionsTable->rowCount(), 2);
+    ui().mentrix_actionsTable->setCurrentCell(1, 1);
+    click(ui().mentrix_editActionButton);
+    EXPECT_TRUE(classic->isEditing());
+    click(ui().mentrix_applyActionButton);
+    EXPECT_TRUE(sent("mentrixSetActiveActions 2 10"));
+    classic->syn();
+    ui().mentrix_actionsTable->setCurrentCell(1, 1);
+    prompts.answers.push_back(QMessageBox::Yes);
+    click(ui().mentrix_removeActionButton);
+    EXPECT_TRUE(warned("Remove action", "<b>Lift</b>"));
+    EXPECT_TRUE(sent("mentrixSetActiveActions 2 2"));
+    // The classic cube goes back to its start.
+    float x = 0;
+    ui().mentrix_cubeGLFrame->view()->setState(3, 0, 0, 0, 0, 0);
+    click(ui().mentrix_resetCubeButton);
+    ui().mentrix_cubeGLFrame->view()->state(&x);
+    EXPECT_EQ(x, 0.0f);
 
-    // While a training or a neutral recording runs, the same buttons end it.
-    classic->training = true;
-    classic->recordingNeutral = true;
-    trainer->training = true;
-    classic->clearCalls();
-    trainer->clearCalls();
-    ui().mentrix_startTrainingButton->click();
-    ui().mentrix_neutralSamplingButton->click();
-    ui().mentrixGoTrainingButton->click();
-    EXPECT_EQ(classic->calls(), (QStringList{"onMentrixResetTraining 2", "onMentrixStopSamplingNeutral 2"}));
-    EXPECT_EQ(trainer->calls(), QStringList{"onMentrixResetTraining 2"});
+    // The visible page: GO starts, GO while training aborts, and so does
+    // cancel; outside a training cancel only closes the board.
+    click(ui().mentrixGoTrainingButton);
+    EXPECT_TRUE(sent("mentrixSetTrainingControl 2 1"));
+    trainer->onMentrixTrainingStarted(2);
+    click(ui().mentrixGoTrainingButton);
+    EXPECT_TRUE(sent("mentrixSetTrainingControl 2 5"));
+    click(ui().mentrixCancelTrainingButton);
+    EXPECT_TRUE(sent("mentrixSetTrainingControl 2 5"));
+    trainer->onMentrixTrainingReset(2);
+    click(ui().TrainMtxNeutralPushButton);
+    EXPECT_EQ(ui().MentrixActionTrainingName->text(), "WE ARE CALIBRATING YOUR SIGNAL FOR [NEUTRAL]");
+    EXPECT_FALSE(ui().mentrixTrainingBoardWidget->isHidden());
+    click(ui().mentrixCancelTrainingButton);
+    EXPECT_TRUE(api.suiteCalls.empty());
+    EXPECT_TRUE(ui().mentrixTrainingBoardWidget->isHidden());
+    click(ui().ResetMtxNeutralPushButton);
+    EXPECT_TRUE(warned("Confirm clear training data", "<b>Neutral</b>"));
 
-    classic->clearCalls();
     // The classic page is never shown: its group box is clicked by signal.
+    api.suiteCalls.clear();
     emit ui().mentrix_enableSignatureCache_groupBox->clicked(true);
-    ui().mentrix_action3SensitivitySlider->setValue(ui().mentrix_action3SensitivitySlider->value() + 1);
-    ui().mentrix_trainAction_comboBox->addItems({"Neutral", "Push"});
+    EXPECT_TRUE(sent("mentrixSetSignatureCaching 2 1"));
+    QSlider* third = ui().mentrix_action3SensitivitySlider;
+    third->setEnabled(true);
+    third->setValue(third->value() + 1);
+    EXPECT_EQ(api.mentrixSensitivity[2], third->value());
+    // A new choice of the action to train refreshes what the chosen
+    // (trained) action allows.
+    ui().mentrix_clearTrainingButton->setEnabled(false);
     ui().mentrix_trainAction_comboBox->setCurrentIndex(1);
-    EXPECT_TRUE(classic->calls().contains("onMentrixSignatureCacheToggled 2 1"));
-    EXPECT_TRUE(classic->calls().contains("update_mentrix_sensitivitySliders"));
-    EXPECT_TRUE(classic->calls().contains("onMentrixTrainingActionChanged"));
+    EXPECT_TRUE(ui().mentrix_clearTrainingButton->isEnabled());
 }
 
 TEST_F(CommandsTest, ARefusedActivationLevelShowsTheOverlayForTwoSecondsAndRereadsThePanel) {
     window->show();
     plugInHeadset(0);
     QSlider* level = ui().mentrix_activationSlider;
-    window->mentrixSuite()->clearCalls();
+    api.suiteCalls.clear();
     level->setValue(6);
     EXPECT_EQ(api.mentrixActivationLevel, 6);
     EXPECT_FALSE(window->errorLabel()->isVisible());
-    EXPECT_FALSE(window->mentrixSuite()->calls().contains("syn"));
+    EXPECT_EQ(mentrixRefreshes(), 0);
 
     api.suiteCodes["mentrixSetActivationLevel"] = ZE_DISABLED_BY_OPTIMIZATION;
     QElapsedTimer shown;
@@ -213,7 +286,8 @@ TEST_F(CommandsTest, ARefusedActivationLevelShowsTheOverlayForTwoSecondsAndRerea
     EXPECT_EQ(api.mentrixActivationLevel, 6);
     EXPECT_TRUE(window->errorLabel()->isVisible());
     EXPECT_EQ(window->errorLabel()->text(), ZuvionControlPanel::OPTIMIZATION_OVERLAY_TEXT);
-    EXPECT_EQ(window->mentrixSuite()->calls().last(), "syn");
+    EXPECT_EQ(mentrixRefreshes(), 1);
+    EXPECT_EQ(level->value(), 6) << "reread from the engine";
     ZuvTest::runEventsFor(1500);
     EXPECT_TRUE(window->errorLabel()->isVisible());
     EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !window->errorLabel()->isVisible(); }, 3000));
@@ -235,29 +309,33 @@ TEST_F(CommandsTest, ResetCalibrationResetsEveryMoodraDetectionOrNamesTheFailure
                                      "<p>ZuvEngine was unable to reset one or more detections.</p>");
 }
 
-// The Facior marks and the Moodra overlays each reread the optimization
-// state from the engine (and, with optimization on, the vital lists); a
-// Facior sync rereads the sensitivities too.
+// The Facior marks, the Moodra tab's overlays and the classic Mentrix
+// controller's vital status (which titles the Mentrix page) each reread the
+// optimization state from the engine (and, with optimization on, the vital
+// lists); a Facior sync rereads the sensitivities, and the Mentrix
+// controllers reread their settings.
 TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
     api.optimization.enabled = true;
-    const std::vector<std::string> overlayReads = {"optimizationIsEnabled 0", "optimizationGetParam 0",
-                                                   "optimizationIsEnabled 0", "optimizationGetParam 0"};
+    plugInHeadset(0);
+    const std::vector<std::string> optimizationReads = {
+        "optimizationIsEnabled 0", "optimizationGetParam 0", "optimizationIsEnabled 0",
+        "optimizationGetParam 0",  "optimizationIsEnabled 0", "optimizationGetParam 0"};
     clearPanelCalls();
     ReplyEvent parameter(SET_PARAMETER, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&parameter);
-    EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"syn"});
-    EXPECT_EQ(window->mentrixSuiteNew()->calls(), QStringList{"syn"});
+    EXPECT_EQ(mentrixRefreshes(), 2) << "both Mentrix controllers";
+    EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
     EXPECT_TRUE(faciorSynced());
-    EXPECT_EQ(callsOf("optimization"), overlayReads);
+    EXPECT_EQ(callsOf("optimization"), optimizationReads);
 
     clearPanelCalls();
     ReplyEvent optimization(SET_OPTIMIZATION, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&optimization);
-    EXPECT_EQ(window->mentrixSuite()->calls(), QStringList{"updateVitalStatus"});
+    EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
+    EXPECT_EQ(mentrixRefreshes(), 0);
     EXPECT_FALSE(faciorSynced());
     EXPECT_TRUE(faciorMarksRedrawn());
-    EXPECT_EQ(api.suiteCalls, overlayReads);
-    EXPECT_TRUE(window->mentrixSuiteNew()->calls().isEmpty());
+    EXPECT_EQ(otherThanMentrix(), optimizationReads);
 
     clearPanelCalls();
     for (int type : {int(GET_PARAMETER), int(GET_OPTIMIZATION), int(GYRO_DELTA), -1}) {
@@ -265,10 +343,9 @@ TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
         window->zuvComposerModeOnAfterReply(&other);
     }
     window->zuvComposerModeOnAfterReply(nullptr);
-    for (PlaceholderPanel* panel : panels())
-        EXPECT_TRUE(panel->calls().isEmpty());
     EXPECT_TRUE(api.suiteCalls.empty());
     EXPECT_FALSE(faciorMarksRedrawn());
+    EXPECT_EQ(mentrixTitle(), "stale");
 }
 
 TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAgain) {

@@ -8,9 +8,9 @@
 
 #include "controlpanel/StatusText.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/MentrixSuiteWidgetNew.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,11 +75,10 @@ TEST_F(PanelTest, StartsConnectedWithTheHeadsetSetupPageOnly) {
     // Debug logging is on, and every panel has the bridge.
     EXPECT_TRUE(ui().actionEnableDebugLogging->isChecked());
     EXPECT_EQ(api.diagnostics, (std::vector<std::pair<std::string, int>>{{"ZDK-Debug-Log.txt", 1}}));
-    for (PlaceholderPanel* panel :
-         std::initializer_list<PlaceholderPanel*>{window->mentrixSuite(), window->mentrixSuiteNew()})
-        EXPECT_EQ(panel->engineWidget(), window->engine());
-    EXPECT_EQ(window->moodraSuite()->engineWidget(), window->engine());
     EXPECT_EQ(window->faciorSuite()->engine(), window->engine());
+    EXPECT_EQ(window->moodraSuite()->engineWidget(), window->engine());
+    EXPECT_EQ(window->mentrixSuite()->bridge(), window->engine());
+    EXPECT_EQ(window->mentrixSuiteNew()->bridge(), window->engine());
 }
 
 TEST_F(PanelTest, AnEngineThatCannotStartIsShownAndTheWindowStaysUp) {
@@ -154,6 +153,7 @@ TEST_F(PanelTest, AGoodStateSwitchesTheTabsOnAndShowsTheEngineArea) {
     EXPECT_TRUE(onlyPagesEnabled({0}));
 
     plugInHeadset(0);
+    tabs()->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
     sendState(0, state);
     EXPECT_TRUE(onlyPagesEnabled({0, 1, 2, 3, 4}));
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
@@ -168,7 +168,8 @@ TEST_F(PanelTest, AGoodStateSwitchesTheTabsOnAndShowsTheEngineArea) {
     EXPECT_EQ(detectionStatus(), status("OK...", Qt::blue));
     EXPECT_EQ(ui().algorithmDetectionStatus_display->text(), detectionStatus());
     EXPECT_EQ(ui().algorithmDetectionStatus_display_4->text(), detectionStatus());
-    EXPECT_TRUE(window->mentrixSuite()->calls().contains("updateVitalStatus"));
+    // The classic Mentrix controller titled the visible Mentrix page.
+    EXPECT_EQ(tabs()->tabText(ZuvionControlPanel::MENTRIX_PAGE), "Mentrix Suite");
 }
 
 TEST_F(PanelTest, BatteryLevelsOutsideTheMeterShowNoMeter) {
@@ -257,22 +258,24 @@ TEST_F(PanelTest, BothMapsShowTheLevelsOnlyWithWirelessSignal) {
 TEST_F(PanelTest, TheMentrixPagesGetOneStateEachTimeTheirPageComesUp) {
     plugInHeadset(0);
     sendSignal(ZE_SIGNAL_GOOD, 0);
-    window->mentrixSuite()->clearCalls();
-    window->mentrixSuiteNew()->clearCalls();
-    const auto fed = [](PlaceholderPanel* panel) {
-        return panel->calls().filter("onMentrixZuvStateChanged 0").size();
+    // Each controller keeps a copy of the last state it was given; the
+    // states' Mentrix parts are alike, so the bridge sends none of them.
+    const auto fedAt = [](const MentrixSuiteBase* panel) {
+        return ZS_GetTimeFromStart(panel->lastZuvState());
     };
     tabs()->setCurrentIndex(ZuvionControlPanel::MENTRIX_PAGE);
     sendSignal(ZE_SIGNAL_GOOD, 10);
     sendSignal(ZE_SIGNAL_GOOD, 20);
-    EXPECT_EQ(fed(window->mentrixSuite()), 1);
-    EXPECT_EQ(fed(window->mentrixSuiteNew()), 1);
+    EXPECT_NEAR(fedAt(window->mentrixSuite()), 0.01, 0.001);
+    EXPECT_NEAR(fedAt(window->mentrixSuiteNew()), 0.01, 0.001);
     tabs()->setCurrentIndex(ZuvionControlPanel::FACIOR_PAGE);
     sendSignal(ZE_SIGNAL_GOOD, 30);
+    EXPECT_NEAR(fedAt(window->mentrixSuite()), 0.01, 0.001);
     tabs()->setCurrentIndex(ZuvionControlPanel::MENTRIX_PAGE);
     sendSignal(ZE_SIGNAL_GOOD, 40);
-    EXPECT_EQ(fed(window->mentrixSuite()), 2);
-    EXPECT_EQ(fed(window->mentrixSuiteNew()), 2);
+    sendSignal(ZE_SIGNAL_GOOD, 50);
+    EXPECT_NEAR(fedAt(window->mentrixSuite()), 0.04, 0.001);
+    EXPECT_NEAR(fedAt(window->mentrixSuiteNew()), 0.04, 0.001);
 }
 
 TEST_F(PanelTest, TheMoodraPageSaysWhichDetectionsNoiseSwitchedOff) {

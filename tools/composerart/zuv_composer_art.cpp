@@ -7,8 +7,9 @@
 //   zuv_composer_art --out DIR
 //   zuv_composer_art --check DIR
 
+#include "tools/art/PictureTool.h"
+
 #include <QColor>
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
@@ -18,7 +19,6 @@
 #include <QPoint>
 #include <QRadialGradient>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -187,18 +187,8 @@ bool check(const QString& folder) {
     bool same = true;
     for (const Picture& picture : kPictures) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(picture.name);
-        const QImage drawn = picture.draw().convertToFormat(QImage::Format_ARGB32);
-        QImage stored(path);
-        if (stored.isNull()) {
-            std::fprintf(stderr, "zuv_composer_art: cannot read %s\n", qPrintable(path));
-            same = false;
-            continue;
-        }
-        stored = stored.convertToFormat(QImage::Format_ARGB32);
-        if (stored != drawn) {
-            std::fprintf(stderr, "zuv_composer_art: %s differs from what is drawn\n", qPrintable(path));
-            same = false;
-        }
+        same = PictureTool::sameAsStored("zuv_composer_art", path, picture.draw(), QImage::Format_ARGB32) &&
+               same;
     }
     return same;
 }
@@ -206,13 +196,5 @@ bool check(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3 ||
-        (args.at(1) != QLatin1String("--out") && args.at(1) != QLatin1String("--check"))) {
-        std::fprintf(stderr, "usage: zuv_composer_art --out DIR | --check DIR\n");
-        return 2;
-    }
-    const bool ok = args.at(1) == QLatin1String("--out") ? write(args.at(2)) : check(args.at(2));
-    return ok ? 0 : 1;
+    return PictureTool::run(argc, argv, "zuv_composer_art", write, check);
 }

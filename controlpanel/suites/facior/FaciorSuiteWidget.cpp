@@ -100,8 +100,8 @@ const char* const FaciorSuiteWidget::KEY_FIELD_FIRED = "QLineEdit{background-col
 const char* const FaciorSuiteWidget::KEY_FIELD_NORMAL = "QLineEdit{background-color:#ffffff;}";
 
 FaciorSuiteWidget::FaciorSuiteWidget(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* mainWindow,
-                                     QObject* parent, const MillisecondClock& clock)
-    : QObject(parent), ui(form), mainWindow(mainWindow), clock(clock) {
+                                     QObject* parent)
+    : QObject(parent), ui(form), mainWindow(mainWindow), clock(mainWindow->clock()) {
     initFaciorResources();
     chart = new EnhancedRealTimeChart(this, ui->faciorPlot, QStringLiteral("Facior Chart"), false,
                                       TRACE_COUNT, 0, CHART_SPAN_SECONDS);

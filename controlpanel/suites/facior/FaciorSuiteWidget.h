@@ -70,10 +70,9 @@ public:
 
     // Sets up the chart, the face, the training page, the connections, the
     // chart's timer and the "Non-Vital" marks, and hides the chart and the
-    // training tab. The chart's time runs on `clock`, which must outlive the
-    // controller.
-    FaciorSuiteWidget(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* mainWindow, QObject* parent,
-                      const MillisecondClock& clock);
+    // training tab. The chart and the training progress run on the window's
+    // monotonic clock.
+    FaciorSuiteWidget(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* mainWindow, QObject* parent);
     ~FaciorSuiteWidget() override;
 
     void setEngineWidget(ZuvEngineWidget* engine) { engineWidget = engine; }

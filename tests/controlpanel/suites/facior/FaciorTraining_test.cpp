@@ -91,7 +91,7 @@ TEST_F(FaciorTrainingTest, BeforeItHasABridgeThePageStartsInItsFailureState) {
     form.setupUi(&host);
     form.faciorClearTrainingButton->setEnabled(true);
     const int calls = static_cast<int>(api.suiteCalls.size());
-    FaciorSuiteWidget tab(&form, window.get(), nullptr, clock);
+    FaciorSuiteWidget tab(&form, window.get(), nullptr);
     EXPECT_EQ(static_cast<int>(api.suiteCalls.size()), calls);
     EXPECT_FALSE(form.faciorClearTrainingButton->isEnabled());
     EXPECT_FALSE(form.trainedSigRadioBtn->isEnabled());

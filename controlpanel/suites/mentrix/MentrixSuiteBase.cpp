@@ -1,0 +1,215 @@
+#include "controlpanel/suites/mentrix/MentrixSuiteBase.h"
+
+#include "controlpanel/Prompts.h"
+#include "controlpanel/StatusText.h"
+#include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/mentrix/MentrixWaitDialog.h"
+#include "controlpanel/suites/mentrix/core/MentrixActions.h"
+#include "controlpanel/suites/mentrix/cube/MentrixResources.h"
+#include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
+#include "controlpanel/suites/zuvkey/ZuvMapping.h"
+#include "foundation/MillisecondClock.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace Zuvion {
+
+MentrixSuiteBase::MentrixSuiteBase(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* window,
+                                   QObject* parent)
+    : QObject(parent), ui(form), mainWindow(window), lastState(ZS_Create()),
+      actionNames(mentrixActionNames()) {
+    MentrixResources::registerResources();
+}
+
+MentrixSuiteBase::~MentrixSuiteBase() {
+    delete failureBox;
+    delete waitDialog;
+    ZS_Free(lastState);
+}
+
+int MentrixSuiteBase::trainingProgress(int64_t elapsedMs, unsigned trainingTimeMs) {
+    if (trainingTimeMs == 0)
+        return 0;
+    const double percent = static_cast<double>(elapsedMs) / static_cast<double>(trainingTimeMs) * 100.0;
+    return static_cast<int>(std::clamp(percent, 0.0, 100.0));
+}
+
+QString MentrixSuiteBase::optimizationRefusal(const char* what, int tabs) {
+    const QString indent = QString(tabs, QLatin1Char('\t')) + QStringLiteral("  ");
+    return QStringLiteral(
+               "%1 was deactivated due to optimization settings.\n%2You may re-enable the detection by "
+               "returning to the Optimization dialog (from the Tool menu) %2and marking this detection "
+               "as being Vital.")
+        .arg(QLatin1String(what), indent);
+}
+
+int MentrixSuiteBase::selectedUser() const {
+    return mainWindow->selectedHeadset();
+}
+
+bool MentrixSuiteBase::isSelected(int user) const {
+    return user == selectedUser();
+}
+
+void MentrixSuiteBase::showError(const QString& text) {
+    mainWindow->error(text, ZuvionControlPanel::PANEL_ERROR_MS);
+}
+
+void MentrixSuiteBase::debug(const QString& text) {
+    qDebug().noquote() << text;
+}
+
+QIcon MentrixSuiteBase::trainedIcon(bool trained) {
+    return QIcon(
+        QString::fromLatin1(trained ? MentrixResources::TRAINED_MARK : MentrixResources::UNTRAINED_MARK));
+}
+
+void MentrixSuiteBase::readActiveActions(int user) {
+    int mask = 0;
+    if (engineWidget && engineWidget->mentrixGetActiveActions(user, &mask)) {
+        debug(QStringLiteral("Mentrix : Got active actions setting"));
+        activeActions = mask;
+    } else {
+        activeActions = 0;
+    }
+}
+
+void MentrixSuiteBase::readTrainedActions(int user) {
+    int mask = 0;
+    if (engineWidget && engineWidget->mentrixGetTrainedSignatureActions(user, &mask)) {
+        debug(QStringLiteral("Mentrix : Got trained signature actions setting"));
+        trainedActions = mask;
+    }
+}
+
+bool MentrixSuiteBase::readTrainingTime(int user) {
+    unsigned ms = 0;
+    if (!engineWidget || !engineWidget->mentrixGetTrainingTime(user, &ms))
+        return false;
+    debug(QStringLiteral("Mentrix : Got training time setting"));
+    trainingTime = ms;
+    return true;
+}
+
+bool MentrixSuiteBase::requestTrainingStart(int user) {
+    if (engineWidget && engineWidget->mentrixSetTrainingAction(user, trainingAction) &&
+        engineWidget->mentrixSetTrainingControl(user, CONTROL_START))
+        return true;
+    showError(QStringLiteral("Fail to start training. Algorithm is deactivated due to optimization."));
+    return false;
+}
+
+void MentrixSuiteBase::requestTrainingAbort(int user) {
+    if (!engineWidget || !engineWidget->mentrixSetTrainingControl(user, CONTROL_RESET))
+        showError(QStringLiteral("Fail to abort training. Algorithm is deactivated due to optimization"));
+}
+
+void MentrixSuiteBase::askToAcceptTraining(int user) {
+    const QMessageBox::StandardButton answer = mainWindow->prompts().question(
+        mainWindow, QStringLiteral("Training Completed"),
+        QStringLiteral("<p>Training on <b>%1</b> is completed.</p><p>Accept this training?</p>")
+            .arg(actionNames.value(trainingAction)),
+        QMessageBox::Yes | QMessageBox::No);
+    if (!engineWidget)
+        return;
+    if (answer == QMessageBox::Yes) {
+        engineWidget->mentrixSetTrainingControl(user, CONTROL_ACCEPT);
+        showWaitDialog();
+    } else {
+        engineWidget->mentrixSetTrainingControl(user, CONTROL_REJECT);
+    }
+}
+
+void MentrixSuiteBase::clearTrainingData(int user, int action) {
+    if (!isSelected(user))
+        return;
+    const QMessageBox::StandardButton answer = mainWindow->prompts().warning(
+        mainWindow, QStringLiteral("Confirm clear training data"),
+        QStringLiteral("Are you sure to remove all training data for <b>%1</b>?")
+            .arg(actionNames.value(action)),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!engineWidget || !engineWidget->mentrixSetTrainingAction(user, action) ||
+        !engineWidget->mentrixSetTrainingControl(user, CONTROL_ERASE))
+        showError(
+            QStringLiteral("Fail to clear training data. Algorithm is deactivated due to optimization"));
+}
+
+bool MentrixSuiteBase::editKeys(int actionType) {
+    ZuvKey::ZuvMapping* mapping = mainWindow->findOrCreateMapping(selectedUser(), actionType);
+    if (!mapping)
+        return false;
+    return keyDialog.open(*mapping) == QDialog::Accepted;
+}
+
+void MentrixSuiteBase::showCurrentAction(int action, float power, bool cubeAutoMoving,
+                                         MentrixSuiteCubeFrame* cube, QProgressBar* powerBar, QLabel* label) {
+    // While the user reads that the training failed, the tab shows no action.
+    if (trainingFailedShown()) {
+        action = MTX_NEUTRAL;
+        power = 0.0f;
+    }
+    if (cubeAutoMoving)
+        return;
+    const QColor colour = action == MTX_NEUTRAL ? QColor(Qt::blue) : QColor(Qt::green);
+    cube->setAction(action, power * 100.0);
+    powerBar->setValue(static_cast<int>(power * 100.0f));
+    label->setText(formatStatusText(QStringLiteral("Current Action: %1").arg(actionNames.value(action)),
+                                    colour, STATUS_POINT_SIZE));
+}
+
+QMessageBox* MentrixSuiteBase::makeTrainingFailedBox() {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Training Failed"),
+                                QStringLiteral("<p>Last training section failed as signal was noisy.</p>"
+                                               "<p>Please try again.</p>"),
+                                QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->hide();
+    return box;
+}
+
+void MentrixSuiteBase::showWaitDialog() {
+    waitDialog->showCentredOn(mainWindow);
+}
+
+void MentrixSuiteBase::hideWaitDialog() {
+    waitDialog->hide();
+}
+
+void MentrixSuiteBase::showFailureBox() {
+    failureBox->show();
+    failureBox->activateWindow();
+}
+
+void MentrixSuiteBase::startProgress() {
+    if (!progressTimer) {
+        progressTimer = new QTimer(this);
+        progressTimer->setInterval(PROGRESS_INTERVAL_MS);
+        connect(progressTimer, &QTimer::timeout, this, &MentrixSuiteBase::onMentrixInTraining);
+    }
+    trainingStartMs = mainWindow->clock().nowMs();
+    progressTimer->start();
+}
+
+void MentrixSuiteBase::stopProgress() {
+    if (progressTimer)
+        progressTimer->stop();
+}
+
+int64_t MentrixSuiteBase::trainingElapsedMs() const {
+    return mainWindow->clock().nowMs() - trainingStartMs;
+}
+
+bool MentrixSuiteBase::trainingFailedShown() const {
+    return failureBox && failureBox->isVisible();
+}
+
+} // namespace Zuvion
