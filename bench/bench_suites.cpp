@@ -10,6 +10,8 @@
 // ticks fit in the tick's 5 ms period. The paint of the cube view is in
 // bench_suites_cube.cpp.
 
+#include "DriftingFacior.h"
+
 #include "controlpanel/suites/mentrix/core/CubeMotion.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"
@@ -35,29 +37,11 @@ constexpr int STATES = 4096;
 std::vector<ZuvState> syntheticStates(uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const int upper[] = {0, 32, 64};
-    const int lower[] = {0, 128, 256, 512, 1024, 2048};
     std::vector<ZuvState> states(STATES);
     ZuvState current;
     ZS_Init(&current);
     for (ZuvState& state : states) {
-        const float change = unit(rng);
-        if (change < 0.05f)
-            ZS_FaciorSetBothEyelids(&current, unit(rng) < 0.5f ? 1.0f : 0.0f);
-        else if (change < 0.08f)
-            ZS_FaciorSetLeftWink(&current);
-        else if (change < 0.11f)
-            ZS_FaciorSetRightWink(&current);
-        if (unit(rng) < 0.05f)
-            current.eyeLocX = static_cast<float>(static_cast<int>(unit(rng) * 3.0f) - 1);
-        if (unit(rng) < 0.1f) {
-            current.upperFaceType = upper[rng() % 3];
-            current.upperFacePower = unit(rng);
-        }
-        if (unit(rng) < 0.1f) {
-            ZS_FaciorSetLowerFaceAction(&current, lower[rng() % 6]);
-            ZS_FaciorSetLowerFaceActionPower(&current, unit(rng));
-        }
+        ZuvBench::driftFacior(current, rng);
         current.instScaledSwp = unit(rng);
         current.longTermScaledSwp = 0.5f + 0.1f * unit(rng);
         current.engagementBoredomScore = unit(rng);

@@ -2,7 +2,7 @@
 
 #include "controlpanel/Prompts.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 
 #include <QDebug>
 #include <QEventLoop>

@@ -2,9 +2,9 @@
 
 #include "controlpanel/Prompts.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QBrush>

@@ -5,7 +5,7 @@
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"

@@ -4,16 +4,15 @@
 // parameter table; once with the bridge's parameter access as it is (every
 // access refused), once with a bridge whose access a test scripts.
 
+#include "PanelFixture.h"
+
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
-#include "platform/ScriptedAppPaths.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "support/DebugLines.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
 #include "support/RecordingPrompts.h"
-#include "support/SharedGuiApplication.h"
-#include "support/TempDir.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,10 +23,6 @@
 #include <deque>
 #include <map>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace Zuvion;
 
@@ -55,18 +50,29 @@ public:
     }
 };
 
-// The bridge keeps its profiles in a folder of the test's own.
-struct DataFolder {
-    DataFolder() { paths.common = dir.path().string(); }
-    ZuvTest::TempDir dir;
-    ScriptedAppPaths paths;
-};
-
-class AdvancedDialogTest : public ::testing::Test {
+// The dialog works on the Facior tab of a main window, whose thresholds go
+// through the scripted bridge.
+class AdvancedDialogTest : public ZuvTest::PanelFixture {
 protected:
-    void SetUp() override { dialog.show(); }
+    void SetUp() override {
+        PanelFixture::SetUp();
+        window->faciorSuite()->setEngineWidget(&bridge);
+        // The dialog keeps the Moodra tab's controller but never calls it.
+        dialog = std::make_unique<AdvanceAlgoControlDialog>(&bridge, nullptr, window->faciorSuite(), prompts);
+        dialog->show();
+    }
+    void TearDown() override {
+        dialog.reset();
+        window->faciorSuite()->setEngineWidget(window->engine());
+    }
 
-    Ui::advanceAlgoControlDialog& ui() { return dialog.form(); }
+    // What the Facior tab writes for a threshold: its group's slider flag
+    // off, then the value.
+    static QStringList thresholdWrite(const QString& group, const QString& key, const QString& value) {
+        return {group + " slider_flag 0", group + " " + key + " " + value};
+    }
+
+    Ui::advanceAlgoControlDialog& ui() { return dialog->form(); }
     QTableWidget* channelTable() { return ui().mentrix_channelSelection_tableWidget; }
     QTableWidget* parameters() { return ui().algoParam_tableWidget; }
     QStringList checkedChannels() {
@@ -111,29 +117,23 @@ protected:
         return first;
     }
 
-    QApplication& app = ZuvTest::sharedGuiApplication();
-    ZuvTest::FakeEngineApi api;
-    ZuvTest::RecordingPrompts prompts;
-    DataFolder data;
-    ScriptedAccessBridge bridge{api, data.paths};
-    FaciorSuiteWidget facior{nullptr, nullptr, nullptr};
-    // The dialog keeps the Moodra tab's controller but never calls it.
-    AdvanceAlgoControlDialog dialog{&bridge, nullptr, &facior, prompts};
+    ScriptedAccessBridge bridge{api, paths};
+    std::unique_ptr<AdvanceAlgoControlDialog> dialog;
 };
 
 TEST_F(AdvancedDialogTest, TheFormHasItsFourTabsFieldsAndChannels) {
-    EXPECT_EQ(dialog.windowTitle(), "Advanced Algorithm Control");
+    EXPECT_EQ(dialog->windowTitle(), "Advanced Algorithm Control");
     QTabWidget* tabs = ui().advanceConfigTabWidget;
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->currentIndex(), 0);
     const QStringList titles = {"Facior Suite", "Moodra Suite", "Mentrix Suite", "Advanced"};
     for (int tab = 0; tab < 4; ++tab)
         EXPECT_EQ(tabs->tabText(tab), titles[tab]);
-    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), AdvanceAlgoControlDialog::THRESHOLD_FIELDS);
+    EXPECT_EQ(dialog->findChildren<QLineEdit*>().size(), AdvanceAlgoControlDialog::THRESHOLD_FIELDS);
     EXPECT_FALSE(ui().dummyButton->isVisible());
     EXPECT_TRUE(ui().dummyButton->isDefault());
     EXPECT_FALSE(ui().okButton->isDefault());
-    EXPECT_EQ(dialog.channels().size(), 16);
+    EXPECT_EQ(dialog->channels().size(), 16);
     ASSERT_EQ(channelTable()->rowCount(), 16);
     EXPECT_EQ(channelTable()->item(7, 0)->text(), "OZ");
     EXPECT_EQ(channelTable()->item(7, 0)->foreground().color(), QColor(Qt::blue));
@@ -146,26 +146,30 @@ TEST_F(AdvancedDialogTest, TheFormHasItsFourTabsFieldsAndChannels) {
 }
 
 TEST_F(AdvancedDialogTest, AThresholdIsHandedToThePanelOnceWhenItChangesAndEnterNeverCloses) {
-    dialog.refreshAndShow();
+    dialog->refreshAndShow();
+    bridge.accesses.clear();
     enter(ui().blinkGradThreshold, "0.5");
-    EXPECT_EQ(facior.calls(), QStringList{"setBlinkGradient 0.5 0"});
-    EXPECT_TRUE(dialog.isVisible()) << "Enter finished the edit and did not close the dialog";
+    const QStringList gradient = thresholdWrite("EyeDetections", "blink_grad_th", "0.5");
+    EXPECT_EQ(bridge.accesses, gradient);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter finished the edit and did not close the dialog";
     // Leaving again without a change, and a text that is no number while the
     // last value is 0, call nothing.
     enter(ui().blinkGradThreshold, "0.5");
     ui().blinkNoise->setFocus();
     enter(ui().blinkNoise, "abc");
-    EXPECT_EQ(facior.calls(), QStringList{"setBlinkGradient 0.5 0"});
+    EXPECT_EQ(bridge.accesses, gradient);
     // The same for another field and its setter.
     enter(ui().clenchFFTTh, "12.25");
-    EXPECT_EQ(facior.calls().last(), "setClenchFft 12.25 0");
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(bridge.accesses.mid(2), thresholdWrite("smile", "clench_fft_th", "12.25"));
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(AdvancedDialogTest, RefreshShowsThePanelsValuesAndLeavesRefusedRowsYellow) {
-    facior.thresholds["blinkNoise"] = 0.1234567f;
-    facior.thresholds["smileMax"] = 1234567.0f;
-    facior.thresholds["eyebrowNoiseMax"] = -1.0f;
+    // The panel reads its thresholds through the bridge (blink and wink
+    // noise share a parameter).
+    bridge.answers["EyeDetections noise_th"] = {"0.1234567", "0.1234567"};
+    bridge.answers["smile max_smile"] = {"1234567"};
+    bridge.answers["eyebrow noise_max"] = {"-1"};
     QTest::mouseClick(ui().addParam_pushButton, Qt::LeftButton);
     QTest::mouseClick(ui().addParam_pushButton, Qt::LeftButton);
     EXPECT_EQ(bridge.accesses.size(), 0) << "a new row writes nothing";
@@ -181,8 +185,9 @@ TEST_F(AdvancedDialogTest, RefreshShowsThePanelsValuesAndLeavesRefusedRowsYellow
     EXPECT_EQ(rowColour(1), QColor(Qt::yellow));
     EXPECT_EQ(parameters()->item(1, 2)->text(), "value") << "a failed read keeps the text";
     // The loaded value is the last one: entering it again calls nothing.
+    bridge.accesses.clear();
     enter(ui().blinkNoise, "0.123457");
-    EXPECT_TRUE(facior.calls().isEmpty());
+    EXPECT_TRUE(bridge.accesses.isEmpty());
 }
 
 TEST_F(AdvancedDialogTest, AFreeRowIsWrittenOnlyFromItsValueCellAndOnlyAsANumber) {
@@ -226,7 +231,7 @@ TEST_F(AdvancedDialogTest, AFreeRowIsWrittenOnlyFromItsValueCellAndOnlyAsANumber
 TEST_F(AdvancedDialogTest, ARefreshReadsEveryCompleteRowBack) {
     QTest::mouseClick(ui().addParam_pushButton, Qt::LeftButton);
     bridge.answers["Algorithm name parameter name"] = {"42"};
-    dialog.refresh_algoParam_tableWidget_items();
+    dialog->refresh_algoParam_tableWidget_items();
     EXPECT_EQ(parameters()->item(0, 2)->text(), "42");
     EXPECT_EQ(rowColour(0), QColor(Qt::white));
 }
@@ -298,16 +303,11 @@ TEST_F(AdvancedDialogTest, AResetThatNeverEndsIsReadAtMostFiftyTimes) {
 }
 
 // The bridge as it is: no access ever succeeds.
-TEST(AdvancedDialogRefusedTest, WithTheBridgesOwnAccessEveryRowIsYellowAndNoBoxIsChecked) {
-    QApplication& app = ZuvTest::sharedGuiApplication();
-    (void)app;
-    ZuvTest::FakeEngineApi api;
-    ZuvTest::RecordingPrompts prompts;
-    DataFolder data;
-    ZuvEngineWidget bridge{api, data.paths};
-    ASSERT_TRUE(bridge.connectEngine());
-    FaciorSuiteWidget facior{nullptr, nullptr, nullptr};
-    AdvanceAlgoControlDialog dialog{&bridge, nullptr, &facior, prompts};
+using AdvancedDialogRefusedTest = ZuvTest::PanelFixture;
+
+TEST_F(AdvancedDialogRefusedTest, WithTheBridgesOwnAccessEveryRowIsYellowAndNoBoxIsChecked) {
+    AdvanceAlgoControlDialog dialog{window->engine(), nullptr, window->faciorSuite(), prompts};
+    api.suiteCalls.clear();
     dialog.form().mentrix_channelSelection_tableWidget->item(0, 1)->setCheckState(Qt::Checked);
     QTest::mouseClick(dialog.form().addParam_pushButton, Qt::LeftButton);
     dialog.refreshAndShow();

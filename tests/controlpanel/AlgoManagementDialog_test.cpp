@@ -7,11 +7,12 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/AlgoManagementDialog.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "engine/model/RequestEvent.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -71,14 +72,19 @@ protected:
             std::count_if(api.suiteCalls.begin(), api.suiteCalls.end(),
                           [](const std::string& c) { return c.rfind("optimizationEnable", 0) == 0; }));
     }
+    // The Facior tab's blink mark (blink stays vital here) is shown by hand:
+    // a redraw of the tab's marks hides it again.
     void clearPanelCalls() {
         // The classic Mentrix controller titles the page for a selected user.
         if (window->selectedHeadset() == -1) {
             api.pushUserAdded(0);
             pump();
         }
-        window->faciorSuite()->clearCalls();
+        window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->show();
         window->form().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
+    }
+    bool faciorMarksRedrawn() const {
+        return window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden();
     }
     // The engine calls since the last optimization change sent, that change
     // first; empty when none was sent.
@@ -92,10 +98,14 @@ protected:
         return {std::next(change).base(), api.suiteCalls.end()};
     }
     // The three panels were told to redraw their optimization state: the
-    // Moodra tab does so by asking the engine after the change, the classic
-    // Mentrix controller titles the visible Mentrix page.
+    // Facior marks show the engine's non-vital detections again, the Moodra
+    // tab asks the engine after the change, and the classic Mentrix
+    // controller titles the visible Mentrix page.
     void expectPanelsUpdated() {
-        EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
+        for (int bit = ZE_FACIOR_BLINK; bit <= ZE_FACIOR_SMIRK_RIGHT; bit <<= 1) {
+            const bool nonVital = api.optimization.enabled && !(api.optimization.faciorVitalBits & bit);
+            EXPECT_EQ(!window->faciorSuite()->nonVitalOverlay(bit)->isHidden(), nonVital) << bit;
+        }
         const std::vector<std::string> since = callsSinceLastChange();
         EXPECT_NE(std::find(since.begin(), since.end(), "optimizationIsEnabled 0"), since.end());
         EXPECT_EQ(window->form().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE),
@@ -186,7 +196,7 @@ TEST_F(OptimizationDialogTest, AClickInTheAlgorithmColumnSendsNothing) {
         EXPECT_EQ(detectionStates(dialog), std::vector<Qt::CheckState>(28, Qt::Checked));
     });
     EXPECT_EQ(enables(), 0);
-    EXPECT_TRUE(window->faciorSuite()->calls().isEmpty());
+    EXPECT_FALSE(faciorMarksRedrawn());
 }
 
 TEST_F(OptimizationDialogTest, SwitchingOffChecksEveryDetectionAndLeavesThePartlyCheckedSuite) {

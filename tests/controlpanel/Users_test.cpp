@@ -5,15 +5,18 @@
 
 #include "PanelFixture.h"
 
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "engine/model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
 #include "support/ProfileFolder.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSlider>
 
 #include <algorithm>
 #include <filesystem>
@@ -120,12 +123,14 @@ TEST_F(UsersTest, TheFirstHeadsetWithNoSavedUserAsksForOneAndCancelMakesItTempor
         dialog->reject();
     });
     api.profiles[0] = "left-over";
+    // The Facior tab's sync shows the engine's sensitivities.
+    api.faciorSensitivity[ZE_FACIOR_BLINK] = 640;
     plugInHeadset(0);
     EXPECT_TRUE(seen) << "the dialog came up, and its screenshot is not blank";
     EXPECT_EQ(dialogTitles(), std::vector<QString>{"ADD USER"});
     EXPECT_TRUE(showsTemporaryUser(0));
     EXPECT_EQ(api.profiles[0], api.defaultProfile) << "the temporary profile starts empty";
-    EXPECT_TRUE(window->faciorSuite()->calls().contains("syncWithEngine"));
+    EXPECT_EQ(ui().facior_blink_sensitivity_slider->value(), 640) << "the Facior tab synced";
     EXPECT_TRUE(ui().actionLoad_User_Profile->isEnabled());
     EXPECT_TRUE(ui().actionSave_User_Profile_As->isEnabled());
     EXPECT_TRUE(ui().actionRefresh_User_List->isEnabled());
@@ -416,9 +421,13 @@ TEST_F(UsersTest, RefreshingTheListStartsATemporaryProfileAfresh) {
 
 TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryProfile) {
     plugInHeadset(0);
-    window->faciorSuite()->clearCalls();
     ui().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
     api.suiteCalls.clear();
+    // The Facior tab re-reads its sliders and marks the detections that
+    // optimization leaves out.
+    api.faciorSensitivity[ZE_FACIOR_SMILE] = 250;
+    api.optimization.enabled = true;
+    api.optimization.faciorVitalBits = ZE_FACIOR_BLINK;
     ZuvEngineEvent changed;
     changed.setInternalStateChanged(0);
     api.push(changed);
@@ -427,7 +436,9 @@ TEST_F(UsersTest, TheEnginesInternalChangesRefreshThePanelsAndDirtyATemporaryPro
     // titles the visible page.
     EXPECT_EQ(std::count(api.suiteCalls.begin(), api.suiteCalls.end(), "mentrixGetTrainingTime 0"), 2);
     EXPECT_EQ(ui().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE), "Mentrix Suite");
-    EXPECT_EQ(window->faciorSuite()->calls(), (QStringList{"syncWithEngine", "updateOptimizationOverlays"}));
+    EXPECT_EQ(ui().facior_smile_sensitivity_slider->value(), 250);
+    EXPECT_TRUE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden());
+    EXPECT_FALSE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_SMILE)->isHidden());
     EXPECT_TRUE(window->isTemporaryProfileDirty(0));
 }
 

@@ -6,7 +6,6 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
@@ -75,7 +74,6 @@ Records withoutWaits(const Records& records) {
 class ZuvKeyDispatch : public ZuvTest::PanelFixture {
 protected:
     ZuvMappingModel& model() { return *window->zuvKeyModel(); }
-    FaciorSuiteWidget& facior() { return *window->faciorSuite(); }
     MentrixSuiteWidgetNew& mentrix() { return *window->mentrixSuiteNew(); }
 
     // Waits until the key thread has made `count` key records (waits not
@@ -90,11 +88,12 @@ protected:
         api.pushUserAdded(user);
         pump();
     }
-    // The Facior stand-in forgets its calls; the Mentrix rows' key fields get
-    // a mark that a clear or a rebuild from the model (which holds no Mentrix
-    // mapping here) takes away.
+    // The Facior tab's key fields are filled by hand, so that a rebuild of
+    // them shows; the Mentrix rows' key fields get a mark that a clear or a
+    // rebuild from the model (which holds no Mentrix mapping here) takes away.
     void clearPanelCalls() {
-        facior().clearCalls();
+        for (QLineEdit* field : faciorKeyFields())
+            field->setText("stale");
         for (int row = 0; row < MentrixSuiteWidgetNew::ROW_COUNT; ++row)
             mentrixKeys(row)->setText("mark");
     }
@@ -107,6 +106,19 @@ protected:
                 return false;
         return true;
     }
+    std::vector<QLineEdit*> faciorKeyFields() {
+        return {ui().BlinkLineEdit,   ui().LeftWinkLineEdit, ui().RightWinkLineEdit, ui().RaiseBrowLineEdit,
+                ui().HoriEyeLineEdit, ui().SmileLineEdit,    ui().ClenchLineEdit};
+    }
+    QStringList faciorKeys() {
+        QStringList texts;
+        for (QLineEdit* field : faciorKeyFields())
+            texts << field->text();
+        return texts;
+    }
+    // The fields of a model whose Facior mappings are smiles, the last one
+    // typing `keys`.
+    static QStringList onlySmile(const QString& keys) { return {"", "", "", "", "", keys, ""}; }
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
 
     ZuvTest::TempDir dir;
@@ -229,7 +241,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     clearPanelCalls();
     ui().actionClear_All_ZuvKeys->trigger();
     EXPECT_EQ(model().count(), 0);
-    EXPECT_EQ(facior().calls(), QStringList{"onMappingCleared"});
+    EXPECT_EQ(faciorKeys(), onlySmile(""));
     EXPECT_TRUE(mentrixKeysEmptied());
 
     model().setObjectName("other");
@@ -244,7 +256,7 @@ TEST_F(ZuvKeyDispatch, AKeyMapSurvivesSavingClearingAndLoading) {
     EXPECT_EQ(model().mappings(), before);
     EXPECT_EQ(model().objectName(), "keys.zkm");
     // Cleared by the window, then by the model's signal, then rebuilt.
-    EXPECT_EQ(facior().calls(), (QStringList{"onMappingCleared", "onMappingCleared", "loadMappingModel 2"}));
+    EXPECT_EQ(faciorKeys(), onlySmile("z")) << "the second smile mapping shows";
     EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_TRUE(prompts.boxes.empty());
 }
@@ -268,7 +280,7 @@ TEST_F(ZuvKeyDispatch, AFileThatCannotBeReadKeepsTheMappingsAndSaysSo) {
         EXPECT_EQ(prompts.boxes[0].icon, QMessageBox::Warning);
         EXPECT_EQ(prompts.boxes[0].title, "Load ZuvKey Mapping");
         EXPECT_TRUE(prompts.boxes[0].text.contains(file));
-        EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
+        EXPECT_EQ(faciorKeys(), onlySmile("ab"));
         EXPECT_TRUE(mentrixKeysEmptied());
     }
 }
@@ -278,7 +290,7 @@ TEST_F(ZuvKeyDispatch, ACancelledLoadStillRebuildsTheKeyFields) {
     clearPanelCalls();
     ui().actionLoad_Key_Map->trigger(); // no name queued: cancelled
     EXPECT_EQ(model().count(), 1);
-    EXPECT_EQ(facior().calls(), QStringList{"loadMappingModel 1"});
+    EXPECT_EQ(faciorKeys(), onlySmile("ab"));
     EXPECT_TRUE(mentrixKeysEmptied());
     EXPECT_EQ(window->lastFileDirectory(), QDir::homePath());
 }

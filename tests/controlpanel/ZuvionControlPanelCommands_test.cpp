@@ -7,15 +7,19 @@
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/StyleSheetEditor.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/mentrix/cube/CubeGLWidget.h"
 #include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
+#include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
+#include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 #include "engine/model/RequestEvent.h"
 #include "support/DebugLines.h"
 
+#include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,20 +45,34 @@ protected:
         sendState(user, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
         ASSERT_TRUE(ui().algorithmTabWidget->isTabEnabled(ZuvionControlPanel::MENTRIX_PAGE));
     }
-    // The stand-ins forget their calls, the engine its calls, and the Mentrix
-    // page's title is spoilt so that a vital-status update shows.
+    // The engine forgets its calls; the Mentrix page's title is spoilt so
+    // that a vital-status update shows, and the Facior tab's blink mark
+    // (blink stays vital here) is shown by hand, so that a redraw of the
+    // marks shows as that mark hidden again.
     void clearPanelCalls() {
-        for (PlaceholderPanel* panel : panels())
-            panel->clearCalls();
         api.suiteCalls.clear();
         ui().algorithmTabWidget->setTabText(ZuvionControlPanel::MENTRIX_PAGE, "stale");
+        window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->show();
     }
-    std::vector<PlaceholderPanel*> panels() { return {window->faciorSuite()}; }
     // Each Mentrix refresh (syn) reads the training time once.
     int mentrixRefreshes() const {
         return static_cast<int>(
             std::count_if(api.suiteCalls.begin(), api.suiteCalls.end(),
                           [](const std::string& c) { return c.rfind("mentrixGetTrainingTime", 0) == 0; }));
+    }
+    // The engine calls whose name starts so, in order.
+    std::vector<std::string> callsOf(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& call : api.suiteCalls) {
+            if (call.rfind(prefix, 0) == 0)
+                found.push_back(call);
+        }
+        return found;
+    }
+    // A sync of the Facior tab reads the sensitivities.
+    bool faciorSynced() const { return !callsOf("faciorGetThreshold ").empty(); }
+    bool faciorMarksRedrawn() const {
+        return window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_BLINK)->isHidden();
     }
     // The engine calls other than the Mentrix settings' reads.
     std::vector<std::string> otherThanMentrix() const {
@@ -88,47 +106,60 @@ protected:
 TEST_F(CommandsTest, TheFaciorSlidersSendTheirValueOnceAndHighlightTheirTrace) {
     QSignalSpy traces(window.get(), &ZuvionControlPanel::faciorSensitivitySliderToggled);
     ZuvTest::DebugLines debug;
-    const std::vector<std::tuple<QSlider*, const char*, int, const char*>> sliders = {
-        {ui().facior_blink_sensitivity_slider, "setBlinkSensitivity", 0, "blink activated"},
-        {ui().facior_wink_left_sensitivity_slider, "setLeftWinkSensitivity", 1, "wink (left) activated"},
-        {ui().facior_wink_right_sensitivity_slider, "setRightWinkSensitivity", 1, "wink (right) activated"},
-        {ui().facior_horiEye_sensitivity_slider, "setHoriEyeSensitivity", 2, "horieye activated"},
-        {ui().facior_smile_sensitivity_slider, "setSmileSensitivity", 3, "smile activated"},
-        {ui().facior_clench_sensitivity_slider, "setClenchSensitivity", 4, "clench activated"},
-        {ui().facior_eyebrow_sensitivity_slider, "setEyebrowSensitivity", 5, "eyebrow activated"},
-        {ui().facior_furrow_sensitivity_slider, "setFurrowSensitivity", 6, "furrow activated"},
-        {ui().facior_lsmirk_sensitivity_slider, "setLeftSmirkSensitivity", 7, "left smirk activated"},
-        {ui().facior_rsmirk_sensitivity_slider, "setRightSmirkSensitivity", 7, "right smirk activated"},
-        {ui().facior_laugh_sensitivity_slider, "setLaughSensitivity", 8, "laugh activated"},
+    const std::vector<std::tuple<QSlider*, int, int, const char*>> sliders = {
+        {ui().facior_blink_sensitivity_slider, ZE_FACIOR_BLINK, 0, "blink activated"},
+        {ui().facior_wink_left_sensitivity_slider, ZE_FACIOR_WINK_LEFT, 1, "wink (left) activated"},
+        {ui().facior_wink_right_sensitivity_slider, ZE_FACIOR_WINK_RIGHT, 1, "wink (right) activated"},
+        {ui().facior_horiEye_sensitivity_slider, ZE_FACIOR_HORIEYE, 2, "horieye activated"},
+        {ui().facior_smile_sensitivity_slider, ZE_FACIOR_SMILE, 3, "smile activated"},
+        {ui().facior_clench_sensitivity_slider, ZE_FACIOR_CLENCH, 4, "clench activated"},
+        {ui().facior_eyebrow_sensitivity_slider, ZE_FACIOR_EYEBROW, 5, "eyebrow activated"},
+        {ui().facior_furrow_sensitivity_slider, ZE_FACIOR_FURROW, 6, "furrow activated"},
+        {ui().facior_lsmirk_sensitivity_slider, ZE_FACIOR_SMIRK_LEFT, 7, "left smirk activated"},
+        {ui().facior_rsmirk_sensitivity_slider, ZE_FACIOR_SMIRK_RIGHT, 7, "right smirk activated"},
+        {ui().facior_laugh_sensitivity_slider, ZE_FACIOR_LAUGH, 8, "laugh activated"},
     };
-    for (const auto& [slider, setter, trace, line] : sliders) {
-        window->faciorSuite()->clearCalls();
+    plugInHeadset(0);
+    for (const auto& [slider, expression, trace, line] : sliders) {
         const int before = traces.count();
         slider->setValue(0);
-        window->faciorSuite()->clearCalls();
-        // A page click: one setter call with the new value, engine only.
+        api.suiteCalls.clear();
+        // A page click: one write of the new value, the sensitivity kind.
         slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(window->faciorSuite()->calls(), QStringList{QStringLiteral("%1 100 0").arg(setter)})
-            << setter;
-        ASSERT_EQ(traces.count(), before + 1) << setter;
-        EXPECT_EQ(traces.last().at(0).toInt(), trace) << setter;
+        EXPECT_EQ(api.suiteCalls,
+                  std::vector<std::string>{"faciorSetThreshold 0 " + std::to_string(expression) + " 0 100"})
+            << line;
+        ASSERT_EQ(traces.count(), before + 1) << line;
+        EXPECT_EQ(traces.last().at(0).toInt(), trace) << line;
         EXPECT_TRUE(debug.contains(line)) << line;
     }
 }
 
 TEST_F(CommandsTest, TheKeyButtonsConfigureTheirExpressions) {
     openAllPages(0);
-    window->faciorSuite()->clearCalls();
+    // The key dialog is cancelled at once: each button has made its
+    // expression's mapping for the headset by then.
+    int dialogs = 0;
+    window->faciorSuite()->setKeyDialogOpener(ZuvKey::KeySimulationDialogOpener([&](auto&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    }));
     const std::vector<std::pair<QPushButton*, int>> buttons = {
         {ui().BlinkButton, 0},     {ui().LeftWinkButton, 1}, {ui().RightWinkButton, 2},
         {ui().RaiseBrowButton, 3}, {ui().HoriEyeButton, 5},  {ui().SmileButton, 7},
         {ui().ClenchButton, 8}};
-    QStringList expected;
+    std::vector<int> expected, made;
     for (const auto& [button, expression] : buttons) {
         button->click();
-        expected.append(QStringLiteral("configureExpressionKeys %1").arg(expression));
+        expected.push_back(expression);
     }
-    EXPECT_EQ(window->faciorSuite()->calls(), expected);
+    EXPECT_EQ(dialogs, 7);
+    const ZuvKey::ZuvMappingModel* model = window->zuvKeyModel();
+    for (int i = 0; i < model->count(); ++i) {
+        EXPECT_EQ(model->mapping(i)->playerNum, 0);
+        made.push_back(model->mapping(i)->condition(0)->action()->actionType());
+    }
+    EXPECT_EQ(made, expected);
 }
 
 TEST_F(CommandsTest, TheMentrixControlsReachTheirPanelWithTheSelectedUser) {
@@ -278,45 +309,42 @@ TEST_F(CommandsTest, ResetCalibrationResetsEveryMoodraDetectionOrNamesTheFailure
                                      "<p>ZuvEngine was unable to reset one or more detections.</p>");
 }
 
-// The Moodra tab rereads the optimization state from the engine (and, with
-// optimization on, the vital lists) to bring its overlays up to date; the
-// Mentrix controllers reread their settings, the classic one the vital
-// status that titles the Mentrix page.
+// The Facior marks, the Moodra tab's overlays and the classic Mentrix
+// controller's vital status (which titles the Mentrix page) each reread the
+// optimization state from the engine (and, with optimization on, the vital
+// lists); a Facior sync rereads the sensitivities, and the Mentrix
+// controllers reread their settings.
 TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
     api.optimization.enabled = true;
     plugInHeadset(0);
-    // The classic Mentrix controller's vital status and the Moodra tab's
-    // overlays each read the optimization state.
-    const std::vector<std::string> optimizationReads = {"optimizationIsEnabled 0", "optimizationGetParam 0",
-                                                        "optimizationIsEnabled 0", "optimizationGetParam 0"};
+    const std::vector<std::string> optimizationReads = {
+        "optimizationIsEnabled 0", "optimizationGetParam 0", "optimizationIsEnabled 0",
+        "optimizationGetParam 0",  "optimizationIsEnabled 0", "optimizationGetParam 0"};
     clearPanelCalls();
-    api.suiteCalls.clear();
     ReplyEvent parameter(SET_PARAMETER, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&parameter);
     EXPECT_EQ(mentrixRefreshes(), 2) << "both Mentrix controllers";
     EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
-    EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"syncWithEngine"});
-    EXPECT_EQ(otherThanMentrix(), optimizationReads);
+    EXPECT_TRUE(faciorSynced());
+    EXPECT_EQ(callsOf("optimization"), optimizationReads);
 
     clearPanelCalls();
-    api.suiteCalls.clear();
     ReplyEvent optimization(SET_OPTIMIZATION, ZE_SUCCESS);
     window->zuvComposerModeOnAfterReply(&optimization);
     EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
     EXPECT_EQ(mentrixRefreshes(), 0);
-    EXPECT_EQ(window->faciorSuite()->calls(), QStringList{"updateOptimizationOverlays"});
+    EXPECT_FALSE(faciorSynced());
+    EXPECT_TRUE(faciorMarksRedrawn());
     EXPECT_EQ(otherThanMentrix(), optimizationReads);
 
     clearPanelCalls();
-    api.suiteCalls.clear();
     for (int type : {int(GET_PARAMETER), int(GET_OPTIMIZATION), int(GYRO_DELTA), -1}) {
         ReplyEvent other(type, ZE_SUCCESS);
         window->zuvComposerModeOnAfterReply(&other);
     }
     window->zuvComposerModeOnAfterReply(nullptr);
-    for (PlaceholderPanel* panel : panels())
-        EXPECT_TRUE(panel->calls().isEmpty());
     EXPECT_TRUE(api.suiteCalls.empty());
+    EXPECT_FALSE(faciorMarksRedrawn());
     EXPECT_EQ(mentrixTitle(), "stale");
 }
 

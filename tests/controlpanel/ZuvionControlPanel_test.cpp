@@ -7,10 +7,10 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/StatusText.h"
+#include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "controlpanel/suites/placeholders/FaciorSuiteWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,7 +75,7 @@ TEST_F(PanelTest, StartsConnectedWithTheHeadsetSetupPageOnly) {
     // Debug logging is on, and every panel has the bridge.
     EXPECT_TRUE(ui().actionEnableDebugLogging->isChecked());
     EXPECT_EQ(api.diagnostics, (std::vector<std::pair<std::string, int>>{{"ZDK-Debug-Log.txt", 1}}));
-    EXPECT_EQ(window->faciorSuite()->engineWidget(), window->engine());
+    EXPECT_EQ(window->faciorSuite()->engine(), window->engine());
     EXPECT_EQ(window->moodraSuite()->engineWidget(), window->engine());
     EXPECT_EQ(window->mentrixSuite()->bridge(), window->engine());
     EXPECT_EQ(window->mentrixSuiteNew()->bridge(), window->engine());

@@ -21,4 +21,7 @@ struct Picture {
 // The Mentrix tabs: the cube's four textures and the trained marks.
 std::vector<Picture> mentrixPictures();
 
+// The Facior tab: the face's 24 parts and the three signature-type marks.
+std::vector<Picture> faciorPictures();
+
 } // namespace SuiteArt

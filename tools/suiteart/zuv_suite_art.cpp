@@ -16,6 +16,8 @@ namespace {
 
 std::vector<SuiteArt::Picture> allPictures() {
     std::vector<SuiteArt::Picture> pictures = SuiteArt::mentrixPictures();
+    const std::vector<SuiteArt::Picture> facior = SuiteArt::faciorPictures();
+    pictures.insert(pictures.end(), facior.begin(), facior.end());
     return pictures;
 }
 
