@@ -169,6 +169,18 @@ QImage faciorBoard() {
         p.setBrush(ACCENT);
         p.drawEllipse(QPointF(14, y + 14), 4, 4);
     }
+    // Each row's expression, between the slider and its key field, in the
+    // form's order from the top.
+    const char* const rows[] = {"Look Right/Left", "Blink",  "Left Wink", "Right Wink",
+                                "Raise Brow",      "Clench", "Smile"};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(225, 225, 230));
+    for (int row = 0; row < 7; ++row)
+        p.drawText(QRectF(236, 18 + row * 40, 112, 28), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(rows[row]));
     return image;
 }
 
