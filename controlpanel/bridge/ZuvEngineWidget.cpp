@@ -360,8 +360,7 @@ bool ZuvEngineWidget::preEngineEventHandling(ZuvEngineEventHandle event) {
 bool ZuvEngineWidget::preHandle(const TickEvent& event, ZuvEngineEventHandle handle) {
     const bool mentrix = event.type == ZE_MENTRIX_EVENT;
     if (!mentrix && event.type != ZE_FACIOR_EVENT) {
-        if (handle)
-            sendToClient(*handle);
+        forwardToClient(handle);
         return true;
     }
     QVector<int>& pending = mentrix ? mentrixPending[event.user] : faciorPending[event.user];
@@ -373,8 +372,7 @@ bool ZuvEngineWidget::preHandle(const TickEvent& event, ZuvEngineEventHandle han
     }
     // Started by a remote client: it hears of it; the GUI learns only that a
     // training runs or ended.
-    if (handle)
-        sendToClient(*handle);
+    forwardToClient(handle);
     const int code = mentrix ? static_cast<int>(event.mentrixCode) : static_cast<int>(event.faciorCode);
     const int lastEndCode =
         mentrix ? static_cast<int>(ZE_MENTRIX_SIGNATURE_UPDATED) : static_cast<int>(ZE_FACIOR_TRAINING_RESET);
@@ -528,6 +526,13 @@ void ZuvEngineWidget::checkEngineZuvState(int headsetID, ZuvStateHandle state) {
 void ZuvEngineWidget::sendToClient(const ZuvEvent& event) {
     if (remoteServer)
         remoteServer->send(&event);
+}
+
+void ZuvEngineWidget::forwardToClient(ZuvEngineEventHandle event) {
+    // The server takes a client before the GUI thread has greeted it; until
+    // then the pump's events would reach it ahead of the users they are of.
+    if (event && remoteClientConnected)
+        sendToClient(*event);
 }
 
 bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {

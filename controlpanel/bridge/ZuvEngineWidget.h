@@ -374,6 +374,8 @@ private:
     void startRemoteServer(const RemoteServerEndpoint& endpoint);
     void noteServerProblem(int level, const QString& text);
     void sendToClient(const ZuvEvent& event);
+    // An engine event of the pump, for a client that has been greeted.
+    void forwardToClient(ZuvEngineEventHandle event);
     void answerGyroRequest(const RequestEvent& request);
     // Starts either connection; `remote` picks the engine call and the texts.
     bool connectTo(bool remote, const QString& hostAddress, int port);

@@ -208,6 +208,31 @@ TEST_F(RemoteClientTest, AClientIsGreetedWithTheUsersOnNamedProfiles) {
     EXPECT_EQ(std::make_pair(all[2].type, all[2].user), std::make_pair(int(ZE_STATE_UPDATED), 1u));
 }
 
+// The server takes a client on its own thread and the GUI thread greets it
+// later: what the pump takes in between must not overtake the greeting, or
+// the client would get states of a user it has not heard of.
+TEST_F(RemoteClientTest, EventsTakenBeforeTheGreetingDoNotOvertakeIt) {
+    ASSERT_TRUE(bridge.connectEngine());
+    onProfile(0, "Al", "a");
+    ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge.remoteServerPort()));
+    // No events run: the acceptance waits in the GUI thread's queue.
+    QThread::msleep(200);
+    ASSERT_FALSE(bridge.isRemoteClientConnected());
+    api.pushState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
+    tick();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }, 5000));
+    api.pushState(0, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
+    tick();
+
+    ASSERT_TRUE(inbox.waitForCount(2, 5000));
+    const std::vector<Arrival> all = inbox.all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(std::make_pair(all[0].type, all[0].user), std::make_pair(int(ZE_USER_ADDED), 0u));
+    EXPECT_EQ(all[1].type, ZE_STATE_UPDATED);
+    ASSERT_TRUE(all[1].hasState);
+    EXPECT_FLOAT_EQ(all[1].state.timeFromStart, 2.0f);
+}
+
 // When the engine goes, the client hears that every user on a named profile
 // left, each with the whole profile just saved, binary bytes and all.
 TEST_F(RemoteClientTest, DisconnectingTheEngineSaysGoodbyeWithEachNamedUsersWholeProfile) {
