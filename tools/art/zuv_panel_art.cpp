@@ -284,6 +284,35 @@ QImage moodraBackdrop() {
         p.setBrush(ACCENT);
         p.drawRoundedRect(QRectF(20, y + 10, 8, 75), 3, 3);
     }
+    // Each chart's legend left of it: its span, then its three pens in their
+    // colours and order.
+    struct Legend {
+        int y;
+        const char* span;
+        const char* pens[3];
+    };
+    const Legend legends[] = {
+        {54, "Last 30 seconds", {"Instantaneous Excitement", "Engagement/Boredom", "Meditation"}},
+        {163, "Last 5 minutes", {"Long Term Excitement", "Engagement/Boredom", "Meditation"}}};
+    const QColor pens[] = {QColor(0xfd, 0x7f, 0x2b), QColor(0x66, 0x66, 0x66), QColor(0x63, 0xc0, 0xf4)};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    for (const Legend& legend : legends) {
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(225, 225, 230));
+        p.drawText(QRectF(38, legend.y + 4, 165, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(legend.span));
+        font.setBold(false);
+        p.setFont(font);
+        for (int pen = 0; pen < 3; ++pen) {
+            const int row = legend.y + 28 + pen * 22;
+            p.fillRect(QRectF(38, row + 6, 14, 4), pens[pen]);
+            p.setPen(QColor(225, 225, 230));
+            p.drawText(QRectF(58, row, 150, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromLatin1(legend.pens[pen]));
+        }
+    }
     return image;
 }
 

@@ -147,14 +147,19 @@ TEST_F(MoodraTabTest, ChartsOnlyTheSelectedUsersStates) {
 // Nothing came from the engine, yet every 100 ms both charts take a sample
 // of the zeroed state (the window is not shown, so every sample is kept).
 TEST_F(MoodraTabTest, TheTimerChartsTheZeroedStateEvery100Milliseconds) {
+    // Counted from a tick, so that a slow start-up (a tick already due when
+    // the test begins) does not look like a fast timer.
+    const int before = left().times().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() > before; }, 5000));
+    const int first = left().times().size();
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return left().times().size() >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() >= first + 5; }, 5000));
     const qint64 ms = elapsed.elapsed();
     EXPECT_GE(ms, 450); // five ticks of 100 ms, give or take the timer's 5 %
     for (MultiPenChart* chart : {&left(), &right()}) {
-        EXPECT_GE(chart->times().size(), 5);
-        EXPECT_LE(chart->times().size(), ms / 100 + 1);
+        EXPECT_GE(chart->times().size(), first + 5);
+        EXPECT_LE(chart->times().size() - first, ms / 100 + 1);
         for (int i = 0; i < 3; ++i)
             for (double value : chart->values(i))
                 EXPECT_EQ(value, 0.0);
