@@ -212,8 +212,10 @@ void BM_RemoteClientThroughput(benchmark::State& state) {
         state.SkipWithError("no loopback client");
         return;
     }
-    // The server sends to a client once it has accepted it.
+    // The pump forwards to a client once the GUI thread has greeted it (a
+    // queued call, so the event loop must run).
     for (const auto limit = Clock::now() + std::chrono::seconds(10); Clock::now() < limit;) {
+        QCoreApplication::processEvents();
         api.pushState(0, ZuvTest::stateWith(0.0f, ZE_SIGNAL_GOOD));
         bridge.getNextEngineEvent();
         if (received.load() > 0)
