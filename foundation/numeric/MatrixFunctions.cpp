@@ -229,7 +229,11 @@ double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k)
     // equal width between the smallest and the largest key. Keys grow with
     // the exponent, so the buckets of one sign fit spread values as well.
     constexpr unsigned int SMALL = 24;
-    std::vector<uint64_t> keys(n);
+    // The keys of the usual few hundred values live on the stack.
+    constexpr unsigned int STACK_KEYS = 512;
+    uint64_t stackKeys[STACK_KEYS];
+    std::vector<uint64_t> heapKeys(n > STACK_KEYS ? n : 0);
+    uint64_t* const keys = n > STACK_KEYS ? heapKeys.data() : stackKeys;
     uint64_t low = ~uint64_t(0), high = 0;
     unsigned int negative = 0;
     for (unsigned int i = 0; i < n; ++i) {
@@ -286,7 +290,7 @@ double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k)
     }
     if (low == high)
         return keyValue(low);
-    std::nth_element(keys.begin(), keys.begin() + k, keys.begin() + m);
+    std::nth_element(keys, keys + k, keys + m);
     return keyValue(keys[k]);
 }
 
