@@ -228,7 +228,7 @@ double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k)
     // first of two buckets by sign where both occur, then of up to 256 of
     // equal width between the smallest and the largest key. Keys grow with
     // the exponent, so the buckets of one sign fit spread values as well.
-    constexpr unsigned int SMALL = 24;
+    constexpr unsigned int SMALL = 16;
     // The keys of the usual few hundred values live on the stack.
     constexpr unsigned int STACK_KEYS = 512;
     uint64_t stackKeys[STACK_KEYS];
@@ -274,18 +274,12 @@ double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k)
         auto bucketOf = [base, shift](uint64_t key) {
             return static_cast<unsigned int>((key - base) >> shift);
         };
-        // Two tables in turn, so that runs of keys in one bucket wait less
-        // on each other's increments.
-        unsigned int counts[2][256] = {};
+        unsigned int counts[256] = {};
         for (unsigned int i = 0; i < m; ++i)
-            ++counts[i & 1][bucketOf(keys[i])];
+            ++counts[bucketOf(keys[i])];
         unsigned int bucket = 0;
-        for (;; ++bucket) {
-            const unsigned int inBucket = counts[0][bucket] + counts[1][bucket];
-            if (k < inBucket)
-                break;
-            k -= inBucket;
-        }
+        while (k >= counts[bucket])
+            k -= counts[bucket++];
         keepBucket(bucketOf, bucket);
     }
     if (low == high)
