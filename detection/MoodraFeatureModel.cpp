@@ -64,9 +64,10 @@ void appendStatistic(std::vector<double>& v, const std::vector<double>& levels, 
                 refuse("a percent level names no position of the sorted values");
             positions.push_back(static_cast<size_t>(position) - 1);
         }
-        // A value is the same whichever way it is selected, but of +0 and -0
-        // the partition returns whichever it meets; a zero is therefore
-        // selected as before, with NaN and its own order.
+        // A value is the same whichever way it is selected, except that of
+        // +0 and -0 the partition returns whichever it meets first: a zero,
+        // like values with a NaN, is therefore taken by the partition as
+        // before.
         std::vector<double> selected;
         for (const size_t at : positions) {
             if (withNaN)
