@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -260,6 +261,17 @@ void FrustrationDetection::collect(const Matrix<double>& filtered, double qualit
         return;
     }
     const unsigned int old = windowColumns();
+    const unsigned int added = filtered.cols();
+    if (windowSamples <= old && added <= old && filtered.rows() == m_window.rows()) {
+        // A full window slides in place: what joining the segment and dropping
+        // as many of the oldest columns would give, without two new matrices.
+        for (unsigned int r = 0; r < m_window.rows(); ++r) {
+            double* row = &m_window(r, 0);
+            std::copy(row + added, row + old, row);
+            std::copy(&filtered(r, 0), &filtered(r, 0) + added, row + old - added);
+        }
+        return;
+    }
     m_window.concatByColumns(filtered, 2);
     if (windowSamples <= old)
         m_window.keepColumns(filtered.cols(), m_window.cols() - 1);

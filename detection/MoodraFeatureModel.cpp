@@ -57,11 +57,32 @@ void appendStatistic(std::vector<double>& v, const std::vector<double>& levels, 
     const size_t m = v.size();
     const bool withNaN = std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
     if (type == STATISTIC_PERCENTILES) {
+        std::vector<size_t> positions;
         for (const double p : levels) {
             const double position = std::floor(p * static_cast<double>(m));
             if (!(position >= 1 && position <= static_cast<double>(m)))
                 refuse("a percent level names no position of the sorted values");
-            const size_t at = static_cast<size_t>(position) - 1;
+            positions.push_back(static_cast<size_t>(position) - 1);
+        }
+        // A value is the same whichever way it is selected, except that of
+        // +0 and -0 the partition returns whichever it meets first: a zero,
+        // like values with a NaN, is therefore taken by the partition as
+        // before.
+        std::vector<double> selected;
+        for (const size_t at : positions) {
+            if (withNaN)
+                break;
+            const double x =
+                arrayOrderStatistic(v.data(), static_cast<unsigned int>(m), static_cast<unsigned int>(at));
+            if (x == 0)
+                break;
+            selected.push_back(x * FEATURE_FACTOR);
+        }
+        if (selected.size() == positions.size()) {
+            out.insert(out.end(), selected.begin(), selected.end());
+            return;
+        }
+        for (const size_t at : positions) {
             selectPosition(v, at, withNaN);
             out.push_back(v[at] * FEATURE_FACTOR);
         }

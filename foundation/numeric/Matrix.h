@@ -284,6 +284,10 @@ double arrayMean(const double* values, unsigned int n);
 double arrayVariance(const double* values, unsigned int n); // divides by n - 1
 double arrayStd(const double* values, unsigned int n);
 double arrayMedian(const double* values, unsigned int n);
+// The value at position k (0-based, k < n) of the values sorted ascending by
+// their bits' total order (-0 before +0), for values without NaN. A radix
+// selection: it neither reorders the values nor depends on their order.
+double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k);
 
 // The smallest power of two >= n; 0 for n <= 0. Throws kind 4 when that power
 // does not fit in an int.

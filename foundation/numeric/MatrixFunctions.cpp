@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <vector>
 
 namespace Zuvion {
 
@@ -196,6 +199,93 @@ double arrayMedian(const double* values, unsigned int n) {
     if (n % 2 == 1)
         return *middle;
     return (*std::max_element(v.begin(), middle) + *middle) / 2.0;
+}
+
+namespace {
+
+constexpr uint64_t SIGN_BIT = uint64_t(1) << 63;
+
+// Unsigned keys in the order of the doubles: negative numbers have every bit
+// flipped, the others only the sign bit.
+uint64_t orderKey(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits ^ ((bits & SIGN_BIT) ? ~uint64_t(0) : SIGN_BIT);
+}
+
+double keyValue(uint64_t key) {
+    const uint64_t bits = (key & SIGN_BIT) ? key ^ SIGN_BIT : ~key;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+double arrayOrderStatistic(const double* values, unsigned int n, unsigned int k) {
+    // A few linear passes without the unpredictable branches of a partition:
+    // each keeps only the keys of the bucket that holds position k, the
+    // first of two buckets by sign where both occur, then of up to 256 of
+    // equal width between the smallest and the largest key. Keys grow with
+    // the exponent, so the buckets of one sign fit spread values as well.
+    constexpr unsigned int SMALL = 16;
+    // The keys of the usual few hundred values live on the stack.
+    constexpr unsigned int STACK_KEYS = 512;
+    uint64_t stackKeys[STACK_KEYS];
+    std::vector<uint64_t> heapKeys(n > STACK_KEYS ? n : 0);
+    uint64_t* const keys = n > STACK_KEYS ? heapKeys.data() : stackKeys;
+    uint64_t low = ~uint64_t(0), high = 0;
+    unsigned int negative = 0;
+    for (unsigned int i = 0; i < n; ++i) {
+        const uint64_t key = orderKey(values[i]);
+        keys[i] = key;
+        negative += key < SIGN_BIT;
+        low = std::min(low, key);
+        high = std::max(high, key);
+    }
+    unsigned int m = n;
+    auto keepBucket = [&](auto bucketOf, unsigned int bucket) {
+        unsigned int kept = 0;
+        for (unsigned int i = 0; i < m; ++i) {
+            const uint64_t key = keys[i];
+            keys[kept] = key;
+            kept += bucketOf(key) == bucket;
+        }
+        m = kept;
+        low = ~uint64_t(0);
+        high = 0;
+        for (unsigned int i = 0; i < m; ++i) {
+            low = std::min(low, keys[i]);
+            high = std::max(high, keys[i]);
+        }
+    };
+    auto isPositive = [](uint64_t key) { return static_cast<unsigned int>(key >> 63); };
+    if (negative != 0 && negative != n) {
+        if (k < negative) {
+            keepBucket(isPositive, 0);
+        } else {
+            k -= negative;
+            keepBucket(isPositive, 1);
+        }
+    }
+    while (m > SMALL && low != high) {
+        const uint64_t base = low;
+        const int shift = std::max(64 - __builtin_clzll(high - low) - 8, 0);
+        auto bucketOf = [base, shift](uint64_t key) {
+            return static_cast<unsigned int>((key - base) >> shift);
+        };
+        unsigned int counts[256] = {};
+        for (unsigned int i = 0; i < m; ++i)
+            ++counts[bucketOf(keys[i])];
+        unsigned int bucket = 0;
+        while (k >= counts[bucket])
+            k -= counts[bucket++];
+        keepBucket(bucketOf, bucket);
+    }
+    if (low == high)
+        return keyValue(low);
+    std::nth_element(keys, keys + k, keys + m);
+    return keyValue(keys[k]);
 }
 
 int nextPow2(int n) {

@@ -8,13 +8,12 @@
 namespace Zuvion {
 
 namespace {
-double reduce(unsigned int mode, const std::vector<double>& x) {
-    const unsigned int n = static_cast<unsigned int>(x.size());
+double reduce(unsigned int mode, const double* x, unsigned int n) {
     double v = 0.0;
     switch (mode) {
     case 0:
-        for (double e : x)
-            v += e;
+        for (unsigned int i = 0; i < n; ++i)
+            v += x[i];
         return v;
     case 1:
         v = x[0];
@@ -44,13 +43,13 @@ double reduce(unsigned int mode, const std::vector<double>& x) {
                 v = x[i];
         return v;
     case 6:
-        return arrayMedian(x.data(), n);
+        return arrayMedian(x, n);
     case 7:
-        return arrayMean(x.data(), n);
+        return arrayMean(x, n);
     case 8:
-        return arrayStd(x.data(), n);
+        return arrayStd(x, n);
     case 9:
-        return arrayVariance(x.data(), n);
+        return arrayVariance(x, n);
     default:
         return 0.0;
     }
@@ -67,8 +66,14 @@ void checkIndex(int index, unsigned int count, const char* what) {
 Matrix<double> AggregateTxf<double>::apply(const Matrix<double>& in) {
     if (m_axis != 1)
         return aggregateColumns(in);
-    Matrix<double> perRow = aggregateColumns(transpose(in));
-    return perRow.transpose();
+    // Rows are contiguous: each is reduced where it lies, in the same order
+    // of its values as a column of the transpose would be.
+    Matrix<double> out(in.rows(), 1);
+    if (m_mode > 9)
+        return out;
+    for (unsigned int r = 0; r < in.rows(); ++r)
+        out(r, 0) = reduce(m_mode, &in(r, 0), in.cols());
+    return out;
 }
 
 Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) {
@@ -79,7 +84,7 @@ Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) 
     for (unsigned int c = 0; c < in.cols(); ++c) {
         for (unsigned int r = 0; r < in.rows(); ++r)
             column[r] = in(r, c);
-        out(0, c) = reduce(m_mode, column);
+        out(0, c) = reduce(m_mode, column.data(), in.rows());
     }
     return out;
 }

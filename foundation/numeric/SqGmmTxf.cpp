@@ -53,9 +53,17 @@ void SqGmmTxf<double>::buildModels() {
                     covariances[c](j, k) = p(r, 1 + k);
             }
         }
+        std::vector<std::optional<NormalDensity>> densities(d);
+        for (unsigned int c = 0; c < d; ++c) {
+            try {
+                densities[c].emplace(subMatrix(means, c, c, 0, means.cols() - 1), covariances[c], true);
+            } catch (const MatrixError&) {
+            }
+        }
         m_classWeights.push_back(weights);
         m_classMeans.push_back(means);
         m_classCovariances.push_back(covariances);
+        m_classDensities.push_back(std::move(densities));
     }
 }
 
@@ -112,6 +120,12 @@ Matrix<double> SqGmmTxf<double>::classifySQFeatures(const Matrix<double>& f) con
         for (unsigned int g = 0; g < G; ++g) {
             const Matrix<double>& means = m_classMeans[g];
             for (unsigned int c = 0; c < means.rows(); ++c) {
+                const std::optional<NormalDensity>& density = m_classDensities[g][c];
+                if (density) {
+                    for (unsigned int j = 0; j < n; ++j)
+                        L(j, g) += m_classWeights[g](0, c) * density->at(&f(j, 0));
+                    continue;
+                }
                 Matrix<double> p;
                 mvnpdf(f, subMatrix(means, c, c, 0, means.cols() - 1), m_classCovariances[g][c], p, true);
                 for (unsigned int j = 0; j < n; ++j)

@@ -5,8 +5,10 @@
 // channel's residual around its slowly moving level.
 
 #include "foundation/numeric/FilterTxf.h"
+#include "foundation/numeric/Statistics.h"
 #include "foundation/numeric/Transform.h"
 
+#include <optional>
 #include <vector>
 
 namespace Zuvion {
@@ -46,6 +48,9 @@ private:
     std::vector<Matrix<double>> m_classWeights;                  // 1 x d per class
     std::vector<Matrix<double>> m_classMeans;                    // d x e per class
     std::vector<std::vector<Matrix<double>>> m_classCovariances; // d of e x e per class
+    // Each component's density, prepared once; none where its covariance
+    // refuses, which then fails as it did at every window.
+    std::vector<std::vector<std::optional<NormalDensity>>> m_classDensities;
     FilterTxf<double> m_dcFilter;
 };
 

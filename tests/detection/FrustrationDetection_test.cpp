@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -55,6 +56,21 @@ std::unique_ptr<HashTableProfile> defaultsWith(const std::string& name, double v
     FrustrationDetection_Velcor().setDefaultParameters(profile.get());
     profile->set(parameterKey(name), new ZuvVariant(value));
     return profile;
+}
+
+// The larger harness's rows over 14-electrode data: FP1, OZ, PO4 and FP2
+// carry the neighbouring electrodes' signals.
+Synthetic::SampleBlocks sixteenRowsOf(const Synthetic::SampleBlocks& fourteen) {
+    const std::vector<int> from = {AF3, AF3, F7, F3, FC5, T7, P7, O1, O2, P8, T8, FC6, F4, F8, AF4, AF4};
+    Synthetic::SampleBlocks data;
+    data.channels = {FP1, AF3, F7, F3, FC5, T7, P7, OZ, PO4, P8, T8, FC6, F4, F8, AF4, FP2};
+    for (const auto& block : fourteen.blocks) {
+        data.blocks.push_back(makeBlock(16, block.cols(), [&](unsigned r, unsigned c) {
+            const auto row = std::find(fourteen.channels.begin(), fourteen.channels.end(), from[r]);
+            return block(static_cast<unsigned int>(row - fourteen.channels.begin()), c);
+        }));
+    }
+    return data;
 }
 
 } // namespace
@@ -165,24 +181,68 @@ TEST_F(FrustrationTest, NormaliserValuesOutOfRangeFallBackWithAWarning) {
 }
 
 TEST_F(FrustrationTest, TheSixteenChannelVariantRunsOnAllItsRows) {
-    // The larger harness: FP1, OZ, PO4 and FP2 carry the neighbouring
-    // electrodes' signals here.
-    const Synthetic::Plan plan = quietPlan(20);
-    const Synthetic::SampleBlocks fourteen = blocksOf(plan);
-    const std::vector<int> sixteen = {FP1, AF3, F7, F3, FC5, T7, P7, OZ, PO4, P8, T8, FC6, F4, F8, AF4, FP2};
-    const std::vector<int> from = {AF3, AF3, F7, F3, FC5, T7, P7, O1, O2, P8, T8, FC6, F4, F8, AF4, AF4};
-    Synthetic::SampleBlocks data;
-    data.channels = sixteen;
-    for (const auto& block : fourteen.blocks) {
-        data.blocks.push_back(makeBlock(16, block.cols(), [&](unsigned r, unsigned c) {
-            const auto row = std::find(fourteen.channels.begin(), fourteen.channels.end(), from[r]);
-            return block(static_cast<unsigned int>(row - fourteen.channels.begin()), c);
-        }));
-    }
-    auto* f = harness.start(std::make_unique<FrustrationDetection>(), sixteen);
+    const Synthetic::SampleBlocks data = sixteenRowsOf(blocksOf(quietPlan(20)));
+    auto* f = harness.start(std::make_unique<FrustrationDetection>(), data.channels);
     ASSERT_EQ(f->mappedRows().size(), 16u);
     const std::vector<Step> steps = run(*f, data);
     EXPECT_GT(steps.back().raws, 20);
     for (const Step& s : steps)
         EXPECT_TRUE(s.state.frustrationScore2 >= 0 && s.state.frustrationScore2 <= 1);
+}
+
+TEST_F(FrustrationTest, ScoresKeepTheReferenceValues) {
+    // A regression guard, not a derivation: the values below were printed by
+    // the code as it stood before its speed-ups (order statistics, quality
+    // densities), which left every bit of both variants' scores as it was.
+    // They are compared within rounding here, because the maths library and
+    // the transform pick code paths by processor, which may move last bits
+    // on another machine. A muscle burst empties the window once in between.
+    Synthetic::Plan plan = quietPlan(12, 29);
+    plan.events.push_back({Synthetic::EventKind::MuscleBurst, 6, 0.5, 300, -1});
+    const Synthetic::SampleBlocks fourteen = blocksOf(plan);
+    struct Reference {
+        std::vector<double> raws; // every new raw score, in order
+        double smoothed;          // the last smoothed score
+        float scaled;             // the last frustrationScore2
+        double qualities;         // the sum of every segment's quality
+    };
+    const Reference velcor = {{38.467252760173338, 32.273554466487582, 38.414994503199395, 32.183652765254251,
+                               36.038491847658868, 33.327395538856777, 35.960151608167322, 32.355483400873389,
+                               36.216550191540797, 29.986752056874113, 36.885296302838377, 29.965979731183182,
+                               35.940723276312802, 30.736762626738066, 34.975362068980345, 34.805689003848521,
+                               37.946114072975774},
+                              30.923167733388262,
+                              0.806716025f,
+                              329.489163976138};
+    const Reference full = {{33.482603083405863, 31.17737771555214, 33.860103161283511, 29.977665426242503,
+                             33.932960536273754, 28.761501678487924, 34.929522673769775, 28.016738417192943,
+                             33.381244812542448, 28.469545023759672, 33.191251555172428, 32.678282077427347,
+                             35.652347863935788},
+                            27.127337100998368,
+                            0.809342206f,
+                            321.64576370331599};
+
+    for (const bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "FrustrationDetection" : "FrustrationDetection_Velcor");
+        const Synthetic::SampleBlocks data = sixteen ? sixteenRowsOf(fourteen) : fourteen;
+        FrustrationDetection* f =
+            sixteen ? harness.start(std::make_unique<FrustrationDetection>(), data.channels)
+                    : harness.start(std::make_unique<FrustrationDetection_Velcor>(), data.channels);
+        Reference got = {{}, 0, 0, 0};
+        feedSegments(harness, data, [&](const SegmentState& s) {
+            if (f->rawScoresComputed() > static_cast<int>(got.raws.size()))
+                got.raws.push_back(f->rawScore());
+            got.qualities += f->lastQuality();
+            got.smoothed = f->smoothedScore();
+            got.scaled = s.state.frustrationScore2;
+        });
+        const Reference& want = sixteen ? full : velcor;
+        ASSERT_EQ(got.raws.size(), want.raws.size());
+        const auto near = [](double value) { return 1e-9 * std::max(1.0, std::abs(value)); };
+        for (size_t i = 0; i < want.raws.size(); ++i)
+            EXPECT_NEAR(got.raws[i], want.raws[i], near(want.raws[i])) << "raw score " << i;
+        EXPECT_NEAR(got.smoothed, want.smoothed, near(want.smoothed));
+        EXPECT_FLOAT_EQ(got.scaled, want.scaled);
+        EXPECT_NEAR(got.qualities, want.qualities, near(want.qualities));
+    }
 }

@@ -1,8 +1,12 @@
 #include "MatrixTestUtil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +274,45 @@ TEST(MatrixArithmetic, PlainArrayStatistics) {
     EXPECT_DOUBLE_EQ(arrayVariance(even, 4), 5.0 / 3.0);
     EXPECT_DOUBLE_EQ(arrayStd(even, 4), std::sqrt(5.0 / 3.0));
     EXPECT_EQ(arrayMedian(odd, 1), 5.0);
+}
+
+TEST(MatrixArithmetic, OrderStatisticIsTheSortedValueAtEveryPosition) {
+    // Sets that stress the bucketing: both signs, wide exponents, long runs
+    // of equal values, values a few ulps apart, infinities, and signed zeros
+    // (ordered -0 before +0 by their bits).
+    std::mt19937_64 random(5);
+    std::normal_distribution<double> normal(0, 30);
+    std::vector<std::vector<double>> sets = {
+        {7.0}, {2.0, -1.0}, {0.0, -0.0, 0.0, -0.0}, {3.0, 3.0, 3.0, 3.0, 3.0}};
+    std::vector<double> wide, ties, close, mixed;
+    for (int i = 0; i < 300; ++i) {
+        wide.push_back(normal(random) * std::exp(normal(random) / 4));
+        ties.push_back(std::floor(normal(random) / 20));
+        close.push_back(std::nextafter(1.0, 2.0 + i % 7) + (i % 3) * 1e-15);
+        mixed.push_back(i % 50 == 0 ? (i % 100 ? INF : -INF) : i % 17 == 0 ? -0.0 : normal(random));
+    }
+    for (auto* set : {&wide, &ties, &close, &mixed})
+        sets.push_back(*set);
+    std::vector<double> positive(256);
+    for (double& x : positive)
+        x = std::fabs(normal(random));
+    sets.push_back(positive);
+
+    auto bitsOf = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (const auto& set : sets) {
+        std::vector<double> sorted = set;
+        std::sort(sorted.begin(), sorted.end(), [](double a, double b) {
+            return a < b || (a == 0 && b == 0 && std::signbit(a) && !std::signbit(b));
+        });
+        for (unsigned int k = 0; k < set.size(); ++k)
+            ASSERT_EQ(bitsOf(arrayOrderStatistic(set.data(), static_cast<unsigned int>(set.size()), k)),
+                      bitsOf(sorted[k]))
+                << "position " << k << " of " << set.size();
+    }
 }
 
 TEST(MatrixArithmetic, NextPowerOfTwo) {
