@@ -4,7 +4,7 @@
 // that speaks the remote-event protocol.
 
 #include "DialogDriving.h"
-#include "InspectorRows.h"
+#include "StateTreeRows.h"
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/ZuvStateDialog.h"

@@ -1,4 +1,4 @@
-// The real FFT against FFTW, the per-window spectral chain of the detections
+// The real FFT against FFTW, the per-window band-power chain of the detections
 // on a 14 x 256 window, and the filter transform in samples per second.
 
 #include "foundation/numeric/BandTransforms.h"

@@ -2,4 +2,4 @@
 # FFTW), the per-window feature chain and the filter transform.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
-zuv_benchmark(bench_spectral SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_spectral.cpp LIBS zuv_numeric PkgConfig::FFTW3)
+zuv_benchmark(bench_frequency SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_frequency.cpp LIBS zuv_numeric PkgConfig::FFTW3)

@@ -1,7 +1,7 @@
 // The state inspector: its tree of rows, the values it shows from a record,
 // the "freq" field, and its window opened from the main window's menu.
 
-#include "InspectorRows.h"
+#include "StateTreeRows.h"
 #include "PanelFixture.h"
 
 #include "controlpanel/ZuvStateDialog.h"
