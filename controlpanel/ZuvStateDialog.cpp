@@ -41,67 +41,71 @@ std::vector<ZuvStateDialog::Row> buildRows() {
         rows.push_back({QString::fromLatin1(label), parent, -1, Row::None});
         return static_cast<int>(rows.size()) - 1;
     };
-    const auto value = [&rows](const char* label, int parent, int offset, Row::Type type) {
-        rows.push_back({QString::fromLatin1(label), parent, offset, type});
+    const auto value = [&rows](const char* label, int parent, std::size_t offset, Row::Type type) {
+        rows.push_back({QString::fromLatin1(label), parent, static_cast<int>(offset), type});
     };
-    const auto indexed = [&rows](int parent, int count, int firstOffset, Row::Type type) {
+    const auto indexed = [&rows](int parent, int count, std::size_t firstOffset, Row::Type type) {
         for (int k = 0; k < count; ++k)
-            rows.push_back({QStringLiteral("Index %1").arg(k), parent, firstOffset + 4 * k, type});
+            rows.push_back(
+                {QStringLiteral("Index %1").arg(k), parent, static_cast<int>(firstOffset) + 4 * k, type});
     };
     constexpr Row::Type F = Row::Float;
     constexpr Row::Type I = Row::Int;
 
+    // A field's row: its name in the record and where it lies there.
+#define FIELD(name, parent, type) value(#name, parent, offsetof(ZuvState, name), type)
     const int facior = group("Facior", -1);
-    value("leftEyelid", facior, 0, F);
-    value("rightEyelid", facior, 4, F);
-    value("eyeLocX", facior, 8, F);
-    value("eyeLocY", facior, 12, F);
-    value("upperFaceType", facior, 16, I);
-    value("upperFacePower", facior, 20, F);
-    value("lowerFaceType", facior, 24, I);
-    value("lowerFacePower", facior, 28, F);
-    value("enoughTrainingData", facior, 32, I);
-    value("isEyeLidActive", facior, 36, I);
-    value("isEyeMovementActive", facior, 40, I);
-    value("isUpperFaceActive", facior, 44, I);
-    value("isLowerFaceActive", facior, 48, I);
-    indexed(group("[reserve...]", facior), 15, 52, I);
+    FIELD(leftEyelid, facior, F);
+    FIELD(rightEyelid, facior, F);
+    FIELD(eyeLocX, facior, F);
+    FIELD(eyeLocY, facior, F);
+    FIELD(upperFaceType, facior, I);
+    FIELD(upperFacePower, facior, F);
+    FIELD(lowerFaceType, facior, I);
+    FIELD(lowerFacePower, facior, F);
+    FIELD(enoughTrainingData, facior, I);
+    FIELD(isEyeLidActive, facior, I);
+    FIELD(isEyeMovementActive, facior, I);
+    FIELD(isUpperFaceActive, facior, I);
+    FIELD(isLowerFaceActive, facior, I);
+    indexed(group("[reserve...]", facior), 15, offsetof(ZuvState, faciorReserved), I);
 
     const int moodra = group("Moodra", -1);
-    value("instGrad", moodra, 112, F);
-    value("instScaledGrad", moodra, 116, F);
-    value("longTermGrad", moodra, 120, F);
-    value("longTermScaledGrad", moodra, 124, F);
-    value("band1Grad", moodra, 128, F);
-    value("band2Grad", moodra, 132, F);
-    value("instSwp", moodra, 136, F);
-    value("instScaledSwp", moodra, 140, F);
-    value("longTermSwp", moodra, 144, F);
-    value("longTermScaledSwp", moodra, 148, F);
-    value("band1Swp", moodra, 152, F);
-    value("band2Swp", moodra, 156, F);
-    value("isExcitementActive", moodra, 160, I);
-    value("meditationScore", moodra, 164, F);
-    value("isMeditationActive", moodra, 168, I);
-    value("frustrationScore1", moodra, 172, F);
-    value("frustrationScore2", moodra, 176, F);
-    value("isFrustrationActive", moodra, 180, I);
-    indexed(group("[reserve...]", moodra), 5, 192, F);
+    FIELD(instGrad, moodra, F);
+    FIELD(instScaledGrad, moodra, F);
+    FIELD(longTermGrad, moodra, F);
+    FIELD(longTermScaledGrad, moodra, F);
+    FIELD(band1Grad, moodra, F);
+    FIELD(band2Grad, moodra, F);
+    FIELD(instSwp, moodra, F);
+    FIELD(instScaledSwp, moodra, F);
+    FIELD(longTermSwp, moodra, F);
+    FIELD(longTermScaledSwp, moodra, F);
+    FIELD(band1Swp, moodra, F);
+    FIELD(band2Swp, moodra, F);
+    FIELD(isExcitementActive, moodra, I);
+    FIELD(meditationScore, moodra, F);
+    FIELD(isMeditationActive, moodra, I);
+    FIELD(frustrationScore1, moodra, F);
+    FIELD(frustrationScore2, moodra, F);
+    FIELD(isFrustrationActive, moodra, I);
+    indexed(group("[reserve...]", moodra), 5, offsetof(ZuvState, moodraReserved), F);
 
     const int mentrix = group("Mentrix", -1);
-    value("actionLabel", mentrix, 212, I);
-    value("actionPower", mentrix, 216, F);
-    value("levelRating", mentrix, 220, F);
-    value("isActive", mentrix, 224, I);
-    indexed(group("[reserve...]", mentrix), 5, 292, I);
+    FIELD(actionLabel, mentrix, I);
+    FIELD(actionPower, mentrix, F);
+    FIELD(levelRating, mentrix, F);
+    FIELD(isActive, mentrix, I);
+    indexed(group("[reserve...]", mentrix), 5, offsetof(ZuvState, mentrixReserved), I);
 
     const int engine = group("ZuvEngine", -1);
-    value("timeFromStart", engine, 312, F);
-    value("wirelessSignalStrength", engine, 316, F);
-    value("headsetOn", engine, 320, I);
-    value("signalQualityLen", engine, 324, I);
-    indexed(group("signalQualityData", engine), 40, 328, I);
-    indexed(group("[reserve...]", engine), 5, 488, I);
+    FIELD(timeFromStart, engine, F);
+    FIELD(wirelessSignalStrength, engine, F);
+    FIELD(headsetOn, engine, I);
+    FIELD(signalQualityLen, engine, I);
+    indexed(group("signalQualityData", engine), 40, offsetof(ZuvState, signalQualityData), I);
+    indexed(group("[reserve...]", engine), 5, offsetof(ZuvState, engineReserved), I);
+#undef FIELD
     return rows;
 }
 
