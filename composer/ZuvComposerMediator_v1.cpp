@@ -9,6 +9,7 @@
 #include "engine/model/EngineErrorCodes.h"
 #include "engine/model/RequestEvent.h"
 #include "engine/model/ZuvEngineEvent.h"
+#include "engine/state/MentrixActionNames.h"
 #include "ui_ZuvComposer.h"
 
 #include <QListWidgetItem>
@@ -81,22 +82,8 @@ void ZuvComposerMediator_v1::createActions() {
         m_mentrixActions.append(ZuvActionFactory::create(type, this));
     for (int type : kMoodraActionTypes)
         m_moodraActions.append(ZuvActionFactory::create(type, this));
-    const char* names[] = {"Neutral",
-                           "Push",
-                           "Pull",
-                           "Lift",
-                           "Drop",
-                           "Left",
-                           "Right",
-                           "Rotate Left",
-                           "Rotate Right",
-                           "Rotate Clockwise",
-                           "Rotate Anti-clockwise",
-                           "Rotate Forwards",
-                           "Rotate Reverse",
-                           "Disappear"};
     int bit = 1;
-    for (const char* name : names) {
+    for (const char* name : MENTRIX_ACTION_NAMES) {
         m_mentrixActionNames.insert(bit, QString::fromLatin1(name));
         bit <<= 1;
     }

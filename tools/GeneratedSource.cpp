@@ -1,6 +1,7 @@
 #include "tools/GeneratedSource.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 
@@ -23,6 +24,29 @@ int writeGeneratedSource(const char* program, const std::string& path,
         return 1;
     }
     return 0;
+}
+
+std::string readGeneratorArgs(int argc, char** argv, std::initializer_list<GeneratorOption> options) {
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--out" && hasValue) {
+            out = argv[++i];
+            continue;
+        }
+        bool known = false;
+        for (const GeneratorOption& option : options) {
+            if (arg == option.name && hasValue) {
+                *option.value = std::strtoull(argv[++i], nullptr, 10);
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            return std::string();
+    }
+    return out;
 }
 
 } // namespace Zuvion

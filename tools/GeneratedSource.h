@@ -5,6 +5,7 @@
 // program's name.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace Zuvion {
@@ -18,5 +19,17 @@ struct GeneratedSource {
 // throws or the file cannot be written.
 int writeGeneratedSource(const char* program, const std::string& path,
                          const std::function<GeneratedSource()>& make);
+
+// A numeric option of a generator's command line ("--seed") and where its
+// value goes; the value keeps its default when the option is not given.
+struct GeneratorOption {
+    const char* name;
+    unsigned long long* value;
+};
+
+// Reads "--out FILE" and the given numeric options, each followed by its
+// value; answers the output path, or an empty one (the caller prints its
+// usage) on any other word, an option without its value, or no --out.
+std::string readGeneratorArgs(int argc, char** argv, std::initializer_list<GeneratorOption> options);
 
 } // namespace Zuvion

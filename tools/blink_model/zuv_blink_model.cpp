@@ -7,26 +7,13 @@
 #include "tools/blink_model/BlinkModelFit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace Zuvion;
 
 int main(int argc, char** argv) {
-    std::string out;
     unsigned long long seed = BlinkModelFit::DEFAULT_SEED;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--seed" && hasValue) {
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        } else {
-            out.clear();
-            break;
-        }
-    }
+    const std::string out = readGeneratorArgs(argc, argv, {{"--seed", &seed}});
     if (out.empty()) {
         std::fprintf(stderr, "usage: zuv_blink_model --out FILE [--seed N]\n");
         return 2;

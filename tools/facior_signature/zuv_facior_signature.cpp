@@ -7,29 +7,14 @@
 #include "tools/facior_signature/UniversalSignatureTrainer.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace Zuvion;
 
 int main(int argc, char** argv) {
-    std::string out;
     unsigned long long seed = FaciorSignature::DEFAULT_SEED;
-    unsigned long epochs = FaciorSignature::DEFAULT_EPOCHS_PER_CLASS;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--seed" && hasValue) {
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        } else if (arg == "--epochs" && hasValue) {
-            epochs = std::strtoul(argv[++i], nullptr, 10);
-        } else {
-            out.clear();
-            break;
-        }
-    }
+    unsigned long long epochs = FaciorSignature::DEFAULT_EPOCHS_PER_CLASS;
+    const std::string out = readGeneratorArgs(argc, argv, {{"--seed", &seed}, {"--epochs", &epochs}});
     if (out.empty() || epochs < 20 || epochs > 5000) {
         std::fprintf(stderr,
                      "usage: zuv_facior_signature --out FILE [--seed N] [--epochs PER_CLASS (20..5000)]\n");

@@ -1,24 +1,10 @@
 #include "controlpanel/suites/mentrix/core/MentrixActions.h"
 
+#include "engine/state/MentrixActionNames.h"
+
 namespace Zuvion {
 
 namespace {
-
-// In the order of MENTRIX_ACTIONS.
-const char* const NAMES[] = {"Neutral",
-                             "Push",
-                             "Pull",
-                             "Lift",
-                             "Drop",
-                             "Left",
-                             "Right",
-                             "Rotate Left",
-                             "Rotate Right",
-                             "Rotate Clockwise",
-                             "Rotate Anti-clockwise",
-                             "Rotate Forwards",
-                             "Rotate Reverse",
-                             "Disappear"};
 
 // ZuvKey's Push type; the types of the thirteen non-neutral actions follow it
 // in bit order.
@@ -37,13 +23,13 @@ int bitIndex(int action) {
 QMap<int, QString> mentrixActionNames() {
     QMap<int, QString> names;
     for (std::size_t i = 0; i < MENTRIX_ACTIONS.size(); ++i)
-        names.insert(MENTRIX_ACTIONS[i], QString::fromLatin1(NAMES[i]));
+        names.insert(MENTRIX_ACTIONS[i], QString::fromLatin1(MENTRIX_ACTION_NAMES[i]));
     return names;
 }
 
 QString mentrixActionName(int action) {
     const int index = bitIndex(action);
-    return index < 0 ? QString() : QString::fromLatin1(NAMES[index]);
+    return index < 0 ? QString() : QString::fromLatin1(MENTRIX_ACTION_NAMES[index]);
 }
 
 int mentrixActionType(int action) {
