@@ -116,10 +116,7 @@ int SmileClenchDetection::init() {
 
     const Ranges r = readRanges();
     if (readIntParameter(p.sliderFlag) == 0)
-        followThresholds({readFloatParameter(p.smile), readFloatParameter(p.smileMax),
-                          readFloatParameter(p.clench), readFloatParameter(p.clenchMax),
-                          readFloatParameter(p.fft)},
-                         r);
+        followThresholds(storedThresholds(), r);
     return 0;
 }
 
@@ -178,6 +175,12 @@ SmileClenchDetection::Ranges SmileClenchDetection::readRanges() {
             readFloatParameter(p.fftFull),       readFloatParameter(p.fftZero)};
 }
 
+SmileClenchDetection::Thresholds SmileClenchDetection::storedThresholds() {
+    const SmileClenchParameters& p = table();
+    return {readFloatParameter(p.smile), readFloatParameter(p.smileMax), readFloatParameter(p.clench),
+            readFloatParameter(p.clenchMax), readFloatParameter(p.fft)};
+}
+
 SmileClenchDetection::Thresholds SmileClenchDetection::thresholdsForEpoch(const Ranges& r) {
     const SmileClenchParameters& p = table();
     Thresholds t{};
@@ -194,8 +197,7 @@ SmileClenchDetection::Thresholds SmileClenchDetection::thresholdsForEpoch(const 
         storeInt(p.sliderFlag, 0);
         return t;
     }
-    t = {readFloatParameter(p.smile), readFloatParameter(p.smileMax), readFloatParameter(p.clench),
-         readFloatParameter(p.clenchMax), readFloatParameter(p.fft)};
+    t = storedThresholds();
     followThresholds(t, r);
     return t;
 }
