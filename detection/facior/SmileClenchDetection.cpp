@@ -101,9 +101,8 @@ int SmileClenchDetection::init() {
     if (buffered != 0)
         return buffered;
 
-    if (m_core)
-        m_core->finish();
-    m_core.reset();
+    // The previous core finishes before the new one is made.
+    SmileClenchDetection::stop();
     std::unique_ptr<SmileClenchCore> core = newCore();
     // At least one sample, whatever rate the device reports.
     core->setUp(static_cast<int>(requestedChannels().size()),
@@ -112,7 +111,6 @@ int SmileClenchDetection::init() {
     forgetRemembered();
     m_level = m_publishedLevel = -1;
     m_calibrationTime = -1.0f;
-    dropInterpolator();
 
     const Ranges r = readRanges();
     if (readIntParameter(p.sliderFlag) == 0)
