@@ -105,12 +105,7 @@ void FixedFaciorDetection::writeIfChanged(std::optional<float>& remembered, floa
 }
 
 void FixedFaciorDetection::followVitalBit(const OptimizationParam_s& param, int bit) {
-    if (param.faciorVitalBits & static_cast<unsigned>(bit)) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
+    enableWhile((param.faciorVitalBits & static_cast<unsigned>(bit)) != 0);
 }
 
 void FixedFaciorDetection::clearOptimization() {
