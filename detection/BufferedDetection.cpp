@@ -171,6 +171,13 @@ float BufferedDetection::readFloatParameter(const DetectionParameter& parameter)
     return m_parameters.readFloat(profile(), parameter, detectionName());
 }
 
+void BufferedDetection::enableWhile(bool kept) {
+    if (!kept)
+        disable();
+    else if (!isEnabled())
+        enable();
+}
+
 int BufferedDetection::readIntParameter(const DetectionParameter& parameter) {
     return m_parameters.readInt(profile(), parameter, detectionName());
 }

@@ -114,6 +114,10 @@ protected:
     float readFloatParameter(const DetectionParameter& parameter);
     int readIntParameter(const DetectionParameter& parameter);
 
+    // What applyOptimization does with its verdict: enabled while the
+    // detection is kept (enable() called only when disabled), else disabled.
+    void enableWhile(bool kept);
+
 private:
     Matrix<double> m_buffer;
     std::unique_ptr<MatrixStream<double>> m_stream; // over m_buffer; null before init and after stop

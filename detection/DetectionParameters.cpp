@@ -51,6 +51,11 @@ bool DetectionParameter::heldAtDefault(ZuvProfile* profile, bool asFloat) const 
     return value->toDouble() == m_default;
 }
 
+const Matrix<double>* storedMatrix(ZuvProfile& profile, const std::string& key) {
+    const ZuvVariant* value = profile.get(key);
+    return value ? value->toMatrix() : nullptr;
+}
+
 void writeDefaultParameters(ZuvProfile* profile, const std::vector<const DetectionParameter*>& parameters) {
     if (!profile)
         return;

@@ -64,6 +64,10 @@ private:
     ZuvVariant::Type m_storedAs;
 };
 
+// The matrix the profile holds under the key; null when the key is missing
+// or holds another type (the models and training data stored as matrices).
+const Matrix<double>* storedMatrix(ZuvProfile& profile, const std::string& key);
+
 // setDefaultParameters of most detections: every default of the table into
 // the profile (null: nothing), replacing what the profile held.
 void writeDefaultParameters(ZuvProfile* profile, const std::vector<const DetectionParameter*>& parameters);

@@ -33,12 +33,7 @@ int MoodraDetection::parameterSanityCheck(const std::string& key, const ZuvVaria
 }
 
 void MoodraDetection::applyOptimization(OptimizationParam_s param) {
-    if (param.moodraVitalBits & m_identity.vitalBit) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
+    enableWhile((param.moodraVitalBits & m_identity.vitalBit) != 0);
 }
 
 void MoodraDetection::clearOptimization() {

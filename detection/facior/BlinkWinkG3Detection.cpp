@@ -48,12 +48,7 @@ int blinkWinkG3Detection::stop() {
 }
 
 void blinkWinkG3Detection::applyOptimization(OptimizationParam_s param) {
-    if (param.faciorVitalBits & EYELID_BITS) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
+    enableWhile((param.faciorVitalBits & EYELID_BITS) != 0);
 }
 
 void blinkWinkG3Detection::clearOptimization() {

@@ -29,22 +29,7 @@ struct EyeblinkParameters {
           noise(wideParameter("blink-noise_th", d.noise)) {}
 
     std::vector<const DetectionParameter*> all() const {
-        return {&version,
-                &epochLength,
-                &epochStep,
-                &eye.gradient,
-                &eye.height,
-                &eye.correlation,
-                &time,
-                &noise,
-                &eye.gradientFull,
-                &eye.gradientZero,
-                &eye.heightFull,
-                &eye.heightZero,
-                &eye.correlationFull,
-                &eye.correlationZero,
-                &eye.sensitivity,
-                &eye.sliderFlag};
+        return eyeDefaultsInOrder(version, epochLength, epochStep, eye, time, noise);
     }
 
     DetectionParameter version = wideParameter("blink-version", 1.0);

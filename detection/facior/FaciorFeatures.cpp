@@ -127,11 +127,4 @@ Matrix<double> extractFeatures(const Matrix<double>& epoch) {
     return features;
 }
 
-bool allFinite(const Matrix<double>& values) {
-    for (unsigned i = 0; i < values.size(); ++i)
-        if (!std::isfinite(values[i]))
-            return false;
-    return true;
-}
-
 } // namespace Zuvion

@@ -14,6 +14,7 @@
 // then holds -inf or a non-finite ratio, which allFinite reports.
 
 #include "foundation/numeric/Matrix.h"
+#include "foundation/numeric/Statistics.h" // allFinite, for the rows extracted here
 
 namespace Zuvion {
 
@@ -38,8 +39,5 @@ Matrix<double> epochRatios(const Matrix<double>& epoch);
 // The 1 x 232 feature row; the empty matrix for the empty epoch. An epoch
 // without 14 rows is a MatrixError kind 1.
 Matrix<double> extractFeatures(const Matrix<double>& epoch);
-
-// True when every element is a finite number.
-bool allFinite(const Matrix<double>& values);
 
 } // namespace Zuvion

@@ -35,6 +35,28 @@ EyeThresholdParameters::EyeThresholdParameters(const std::string& suite, const s
       sensitivity(wideParameter(suite + "-" + sensitivityName, d.sensitivity)),
       sliderFlag(wideParameter(suite + "-slider_flag", 0.0)) {}
 
+std::vector<const DetectionParameter*>
+eyeDefaultsInOrder(const DetectionParameter& version, const DetectionParameter& epochLength,
+                   const DetectionParameter& epochStep, const EyeThresholdParameters& eye,
+                   const DetectionParameter& time, const DetectionParameter& noise) {
+    return {&version,
+            &epochLength,
+            &epochStep,
+            &eye.gradient,
+            &eye.height,
+            &eye.correlation,
+            &time,
+            &noise,
+            &eye.gradientFull,
+            &eye.gradientZero,
+            &eye.heightFull,
+            &eye.heightZero,
+            &eye.correlationFull,
+            &eye.correlationZero,
+            &eye.sensitivity,
+            &eye.sliderFlag};
+}
+
 FixedFaciorDetection::FixedFaciorDetection(float segmentLength, float segmentStep)
     : BufferedDetection(segmentLength, segmentStep) {}
 
@@ -83,12 +105,7 @@ void FixedFaciorDetection::writeIfChanged(std::optional<float>& remembered, floa
 }
 
 void FixedFaciorDetection::followVitalBit(const OptimizationParam_s& param, int bit) {
-    if (param.faciorVitalBits & static_cast<unsigned>(bit)) {
-        if (!isEnabled())
-            enable();
-    } else {
-        disable();
-    }
+    enableWhile((param.faciorVitalBits & static_cast<unsigned>(bit)) != 0);
 }
 
 void FixedFaciorDetection::clearOptimization() {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Zuvion {
 
@@ -48,6 +49,14 @@ struct EyeThresholdParameters {
     DetectionParameter gradientFull, gradientZero, heightFull, heightZero, correlationFull, correlationZero;
     DetectionParameter sensitivity, sliderFlag;
 };
+
+// An eye detector's defaults in the order they are written: version and
+// epoch, the three thresholds, the time and noise thresholds, the ranges,
+// the sensitivity and the slider flag.
+std::vector<const DetectionParameter*>
+eyeDefaultsInOrder(const DetectionParameter& version, const DetectionParameter& epochLength,
+                   const DetectionParameter& epochStep, const EyeThresholdParameters& eye,
+                   const DetectionParameter& time, const DetectionParameter& noise);
 
 class FixedFaciorDetection : public BufferedDetection {
 public:

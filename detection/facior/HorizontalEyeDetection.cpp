@@ -37,23 +37,10 @@ struct HorizontalEyeParameters {
         : eye("he", "gradient_th", "height_th", "corr_th", "horieye_sensitivity", d) {}
 
     std::vector<const DetectionParameter*> all() const {
-        return {&version,
-                &epochLength,
-                &epochStep,
-                &eye.gradient,
-                &eye.height,
-                &eye.correlation,
-                &timeSpan,
-                &noise,
-                &eye.gradientFull,
-                &eye.gradientZero,
-                &eye.heightFull,
-                &eye.heightZero,
-                &eye.correlationFull,
-                &eye.correlationZero,
-                &eye.sensitivity,
-                &eye.sliderFlag,
-                &resetFromBlink};
+        std::vector<const DetectionParameter*> parameters =
+            eyeDefaultsInOrder(version, epochLength, epochStep, eye, timeSpan, noise);
+        parameters.push_back(&resetFromBlink);
+        return parameters;
     }
 
     DetectionParameter version = wideParameter("he-version", 1.2);

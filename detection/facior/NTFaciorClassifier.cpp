@@ -1,5 +1,6 @@
 #include "detection/facior/NTFaciorClassifier.h"
 
+#include "detection/DetectionParameters.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/UniversalSignature.h"
@@ -29,13 +30,6 @@ const char* const VARIANCE = "classifierVariance_";
 const unsigned CLASSES = FACIOR_CLASS_COUNT;
 
 const double SMOOTHING_WEIGHTS[FaciorDecisionState::HISTORY] = {1.0, 0.9, 0.8, 0.6, 0.4};
-
-// The stored matrix under a model parameter, or null when it is absent or
-// holds another type.
-const Matrix<double>* storedMatrix(ZuvProfile& profile, const std::string& key) {
-    const ZuvVariant* value = profile.get(key);
-    return value ? value->toMatrix() : nullptr;
-}
 
 bool hasShape(const Matrix<double>& m, unsigned rows, unsigned cols) {
     return m.rows() == rows && m.cols() == cols;

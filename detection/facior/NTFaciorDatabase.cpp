@@ -1,5 +1,6 @@
 #include "detection/facior/NTFaciorDatabase.h"
 
+#include "detection/DetectionParameters.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "engine/model/ZuvProfile.h"
@@ -8,11 +9,6 @@
 namespace Zuvion {
 
 namespace {
-
-const Matrix<double>* storedMatrix(ZuvProfile& profile, const std::string& key) {
-    const ZuvVariant* value = profile.get(key);
-    return value ? value->toMatrix() : nullptr;
-}
 
 // Rows that can be trained on and appended to: 232 finite columns with a
 // one-column time stamp per row.

@@ -92,10 +92,7 @@ int NTFaciorDetection::detect(Matrix<double>& segment, int index) {
 }
 
 void NTFaciorDetection::applyOptimization(OptimizationParam_s param) {
-    if (param.faciorVitalBits & TRAINED_EXPRESSION_BITS)
-        enable();
-    else
-        disable();
+    enableWhile((param.faciorVitalBits & TRAINED_EXPRESSION_BITS) != 0);
 }
 
 void NTFaciorDetection::clearOptimization() {

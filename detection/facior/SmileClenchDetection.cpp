@@ -101,9 +101,8 @@ int SmileClenchDetection::init() {
     if (buffered != 0)
         return buffered;
 
-    if (m_core)
-        m_core->finish();
-    m_core.reset();
+    // The previous core finishes before the new one is made.
+    SmileClenchDetection::stop();
     std::unique_ptr<SmileClenchCore> core = newCore();
     // At least one sample, whatever rate the device reports.
     core->setUp(static_cast<int>(requestedChannels().size()),
@@ -112,14 +111,10 @@ int SmileClenchDetection::init() {
     forgetRemembered();
     m_level = m_publishedLevel = -1;
     m_calibrationTime = -1.0f;
-    dropInterpolator();
 
     const Ranges r = readRanges();
     if (readIntParameter(p.sliderFlag) == 0)
-        followThresholds({readFloatParameter(p.smile), readFloatParameter(p.smileMax),
-                          readFloatParameter(p.clench), readFloatParameter(p.clenchMax),
-                          readFloatParameter(p.fft)},
-                         r);
+        followThresholds(storedThresholds(), r);
     return 0;
 }
 
@@ -178,6 +173,12 @@ SmileClenchDetection::Ranges SmileClenchDetection::readRanges() {
             readFloatParameter(p.fftFull),       readFloatParameter(p.fftZero)};
 }
 
+SmileClenchDetection::Thresholds SmileClenchDetection::storedThresholds() {
+    const SmileClenchParameters& p = table();
+    return {readFloatParameter(p.smile), readFloatParameter(p.smileMax), readFloatParameter(p.clench),
+            readFloatParameter(p.clenchMax), readFloatParameter(p.fft)};
+}
+
 SmileClenchDetection::Thresholds SmileClenchDetection::thresholdsForEpoch(const Ranges& r) {
     const SmileClenchParameters& p = table();
     Thresholds t{};
@@ -194,8 +195,7 @@ SmileClenchDetection::Thresholds SmileClenchDetection::thresholdsForEpoch(const 
         storeInt(p.sliderFlag, 0);
         return t;
     }
-    t = {readFloatParameter(p.smile), readFloatParameter(p.smileMax), readFloatParameter(p.clench),
-         readFloatParameter(p.clenchMax), readFloatParameter(p.fft)};
+    t = storedThresholds();
     followThresholds(t, r);
     return t;
 }

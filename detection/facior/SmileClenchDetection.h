@@ -82,6 +82,8 @@ private:
     };
 
     Ranges readRanges();
+    // The five thresholds the profile holds, smile pair first.
+    Thresholds storedThresholds();
     Thresholds thresholdsForEpoch(const Ranges& r);
     // Derives the sensitivities and ratios from the thresholds and writes
     // those that changed.

@@ -1,5 +1,6 @@
 #include "detection/mentrix/MentrixDatabaseG2.h"
 
+#include "detection/DetectionParameters.h"
 #include "foundation/Log.h"
 #include "foundation/ParameterKey.h"
 
@@ -8,11 +9,6 @@
 namespace Zuvion {
 
 namespace {
-
-const Matrix<double>* storedMatrix(ZuvProfile& profile, const std::string& key) {
-    const ZuvVariant* value = profile.get(key);
-    return value ? value->toMatrix() : nullptr;
-}
 
 int count(const std::vector<int>& codes) {
     return static_cast<int>(codes.size());

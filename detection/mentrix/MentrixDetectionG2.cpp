@@ -125,12 +125,7 @@ void MentrixDetectionG2::setDefaultParameters(ZuvProfile* profile) {
 }
 
 void MentrixDetectionG2::applyOptimization(OptimizationParam_s setting) {
-    if ((setting.mentrixVitalBits & ACTION_BITS) == 0) {
-        disable();
-        return;
-    }
-    if (!isEnabled())
-        enable();
+    enableWhile((setting.mentrixVitalBits & ACTION_BITS) != 0);
 }
 
 void MentrixDetectionG2::clearOptimization() {

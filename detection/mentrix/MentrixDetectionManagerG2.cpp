@@ -276,8 +276,7 @@ void MentrixDetectionManagerG2::readScoringState(ZuvProfile& profile) {
     // The scoring's setters refuse (and report) anything but matrices of
     // their shapes, so a missing or other value is handed on as empty.
     const auto matrixAt = [&profile](const char* name) {
-        const ZuvVariant* value = profile.get(parameterKey(name));
-        const Matrix<double>* matrix = value ? value->toMatrix() : nullptr;
+        const Matrix<double>* matrix = storedMatrix(profile, parameterKey(name));
         return matrix ? *matrix : Matrix<double>();
     };
     m_scoringManager.setSkillHistory(matrixAt(MENTRIX_SKILL_HISTORY));

@@ -27,13 +27,6 @@ double firstCountAbove(const Matrix<double>& count, double threshold) {
     return 0.0;
 }
 
-bool allFinite(const Matrix<double>& m) {
-    for (unsigned int i = 0; i < m.size(); ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    return true;
-}
-
 // The first summary of an algebra; an empty one when it has none.
 const GaussianData& firstSummary(const MentrixGaussianAlgebra& a) {
     static const GaussianData none;

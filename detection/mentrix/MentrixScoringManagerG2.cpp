@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/numeric/ReshapingTransforms.h"
+#include "foundation/numeric/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,19 +34,12 @@ const std::string& overallRatingKey() {
     return key;
 }
 
-bool isFiniteMatrix(const Matrix<double>& m) {
-    for (unsigned int i = 0; i < m.size(); ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    return true;
-}
-
 // Scores the epoch can be judged by: one finite column. Anything else counts
 // as an epoch without scores, so that no NaN reaches the state or profile.
 bool usableScores(const Matrix<double>& scores) {
     if (scores.isEmpty())
         return false;
-    if (scores.cols() != 1 || !isFiniteMatrix(scores)) {
+    if (scores.cols() != 1 || !allFinite(scores)) {
         logMessage(LOG_DEBUG,
                    "MentrixScoringManagerG2 : ignoring a %u x %u score matrix that is not one "
                    "finite column",
@@ -81,7 +75,7 @@ void MentrixScoringManagerG2::reset() {
 }
 
 void MentrixScoringManagerG2::setSkillHistory(const Matrix<double>& history) {
-    if (history.rows() != HISTORY_ROWS || history.cols() != ACTION_COLUMNS || !isFiniteMatrix(history)) {
+    if (history.rows() != HISTORY_ROWS || history.cols() != ACTION_COLUMNS || !allFinite(history)) {
         logMessage(LOG_ERROR,
                    "MentrixScoringManagerG2 : stored skill history is not 3 x 14 finite values (%u x %u); "
                    "starting from zeros",
@@ -93,7 +87,7 @@ void MentrixScoringManagerG2::setSkillHistory(const Matrix<double>& history) {
 }
 
 void MentrixScoringManagerG2::setSkillCounters(const Matrix<double>& counters) {
-    if (counters.rows() != 1 || counters.cols() != ACTION_COLUMNS || !isFiniteMatrix(counters)) {
+    if (counters.rows() != 1 || counters.cols() != ACTION_COLUMNS || !allFinite(counters)) {
         logMessage(LOG_ERROR,
                    "MentrixScoringManagerG2 : stored skill counters are not 1 x 14 finite values (%u x %u); "
                    "starting from zeros",

@@ -21,13 +21,6 @@ const int REPAIRED_SWEEP_LIMIT = 20;
 // 75000 steps, so this bound only ends repairs that could never succeed.
 const int REPAIR_LIMIT = 100000;
 
-bool allFinite(const Matrix<double>& A) {
-    for (unsigned i = 0; i < A.size(); ++i)
-        if (!std::isfinite(A[i]))
-            return false;
-    return true;
-}
-
 // One repair step: lift a diagonal that has an element at or below the floor,
 // else grow the whole diagonal by 1 %.
 void repairDiagonal(Matrix<double>& A) {

@@ -222,4 +222,11 @@ Matrix<double> log(const Matrix<double>& A) {
     return result;
 }
 
+bool allFinite(const Matrix<double>& values) {
+    for (unsigned i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
 } // namespace Zuvion

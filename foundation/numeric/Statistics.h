@@ -44,4 +44,7 @@ Matrix<double> ones(unsigned n);
 Matrix<double> diag(const Matrix<double>& A);
 Matrix<double> log(const Matrix<double>& A);
 
+// True when every element is a finite number (true for the empty matrix).
+bool allFinite(const Matrix<double>& values);
+
 } // namespace Zuvion
