@@ -16,6 +16,10 @@ MentrixSuiteCubeFrame::MentrixSuiteCubeFrame(QWidget* parent, Qt::WindowFlags fl
 MentrixSuiteCubeFrame::MentrixSuiteCubeFrame(const MillisecondClock& clock, QWidget* parent,
                                              Qt::WindowFlags flags)
     : QFrame(parent, flags), m_clock(clock) {
+    // The view's GL window makes this frame a native window too: what the
+    // view leaves uncovered must be painted, or it keeps whatever the screen
+    // showed there before (another page, after a tab change).
+    setAutoFillBackground(true);
     using namespace MentrixResources;
     m_view = new CubeGLWidget(QString::fromLatin1(CUBE_IMAGE), QString::fromLatin1(CEILING_IMAGE),
                               QString::fromLatin1(WALL_IMAGE), QString::fromLatin1(BACKGROUND_IMAGE),
