@@ -3,7 +3,7 @@
 // drift as the detections' do, each expression coming and going now and then
 // so that conditions hold for stretches.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <random>
 

@@ -1,9 +1,9 @@
 // Archive throughput: a state-updated event package written and read back as
 // the remote-event protocol does per frame (goal: 50 000 packages a second),
 // and the profile bytes of a 20 MB profile, written and read.
-#include "engine/model/Archives.h"
-#include "engine/model/ZuvEngineEvent.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/Archives.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/ZuvProfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "composer/profiles/VirtualProfile.h"
 #include "composer/server/ZuvComposerServer.h"
 #include "composer/zml/ZuvStateController.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 
 #include "Arrivals.h"

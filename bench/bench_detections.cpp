@@ -18,7 +18,7 @@
 #include "detection/SignalQualityDetection.h"
 #include "detection/SignalQualitySW.h"
 #include "engine/SampleBuffer.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "engine/session/UserSession.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/numeric/BandTransforms.h"

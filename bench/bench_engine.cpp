@@ -13,10 +13,10 @@
 // blocks were timed).
 
 #include "engine/ZuvEngine.h"
-#include "engine/assembly/EngineAssembly.h"
-#include "engine/model/DeviceEvents.h"
-#include "engine/model/ProfileManager.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "assembly/EngineAssembly.h"
+#include "model/DeviceEvents.h"
+#include "model/ProfileManager.h"
+#include "model/ZuvEngineEvent.h"
 #include "input/CompositeInputDevice.h"
 #include "tests/support/TempDir.h"
 #include "tools/SyntheticRecording.h"

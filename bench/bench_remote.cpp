@@ -1,8 +1,8 @@
 // The remote-event protocol over loopback: the request-and-reply round trip
 // of a client driving a remote engine, and the rate at which a server can
 // stream state-updated engine events to its client.
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 

@@ -6,7 +6,7 @@
 #include "composer/ZuvComposerMediator_v1.h"
 
 #include "composer/zml/StateSetters.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "ui_ZuvComposer.h"
 
 #include <QSignalBlocker>

@@ -4,7 +4,7 @@
 #include "composer/engine/VirtualZuvEngine.h"
 #include "composer/profiles/ProfileManager.h"
 #include "composer/server/ZuvComposerServer.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <QApplication>
 #include <QDir>

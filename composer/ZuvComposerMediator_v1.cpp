@@ -6,10 +6,10 @@
 
 #include "composer/mediator/RequestNames.h"
 #include "composer/profiles/VirtualProfile.h"
-#include "engine/model/EngineErrorCodes.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
-#include "engine/state/MentrixActionNames.h"
+#include "model/EngineErrorCodes.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/state/MentrixActionNames.h"
 #include "ui_ZuvComposer.h"
 
 #include <QListWidgetItem>

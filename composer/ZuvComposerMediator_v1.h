@@ -22,9 +22,9 @@
 #include "composer/server/ZuvComposerServer.h"
 #include "composer/widgets/ContactQualityOverlay.h"
 #include "detection/WeightedRing.h"
-#include "engine/model/OptimizationParam.h"
-#include "engine/model/ProfileManager.h"
-#include "engine/state/ZuvState.h"
+#include "model/OptimizationParam.h"
+#include "model/ProfileManager.h"
+#include "model/state/ZuvState.h"
 
 #include <QBrush>
 #include <QList>

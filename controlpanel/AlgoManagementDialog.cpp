@@ -5,7 +5,7 @@
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 
 #include <QBrush>
 #include <QColor>

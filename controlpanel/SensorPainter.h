@@ -3,7 +3,7 @@
 // it is set) and one circle per electrode of the harness's layout, coloured
 // by its contact-quality level, on a 384 x 384 canvas scaled to the frame.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QBrush>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "controlpanel/SignalQualityFrame.h"
 
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <QPaintEvent>
 #include <QPainter>

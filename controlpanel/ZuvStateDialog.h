@@ -10,7 +10,7 @@
 //
 // Threads: GUI thread only; the plot windows hang on valueUpdated directly.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/MillisecondClock.h"
 #include "ui_ZuvStateDialog.h"
 

@@ -11,7 +11,7 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/PointerDevice.h"
 

@@ -11,8 +11,8 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "engine/model/HardwareConfig.h"
-#include "engine/model/RequestEvent.h"
+#include "model/HardwareConfig.h"
+#include "model/RequestEvent.h"
 
 #include <QDebug>
 #include <QMessageBox>

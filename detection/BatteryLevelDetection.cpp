@@ -2,7 +2,7 @@
 
 #include "detection/DeviceInfo.h"
 #include "engine/session/UserSession.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "input/ChannelTypes.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "detection/ContactQualityDetection.h"
 
 #include "detection/SuiteActivity.h"
-#include "engine/model/ZuvProfile.h"
-#include "engine/state/ContactQualityLevel.h"
-#include "engine/state/ZuvState.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ContactQualityLevel.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/StringUtils.h"

@@ -24,7 +24,7 @@
 
 #include "detection/BufferedDetection.h"
 #include "detection/ContactQualityProcessor.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 // arrays (rows of doubles, per-row float results) rather than on
 // Matrix<double>, except where a signature says otherwise, and keep no
 // global state. The contact-quality level of a 0-1 score lives beside the
-// state record (engine/state/ContactQualityLevel.h).
+// state record (model/state/ContactQualityLevel.h).
 //
 // Trims: lower and upper trim are fractions of the m = samples - 1
 // neighbouring differences of a row; the mean runs over the sorted
@@ -11,7 +11,7 @@
 // upper)). A trim outside 0..1, or trims and a sample count that leave no
 // difference, throw MatrixError kind 4 before anything is written.
 
-#include "engine/state/ContactQualityLevel.h"
+#include "model/state/ContactQualityLevel.h"
 #include "foundation/numeric/Matrix.h"
 
 namespace Zuvion {

@@ -1,6 +1,6 @@
 #include "detection/DetectionParameters.h"
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/SaturatingCast.h"

@@ -1,6 +1,6 @@
 #include "detection/EngagementDetectionG2.h"
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "input/ChannelTypes.h"
 
 #include <limits>

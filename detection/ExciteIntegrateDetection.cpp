@@ -1,8 +1,8 @@
 #include "detection/ExciteIntegrateDetection.h"
 
 #include "detection/ExciteScalingFile.h"
-#include "engine/model/ZuvProfile.h"
-#include "engine/state/ZuvState.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

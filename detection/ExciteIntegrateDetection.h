@@ -38,7 +38,7 @@
 
 #include "detection/ExcitementCore.h"
 #include "detection/MoodraDetection.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "detection/DetectionNumerics.h"
 #include "detection/MoodraDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/SaturatingCast.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "detection/FrustrationDetection.h"
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

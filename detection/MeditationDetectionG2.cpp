@@ -1,7 +1,7 @@
 #include "detection/MeditationDetectionG2.h"
 
-#include "engine/model/ZuvProfile.h"
-#include "engine/state/ZuvState.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ZuvState.h"
 #include "foundation/numeric/BandTransforms.h"
 #include "foundation/numeric/FrequencyTransforms.h"
 #include "foundation/numeric/ReshapingTransforms.h"

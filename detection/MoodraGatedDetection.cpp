@@ -1,7 +1,7 @@
 #include "detection/MoodraGatedDetection.h"
 
 #include "engine/session/UserSession.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "foundation/numeric/ReshapingTransforms.h"
 

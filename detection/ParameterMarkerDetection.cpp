@@ -2,7 +2,7 @@
 
 #include "engine/session/UserSession.h"
 #include "engine/session/ZuvEngineInterface.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/SaturatingCast.h"
 #include "input/ChannelTypes.h"

@@ -1,8 +1,8 @@
 #include "detection/SignalQualityDetection.h"
 
 #include "detection/SuiteActivity.h"
-#include "engine/state/ContactQualityLevel.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ContactQualityLevel.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

@@ -41,7 +41,7 @@
 // Threads: engine main thread only, like every detection.
 
 #include "detection/BufferedDetection.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "foundation/numeric/BandTransforms.h"
 #include "foundation/numeric/FilterTxf.h"
 #include "foundation/numeric/FrequencyTransforms.h"

@@ -3,7 +3,7 @@
 #include "detection/DeviceInfo.h"
 #include "detection/SuiteActivity.h"
 #include "engine/session/UserSession.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

@@ -22,7 +22,7 @@
 // Threads: engine main thread only.
 
 #include "detection/BufferedDetection.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // State-record writes that the contact-quality detections share.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 namespace Zuvion {
 

@@ -1,9 +1,9 @@
 #include "engine/AcquisitionThread.h"
 
 #include "engine/GyroRegistry.h"
-#include "engine/model/DeviceEvents.h"
-#include "engine/model/ZuvEngineEvent.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/DeviceEvents.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 #include "input/InputDevice.h"

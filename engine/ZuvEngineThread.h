@@ -25,7 +25,7 @@
 
 #include "engine/QueueThread.h"
 #include "engine/ZuvEventQueue.h"
-#include "engine/model/OptimizationParam.h"
+#include "model/OptimizationParam.h"
 #include "engine/session/UserSession.h"
 
 #include <memory>

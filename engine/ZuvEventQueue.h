@@ -2,7 +2,7 @@
 // First-in first-out hand-over of owned events between threads. Any number
 // of threads may push; one consumer pops, waiting with a time limit.
 
-#include "engine/model/ZuvEvent.h"
+#include "model/ZuvEvent.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the body of a remote-event frame: the text archive of one
 // package. A package that loads must write and load again.
-#include "engine/model/Archives.h"
+#include "model/Archives.h"
 
 #include <cstddef>
 #include <cstdint>

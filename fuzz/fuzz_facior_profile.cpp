@@ -6,7 +6,7 @@
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
 #include "detection/facior/NTFaciorClassifier.h"
-#include "engine/model/Archives.h"
+#include "model/Archives.h"
 
 #include <cmath>
 #include <cstddef>

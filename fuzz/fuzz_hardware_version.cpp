@@ -1,7 +1,7 @@
 // The device text behind ZE_HardwareGetVersion, which a remote engine sends:
 // any bytes must give a value, and only the two version keys can make it
 // non-zero.
-#include "engine/api/HardwareVersion.h"
+#include "api/HardwareVersion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as profile bytes (a .zvu file, a profile event, the profile
 // API). A profile that loads must convert back to bytes that load again.
-#include "engine/model/Archives.h"
+#include "model/Archives.h"
 
 #include <cstddef>
 #include <cstdint>

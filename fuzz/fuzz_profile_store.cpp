@@ -1,7 +1,7 @@
 // Arbitrary bytes as a whole-store file, read by both store classes. A failed
 // load must leave the store as it was.
-#include "engine/model/Archives.h"
-#include "engine/model/ProfileStore.h"
+#include "model/Archives.h"
+#include "model/ProfileStore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Arbitrary text through the zdk.cfg reader, as if it were the file.
-#include "engine/model/ZuvConfigParser.h"
+#include "model/ZuvConfigParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "input/ChannelTypes.h"
 
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 // not fit its labels is skipped with a warning, and nothing thrown leaves
 // nextNewDevice or read.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/MillisecondClock.h"
 #include "input/InputDevice.h"
 #include "input/LineReader.h"

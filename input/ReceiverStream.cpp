@@ -1,6 +1,6 @@
 #include "input/ReceiverStream.h"
 
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "input/ChannelTypes.h"
 
 namespace Zuvion {

@@ -7,7 +7,7 @@
 // codes; the two sets of codes are separate and never mixed, hence this
 // namespace. Actions live on the GUI thread.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QObject>
 #include <QString>

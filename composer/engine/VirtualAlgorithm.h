@@ -23,7 +23,7 @@
 
 #include "composer/mediator/ZuvComposerColleague.h"
 #include "composer/profiles/VirtualProfile.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QHash>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include "composer/mediator/ZuvComposerColleague.h"
 #include "composer/profiles/VirtualProfile.h"
 #include "composer/zml/ZuvStateController.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,7 +4,7 @@
 // a hyphen ("mentrix-trainingControl"); values reach the simulated
 // algorithms as the text of a whole unsigned 32-bit number.
 
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 // receives reach handle() through a queued signal; handle() takes ownership
 // of the request.
 
-#include "engine/model/EngineEventTypes.h"
+#include "model/EngineEventTypes.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "composer/server/ZuvComposerServer.h"
 
 #include "composer/zml/StateSetters.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "foundation/Log.h"
 
 #include <exception>

@@ -17,10 +17,10 @@
 // listenError() says why and every send is dropped.
 
 #include "composer/mediator/ZuvComposerColleague.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEvent.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QElapsedTimer>
 #include <QMetaType>

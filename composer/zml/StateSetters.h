@@ -5,7 +5,7 @@
 // caller error. Not exported: the exported ZS_ functions are the record
 // library's own.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 namespace Zuvion::Composer {
 

@@ -4,7 +4,7 @@
 // to play. Built once by ZmlScriptHandler; unchanged afterwards, so playback
 // only copies prepared records.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QHash>
 #include <QString>

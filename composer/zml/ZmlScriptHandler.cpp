@@ -1,7 +1,7 @@
 #include "composer/zml/ZmlScriptHandler.h"
 
 #include "composer/zml/StateSetters.h"
-#include "engine/state/ContactQualityLevel.h"
+#include "model/state/ContactQualityLevel.h"
 
 #include <QFileDevice>
 #include <QIODevice>

@@ -14,7 +14,7 @@
 
 #include "composer/zml/ZmlScript.h"
 #include "composer/zml/ZmlTimelineEvent.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QByteArray>
 #include <QHash>

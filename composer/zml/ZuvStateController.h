@@ -9,7 +9,7 @@
 
 #include "composer/mediator/ZuvComposerColleague.h"
 #include "composer/zml/ZmlScript.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QCache>
 #include <QString>

@@ -11,7 +11,7 @@
 // (postToMainThread, waitReply) also runs on the TCP server thread for
 // gyroscope requests.
 
-#include "engine/api/ZuvEngineApi.h"
+#include "api/ZuvEngineApi.h"
 
 namespace Zuvion {
 

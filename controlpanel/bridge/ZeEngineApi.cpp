@@ -1,6 +1,6 @@
 #include "controlpanel/bridge/ZeEngineApi.h"
 
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 #include "engine/session/ZuvEngineInterface.h"
 
 namespace Zuvion {

@@ -1,6 +1,6 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/Log.h"
 

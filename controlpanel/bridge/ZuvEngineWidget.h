@@ -38,9 +38,9 @@
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/GyroListener.h"
 #include "controlpanel/bridge/VitalAlgorithmLists.h"
-#include "engine/model/ProfileStore.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/state/ZuvState.h"
+#include "model/ProfileStore.h"
+#include "model/RequestEvent.h"
+#include "model/state/ZuvState.h"
 
 #include <QByteArray>
 #include <QMap>

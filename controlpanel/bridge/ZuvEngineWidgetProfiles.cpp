@@ -2,7 +2,7 @@
 // map, and the saves when a profile changes hands or its user leaves.
 
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "engine/model/ProfileFiles.h"
+#include "model/ProfileFiles.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>

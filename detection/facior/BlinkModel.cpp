@@ -2,7 +2,7 @@
 
 #include "detection/facior/BlinkWinkParameters.h"
 #include "detection/facior/FaciorFeatures.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "detection/facior/BlinkWinkParameters.h"
 #include "detection/facior/FaciorClasses.h"
-#include "engine/model/ZuvProfile.h"
-#include "engine/state/ZuvState.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

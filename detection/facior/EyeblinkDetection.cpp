@@ -2,7 +2,7 @@
 
 #include "detection/facior/EyeblinkCore.h"
 #include "detection/facior/FaciorClasses.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 

@@ -1,7 +1,7 @@
 #include "detection/facior/FaciorTraining.h"
 
 #include "detection/facior/FaciorClasses.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "foundation/numeric/GaussianMixture.h"
 #include "foundation/numeric/LinearAlgebra.h"

@@ -1,7 +1,7 @@
 #include "detection/facior/FixedFaciorDetection.h"
 
 #include "detection/facior/FaciorDetectorUtilities.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/UniversalSignature.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/numeric/LinearAlgebra.h"
 #include "foundation/numeric/Statistics.h"
 

@@ -3,7 +3,7 @@
 #include "detection/DetectionParameters.h"
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 
 namespace Zuvion {

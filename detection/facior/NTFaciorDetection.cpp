@@ -3,7 +3,7 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/NTFaciorDatabase.h"
 #include "detection/facior/NTFaciorParameters.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 #include "foundation/Log.h"
 

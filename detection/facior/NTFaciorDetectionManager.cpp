@@ -4,11 +4,11 @@
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
 #include "detection/facior/NTFaciorParameters.h"
-#include "engine/model/EngineEventTypes.h"
-#include "engine/model/ZuvEngineEvent.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/EngineEventTypes.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/ZuvProfile.h"
 #include "engine/session/ZuvEngineInterface.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 
 #include <cmath>

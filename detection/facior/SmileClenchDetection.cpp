@@ -3,7 +3,7 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorDetectorUtilities.h"
 #include "detection/facior/SmileClenchCore.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/numeric/FrequencyTransforms.h"
 #include "input/ChannelTypes.h"
 

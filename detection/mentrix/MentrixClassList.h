@@ -4,7 +4,7 @@
 // order defined here is the order of every classifier, of the training data
 // and of the class weights.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <string>
 #include <vector>

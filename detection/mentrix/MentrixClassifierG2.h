@@ -16,7 +16,7 @@
 //
 // Used on the engine main thread only, inside one user's session.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <iosfwd>

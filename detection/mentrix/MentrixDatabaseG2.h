@@ -9,7 +9,7 @@
 // answers the number of codes it was given, or 0 (and a log line) for
 // arguments it refuses. Engine main thread only.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <string>

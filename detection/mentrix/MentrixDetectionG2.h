@@ -23,7 +23,7 @@
 
 #include "detection/BufferedDetection.h"
 #include "detection/mentrix/MentrixDetectionManagerG2.h"
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
 
 #include <string>

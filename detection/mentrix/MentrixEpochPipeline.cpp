@@ -5,8 +5,8 @@
 #include "detection/mentrix/MentrixClassList.h"
 #include "detection/mentrix/MentrixDetectionManagerG2.h"
 #include "detection/mentrix/MentrixFeatureUtils.h"
-#include "engine/model/EngineEventTypes.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/EngineEventTypes.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/session/ZuvEngineInterface.h"
 #include "foundation/Log.h"
 

@@ -12,7 +12,7 @@
 // are still processed. Engine main thread only.
 
 #include "detection/mentrix/MentrixGaussianAlgebra.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "detection/mentrix/MentrixParameters.h"
 
 #include "detection/mentrix/MentrixClassList.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/ParameterKey.h"
 
 #include <limits>

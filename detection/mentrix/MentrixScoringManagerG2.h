@@ -14,9 +14,9 @@
 // switches every rating off.
 
 #include "detection/mentrix/MentrixClassList.h"
-#include "engine/model/EngineEventTypes.h"
-#include "engine/model/ZuvProfile.h"
-#include "engine/state/ZuvState.h"
+#include "model/EngineEventTypes.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ZuvState.h"
 #include "foundation/numeric/FilterTxf.h"
 #include "foundation/numeric/Matrix.h"
 

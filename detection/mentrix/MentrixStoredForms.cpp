@@ -1,6 +1,6 @@
 #include "detection/mentrix/MentrixStoredForms.h"
 
-#include "engine/model/HardenedArchives.h"
+#include "model/HardenedArchives.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>

@@ -4,7 +4,7 @@
 
 #include "detection/mentrix/MentrixClassList.h"
 #include "detection/mentrix/MentrixDetectionManagerG2.h"
-#include "engine/model/EngineEventTypes.h"
+#include "model/EngineEventTypes.h"
 #include "foundation/Log.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // runs the I/O context from a successful connect until the connection fails or
 // disconnect() stops it; the thread runs once per object.
 
-#include "engine/model/ZuvEvent.h"
+#include "model/ZuvEvent.h"
 #include "engine/remote/SerializedObjectConnection.h"
 #include "foundation/ZuvThread.h"
 

@@ -5,7 +5,7 @@
 // socket operation and every callback runs on that thread, so an owner that
 // works on another thread passes the events over itself.
 
-#include "engine/model/ZuvEvent.h"
+#include "model/ZuvEvent.h"
 #include "engine/remote/SerializedObjectConnection.h"
 #include "foundation/ZuvThread.h"
 

@@ -5,9 +5,9 @@
 // thread; incoming frames are read header first, then body. All I/O runs on
 // the thread of the I/O context that the stream belongs to.
 
-#include "engine/model/Archives.h"
-#include "engine/model/ZuvEvent.h"
-#include "engine/model/ZuvEventPackage.h"
+#include "model/Archives.h"
+#include "model/ZuvEvent.h"
+#include "model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
 #include "foundation/Log.h"
 #include "foundation/ZuvThread.h"

@@ -22,7 +22,7 @@
 // then calls parameterChanged; the detections inside the engine's chain read
 // their parameters from the profile when they need them.
 
-#include "engine/model/OptimizationParam.h"
+#include "model/OptimizationParam.h"
 #include "foundation/ZuvVariant.h"
 #include "foundation/numeric/Matrix.h"
 

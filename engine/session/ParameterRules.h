@@ -3,7 +3,7 @@
 // word, a hyphen and the parameter name), shared by every path that stores
 // a parameter into a user's profile as an API set request does.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <string>
 

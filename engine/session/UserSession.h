@@ -9,9 +9,9 @@
 // from the moment it is constructed (also when the detection's init throws,
 // which destroys both); the list owns its sessions.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "engine/session/Detection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <cstdint>

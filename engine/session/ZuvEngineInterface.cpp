@@ -1,6 +1,6 @@
 #include "engine/session/ZuvEngineInterface.h"
 
-#include "engine/model/EngineErrorCodes.h"
+#include "model/EngineErrorCodes.h"
 
 namespace Zuvion {
 

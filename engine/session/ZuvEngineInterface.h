@@ -21,7 +21,7 @@
 // The queues and the sample buffer lock themselves; the engine holds no lock
 // of its own.
 
-#include "engine/model/OptimizationParam.h"
+#include "model/OptimizationParam.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include "ComposerTestSupport.h"
 
-#include "engine/model/EngineErrorCodes.h"
-#include "engine/model/ProfileManager.h"
+#include "model/EngineErrorCodes.h"
+#include "model/ProfileManager.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // resources folder, with its defaults), serves port 1726: a connecting client
 // gets its user-added event and an answer to its first request.
 
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 
 #include <QHeaderView>
 #include <QLabel>

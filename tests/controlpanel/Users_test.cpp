@@ -7,7 +7,7 @@
 
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "support/FullDisk.h"
 #include "support/ProfileFolder.h"
 

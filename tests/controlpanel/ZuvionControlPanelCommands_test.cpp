@@ -14,7 +14,7 @@
 #include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 #include "support/DebugLines.h"
 
 #include <QDialog>

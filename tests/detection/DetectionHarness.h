@@ -3,8 +3,8 @@
 // UserSession around the detection, an engine stand-in that keeps what the
 // detection appends to the sample buffer, and helpers that hand it blocks.
 
-#include "engine/model/HardwareConfig.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/HardwareConfig.h"
+#include "model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/numeric/Matrix.h"

@@ -1,7 +1,7 @@
 #include "detection/DetectionNumerics.h"
 #include "detection/GaussianHistogram.h"
 #include "detection/WeightedRing.h"
-#include "engine/state/ContactQualityLevel.h"
+#include "model/state/ContactQualityLevel.h"
 
 #include "support/CapturedLog.h"
 

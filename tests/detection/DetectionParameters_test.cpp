@@ -1,6 +1,6 @@
 #include "detection/DetectionParameters.h"
 #include "detection/DeviceInfo.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/ParameterKey.h"
 
 #include "DetectionHarness.h"

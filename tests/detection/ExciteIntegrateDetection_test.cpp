@@ -1,7 +1,7 @@
 #include "MoodraTestSupport.h"
 #include "detection/ExciteIntegrateDetection.h"
 #include "detection/ExciteScalingFile.h"
-#include "engine/model/ProfileManager.h"
+#include "model/ProfileManager.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
 #include "support/CapturedLog.h"

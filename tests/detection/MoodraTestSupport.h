@@ -7,7 +7,7 @@
 
 #include "DetectionHarness.h"
 #include "detection/SignalQualitySW.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "support/DetectionChain.h"
 #include "tools/SyntheticRecording.h"
 

@@ -1,4 +1,4 @@
-#include "engine/model/HardwareConfig.h"
+#include "model/HardwareConfig.h"
 #include "input/ChannelTypes.h"
 
 #include <gtest/gtest.h>

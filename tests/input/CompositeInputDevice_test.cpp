@@ -1,4 +1,4 @@
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/numeric/ZuvVariant.h"
 #include "input/CompositeInputDevice.h"
 

@@ -3,8 +3,8 @@
 // records: filled on the client's thread, read and waited for on the GUI
 // thread, whose event loop runs while a test waits (runEventsUntil).
 
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "support/EventLoop.h"
 

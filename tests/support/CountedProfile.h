@@ -2,7 +2,7 @@
 // A profile that counts its own destruction, for tests of who frees a
 // profile carried by an event.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 namespace ZuvTest {
 

@@ -2,7 +2,7 @@
 // Takes an engine's output events as the control panel's event pump does,
 // for tests and benchmarks that run a whole engine.
 
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/session/ZuvEngineInterface.h"
 
 #include <chrono>

@@ -9,9 +9,9 @@
 // the API.
 
 #include "controlpanel/bridge/EngineApi.h"
-#include "engine/model/OptimizationParam.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/OptimizationParam.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 
 #include <deque>
 #include <initializer_list>

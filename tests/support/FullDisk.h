@@ -3,7 +3,7 @@
 // way a full disk does: the write stops half-way, or the flush or the sync
 // answers ENOSPC.
 
-#include "engine/model/ProfileFiles.h"
+#include "model/ProfileFiles.h"
 
 #include <cerrno>
 

@@ -9,8 +9,8 @@
 // replayed at the moments a test chooses.
 
 #include "detection/mentrix/MentrixDetectionG2.h"
-#include "engine/model/EngineEventTypes.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/EngineEventTypes.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/session/ParameterRules.h"
 #include "engine/session/UserSession.h"
 #include "foundation/MillisecondClock.h"

@@ -11,7 +11,7 @@
 
 #include "engine/session/Detection.h"
 #include "engine/session/UserSession.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <algorithm>
 #include <functional>

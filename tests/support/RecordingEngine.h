@@ -12,9 +12,9 @@
 // test thread waits.
 
 #include "engine/ZuvEventQueue.h"
-#include "engine/model/DeviceEvents.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/DeviceEvents.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 #include "engine/session/ZuvEngineInterface.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 //
 // The script is locked: the acquisition thread reads while the test writes.
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/ZuvVariant.h"
 #include "input/InputDevice.h"
 

@@ -2,7 +2,7 @@
 // State records for tests of what shows states: an empty record with a time
 // and a wireless signal class.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 namespace ZuvTest {
 

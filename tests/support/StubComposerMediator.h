@@ -6,7 +6,7 @@
 // training-result refreshes, and the requests handled with their thread.
 
 #include "composer/mediator/ZuvComposerMediator.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 
 #include <QElapsedTimer>
 #include <QList>

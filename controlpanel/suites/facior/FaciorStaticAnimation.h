@@ -7,8 +7,8 @@
 //
 // GUI thread only. The labels belong to the form.
 
-#include "engine/api/ZuvEngineApi.h"
-#include "engine/state/ZuvState.h"
+#include "api/ZuvEngineApi.h"
+#include "model/state/ZuvState.h"
 
 #include <QObject>
 #include <QString>

@@ -17,7 +17,7 @@
 // event pump, the training signals and the timers arrive there too.
 
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QList>
 #include <QMap>

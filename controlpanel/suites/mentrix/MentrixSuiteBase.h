@@ -13,7 +13,7 @@
 // only.
 
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QMap>
 #include <QObject>

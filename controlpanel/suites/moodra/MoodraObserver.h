@@ -8,7 +8,7 @@
 //
 // GUI thread only. The subject owns its observers.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QString>
 

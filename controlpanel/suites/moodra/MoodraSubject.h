@@ -9,7 +9,7 @@
 // GUI thread only. The subject owns its observers; the chart is its Qt
 // child and the plot belongs to the form.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QObject>
 #include <QStringList>

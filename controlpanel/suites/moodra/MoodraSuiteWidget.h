@@ -12,7 +12,7 @@
 // and the repaint timer all arrive there. The widgets belong to the form;
 // the subjects, their pen tables and the timer are this object's children.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QMultiMap>
 #include <QObject>

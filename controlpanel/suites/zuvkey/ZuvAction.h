@@ -8,7 +8,7 @@
 // own with other codes; this one lives in Zuvion::ZuvKey so the two never
 // meet. All objects here belong to the GUI thread.
 
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
 
-#include "engine/model/ProfileFiles.h"
+#include "model/ProfileFiles.h"
 
 #include <QDebug>
 #include <QDomDocument>

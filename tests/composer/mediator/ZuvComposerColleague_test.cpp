@@ -1,5 +1,5 @@
 #include "composer/mediator/ZuvComposerColleague.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 #include "support/StubComposerMediator.h"
 
 #include <gtest/gtest.h>

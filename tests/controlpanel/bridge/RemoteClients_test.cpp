@@ -5,8 +5,8 @@
 // and a misbehaving client or a taken port does not disturb the bridge.
 
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "engine/model/Archives.h"
-#include "engine/model/ZuvEventPackage.h"
+#include "model/Archives.h"
+#include "model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "platform/ScriptedAppPaths.h"

@@ -2,7 +2,7 @@
 // a remote client's request frees what nobody can carry out.
 
 #include "controlpanel/bridge/ZeEngineApi.h"
-#include "engine/model/RequestEvent.h"
+#include "model/RequestEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "detection/facior/BlinkModelParameters.h"
 #include "detection/facior/BlinkWinkParameters.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/numeric/Statistics.h"
 #include "input/ChannelTypes.h"
 #include "tools/SyntheticEyes.h"

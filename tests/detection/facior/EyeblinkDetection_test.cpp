@@ -4,7 +4,7 @@
 // init, and optimization.
 #include "detection/facior/EyeblinkCore.h"
 #include "detection/facior/EyeblinkDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
 

@@ -1,7 +1,7 @@
 #include "FaciorTestData.h"
 
 #include "detection/facior/FaciorTraining.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "support/TempDir.h"
 

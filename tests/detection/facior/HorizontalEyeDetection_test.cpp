@@ -3,7 +3,7 @@
 // from blink, the epoch indices that change nothing, and optimization.
 #include "detection/facior/EyeMovementCore.h"
 #include "detection/facior/HorizontalEyeDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
 

@@ -2,7 +2,7 @@
 // thread drives it: synthetic recordings at the generator's default look
 // amplitude, 4-sample blocks of the receiver's frames, the Consumer defaults.
 #include "detection/facior/HorizontalEyeDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "tools/SyntheticEyes.h"
 
 #include "../DetectionHarness.h"

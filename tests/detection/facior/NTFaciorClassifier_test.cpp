@@ -1,7 +1,7 @@
 #include "FaciorTestData.h"
 
 #include "detection/facior/NTFaciorClassifier.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <gtest/gtest.h>
 

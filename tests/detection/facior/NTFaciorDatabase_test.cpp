@@ -1,6 +1,6 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/NTFaciorDatabase.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/NTFaciorDetection.h"
 #include "detection/facior/NTFaciorParameters.h"
-#include "engine/model/EngineEventTypes.h"
+#include "model/EngineEventTypes.h"
 #include "engine/session/ParameterRules.h"
 #include "foundation/MillisecondClock.h"
 #include "tools/SyntheticRecording.h"

@@ -1,10 +1,10 @@
 #include "NTFaciorDriver.h"
 
 #include "engine/ZuvEngineThread.h"
-#include "engine/model/DeviceEvents.h"
-#include "engine/model/ProfileManager.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
+#include "model/DeviceEvents.h"
+#include "model/ProfileManager.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "NTFaciorDriver.h"
 
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 
 #include <gtest/gtest.h>

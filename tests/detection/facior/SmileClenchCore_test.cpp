@@ -5,7 +5,7 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/SmileClenchCore.h"
 #include "detection/facior/SmileClenchDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "tools/SyntheticEyes.h"
 
 #include "../DetectionHarness.h"

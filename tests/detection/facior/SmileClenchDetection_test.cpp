@@ -3,7 +3,7 @@
 // given, publication of levels, calibration, stop and init, optimization.
 #include "detection/facior/SmileClenchCore.h"
 #include "detection/facior/SmileClenchDetection.h"
-#include "engine/state/ZuvState.h"
+#include "model/state/ZuvState.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
 

@@ -8,7 +8,7 @@
 #include "detection/mentrix/MentrixGaussianDatabase.h"
 #include "detection/mentrix/MentrixParameters.h"
 #include "detection/mentrix/MentrixStoredForms.h"
-#include "engine/model/ZuvProfile.h"
+#include "model/ZuvProfile.h"
 #include "foundation/MillisecondClock.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"

@@ -3,10 +3,10 @@
 // saw, waited on across threads, events described as text, and a plain
 // blocking TCP peer that speaks raw frames.
 
-#include "engine/model/Archives.h"
-#include "engine/model/RequestEvent.h"
-#include "engine/model/ZuvEngineEvent.h"
-#include "engine/model/ZuvEventPackage.h"
+#include "model/Archives.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
 
 #include <asio/connect.hpp>

@@ -1,4 +1,4 @@
-#include "engine/model/EngineErrorCodes.h"
+#include "model/EngineErrorCodes.h"
 #include "engine/session/Detection.h"
 #include "engine/session/ParameterRules.h"
 #include "engine/session/UserSession.h"

@@ -1,6 +1,6 @@
 #include "controlpanel/suites/mentrix/core/MentrixActions.h"
 
-#include "engine/state/MentrixActionNames.h"
+#include "model/state/MentrixActionNames.h"
 
 namespace Zuvion {
 

@@ -7,7 +7,7 @@
 #include "FaciorTabFixture.h"
 
 #include "detection/facior/NTFaciorParameters.h"
-#include "engine/model/EngineEventTypes.h"
+#include "model/EngineEventTypes.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,0 +1,87 @@
+#include "model/ZuvProfile.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace Zuvion {
+
+HashTableProfile::HashTableProfile(const HashTableProfile& other)
+    : ZuvProfile(), lockedKeys(other.lockedKeys) {
+    try {
+        for (const auto& entry : other.parameters) {
+            std::unique_ptr<ZuvVariant> value(new ZuvVariant(*entry.second));
+            parameters.emplace(entry.first, value.get());
+            value.release();
+        }
+    } catch (...) {
+        clear(); // the destructor does not run for a constructor that throws
+        throw;
+    }
+}
+
+HashTableProfile& HashTableProfile::operator=(const HashTableProfile& other) {
+    if (this != &other) {
+        HashTableProfile copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+HashTableProfile::~HashTableProfile() {
+    clear();
+}
+
+void HashTableProfile::clear() noexcept {
+    for (auto& entry : parameters)
+        delete entry.second;
+    parameters.clear();
+}
+
+void HashTableProfile::swap(HashTableProfile& other) noexcept {
+    parameters.swap(other.parameters);
+    lockedKeys.swap(other.lockedKeys);
+}
+
+ZuvVariant* HashTableProfile::get(const std::string& key) {
+    auto it = parameters.find(key);
+    return it == parameters.end() ? nullptr : it->second;
+}
+
+void HashTableProfile::set(const std::string& key, ZuvVariant* value) {
+    if (!value)
+        throw std::invalid_argument("HashTableProfile::set: null value for key \"" + key + "\"");
+    std::unique_ptr<ZuvVariant> owned(value);
+    auto it = parameters.find(key);
+    if (it == parameters.end()) {
+        parameters.emplace(key, value);
+    } else if (it->second != value) {
+        delete it->second;
+        it->second = value;
+    }
+    owned.release();
+}
+
+void HashTableProfile::listKeys(std::vector<std::string>& out) const {
+    out.clear();
+    out.reserve(parameters.size());
+    for (const auto& entry : parameters)
+        out.push_back(entry.first);
+}
+
+void HashTableProfile::lockKey(const std::string& key) {
+    lockedKeys.insert(key);
+}
+
+void HashTableProfile::unlockKey(const std::string& key) {
+    lockedKeys.erase(key);
+}
+
+bool HashTableProfile::has(const std::string& key) const {
+    return parameters.count(key) != 0;
+}
+
+bool HashTableProfile::isLocked(const std::string& key) const {
+    return lockedKeys.count(key) != 0;
+}
+
+} // namespace Zuvion

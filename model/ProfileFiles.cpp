@@ -1,0 +1,113 @@
+#include "model/ProfileFiles.h"
+
+#include "foundation/RegularFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Why 64 MiB is enough: the largest profile entries are the Facior training
+// rows (19 classes x 320 rows x 232 features of 8 bytes, about 11.3 MB) and
+// the Mentrix trial summaries (14 actions x 10 summaries, each with a 112 x 112
+// covariance, about 14 MB); with the classifiers and every other setting a
+// full profile stays below 30 MB, well inside the limit.
+
+namespace Zuvion {
+
+std::size_t FileWriteOps::write(std::FILE* file, const char* data, std::size_t size) const {
+    return std::fwrite(data, 1, size, file);
+}
+
+int FileWriteOps::flush(std::FILE* file) const {
+    return std::fflush(file);
+}
+
+int FileWriteOps::sync(std::FILE* file) const {
+    return ::fsync(::fileno(file));
+}
+
+const FileWriteOps& defaultFileWriteOps() {
+    static const FileWriteOps ops;
+    return ops;
+}
+
+namespace {
+
+// Makes the rename itself durable; a folder that cannot be synced changes
+// nothing about the result, the data is already on disk.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const char* data, std::size_t size,
+                         const FileWriteOps& ops) {
+    if (path.empty() || (size > 0 && !data))
+        return false;
+    const std::filesystem::path target(path);
+    // A short name of its own, so that a target name of the longest length
+    // still leaves room; mkstemp creates it owner-only (0600) beside the target.
+    std::string temporary = (target.parent_path() / ".zuvtmp-XXXXXX").string();
+    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    bool ok = (size == 0 || ops.write(file, data, size) == size);
+    ok = ok && ops.flush(file) == 0;
+    ok = ok && ops.sync(file) == 0;
+    ok = (std::fclose(file) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
+    RegularFile file;
+    return file.open(path) && file.readAll(out, maxSize);
+}
+
+bool writeBufferToFile(const std::string& path, const char* data, int length) {
+    if (length < 0)
+        return false;
+    return writeFileAtomically(path, data, static_cast<std::size_t>(length));
+}
+
+bool getFileSize(const std::string& path, int* size) {
+    if (!size)
+        return false;
+    *size = 0;
+    RegularFile file;
+    if (!file.open(path) || file.size() > MAX_PROFILE_FILE_SIZE)
+        return false;
+    *size = static_cast<int>(file.size());
+    return true;
+}
+
+bool readFileToBuffer(const std::string& path, char* buffer, unsigned capacity) {
+    if (!buffer)
+        return false;
+    RegularFile file;
+    return file.open(path) && file.size() <= capacity && file.size() <= MAX_PROFILE_FILE_SIZE &&
+           file.readExactly(buffer, static_cast<std::size_t>(file.size()));
+}
+
+} // namespace Zuvion

@@ -1,0 +1,303 @@
+// The remote-engine proxy behind the API, against a RemoteZuvEventServer on
+// loopback whose owner answers, answers wrongly, or closes.
+
+#include "ApiTestSupport.h"
+#include "ServerSupport.h"
+
+#include "api/ZuvEngineApi.h"
+#include "api/ZuvEngineProxy.h"
+#include "model/ProfileManager.h"
+#include "model/RequestEvent.h"
+#include "model/ZuvEngineEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zuvion;
+using namespace ZuvTest;
+
+namespace {
+
+constexpr std::chrono::milliseconds WAIT{10000};
+
+// The next engine event through the API, waiting for it; type 0 when none came.
+std::unique_ptr<ZuvEngineEvent> nextEvent() {
+    auto event = std::make_unique<ZuvEngineEvent>();
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ZE_EngineGetNextEvent(event.get()) == 0)
+            return event;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::make_unique<ZuvEngineEvent>();
+}
+
+class RemoteApiTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ZE_EngineRemoteConnect("127.0.0.1", remote.port()), 0); }
+    void TearDown() override { ZE_EngineDisconnect(); }
+
+    ZuvEngineInterface& engine() { return *getEngineInstance(); }
+
+    ScriptedServer remote;
+};
+
+// The proxy with its callbacks in reach, to play a connection's end.
+class ExposedProxy : public ZuvEngineProxy {
+public:
+    using ZuvEngineProxy::onConnectionError;
+    using ZuvEngineProxy::onEventReceived;
+    using ZuvEngineProxy::ZuvEngineProxy;
+};
+
+} // namespace
+
+TEST_F(RemoteApiTest, RequestsTravelToTheRemoteEngineAndItsAnswersComeBack) {
+    remote.setAnswer(ScriptedServer::replyWith(0x305));
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(4, 7), 0x305);
+    EXPECT_EQ(remote.received(), std::vector<PostedRequest>({setRequest("mentrix-activationThreshold", 7)}));
+    EXPECT_EQ(remote.lastUser(), 4u);
+
+    remote.setAnswer(ScriptedServer::replyWith(0, 6.0f));
+    int level = 0;
+    EXPECT_EQ(ZE_MentrixGetActivationLevel(4, &level), 0);
+    EXPECT_EQ(level, 6);
+
+    remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent& request) {
+        std::unique_ptr<ReplyEvent> reply(request.makeReply(0));
+        reply->setText("dongleVersion:7,headsetVersion:1563");
+        server.send(reply.get());
+    });
+    unsigned int version = 0;
+    EXPECT_EQ(ZE_HardwareGetVersion(4, &version), 0);
+    EXPECT_EQ(version, 1563u << 16 | 7u);
+    EXPECT_EQ(remote.received().back().type, HARDWARE_INFO);
+
+    // The remote engine's events reach the event pump.
+    ZuvState state{};
+    state.meditationScore = 0.625f;
+    ZuvEngineEvent update;
+    update.setStateUpdated(4, &state);
+    remote.server.send(&update);
+    auto event = nextEvent();
+    ASSERT_EQ(event->getType(), ZE_STATE_UPDATED);
+    ZuvState copy{};
+    EXPECT_EQ(ZE_ZuvEngineEventGetZuvState(event.get(), &copy), 0);
+    EXPECT_EQ(copy.meditationScore, 0.625f);
+}
+
+TEST_F(RemoteApiTest, ReadValuesFromTheRemoteEngineAreSaturatedIntoTheOutputs) {
+    struct Case {
+        float sent;
+        int level;          // ZE_MentrixGetActivationLevel
+        unsigned int size;  // ZE_MentrixGetSignatureSize
+        unsigned int milli; // ZE_MentrixGetTrainingTime
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0u, 0u},
+        {1e20f, std::numeric_limits<int>::max(), std::numeric_limits<unsigned int>::max(),
+         std::numeric_limits<unsigned int>::max()},
+        {-5.5f, -5, 0u, 0u},
+        {2.75f, 2, 2u, 2750u},
+    };
+    for (const Case& c : cases) {
+        remote.setAnswer(ScriptedServer::replyWith(0, c.sent));
+        int level = 99;
+        unsigned int size = 99;
+        unsigned int milli = 99;
+        EXPECT_EQ(ZE_MentrixGetActivationLevel(1, &level), 0);
+        EXPECT_EQ(ZE_MentrixGetSignatureSize(1, &size), 0);
+        EXPECT_EQ(ZE_MentrixGetTrainingTime(1, &milli), 0);
+        EXPECT_EQ(level, c.level) << c.sent;
+        EXPECT_EQ(size, c.size) << c.sent;
+        EXPECT_EQ(milli, c.milli) << c.sent;
+    }
+}
+
+TEST_F(RemoteApiTest, GyroRequestsTakeOnlyTheirOwnReplies) {
+    // An error code leaves the outputs alone.
+    remote.setAnswer(ScriptedServer::replyWith(ZE_NO_SUCH_USER));
+    int dx = 11, dy = 12;
+    EXPECT_EQ(engine().gyroDelta(2, &dx, &dy), ZE_NO_SUCH_USER);
+    EXPECT_EQ(dx, 11);
+    EXPECT_EQ(dy, 12);
+    EXPECT_EQ(remote.received().back().type, GYRO_DELTA);
+    EXPECT_EQ(remote.lastUser(), 2u);
+
+    // A stray reply of another type first: dropped, the gyro reply counts.
+    remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent& request) {
+        ReplyEvent stray(SET_PARAMETER, 0x306);
+        server.send(&stray);
+        std::unique_ptr<ReplyEvent> reply(request.makeReply(0));
+        reply->setValuePair(3, -4);
+        server.send(reply.get());
+    });
+    EXPECT_EQ(ZE_HeadsetGetGyroDelta(2, &dx, &dy), 0);
+    EXPECT_EQ(dx, 3);
+    EXPECT_EQ(dy, -4);
+
+    remote.setAnswer(ScriptedServer::replyWith(ZE_GYRO_NOT_READY));
+    EXPECT_EQ(ZE_HeadsetGyroReZero(2), ZE_GYRO_NOT_READY);
+    EXPECT_EQ(remote.received().back().type, GYRO_REZERO);
+
+    // The remote engine could not carry it out: not a gyro answer.
+    remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent&) {
+        ReplyEvent failed(-1, ZE_FAILURE);
+        server.send(&failed);
+    });
+    EXPECT_EQ(ZE_HeadsetGyroReZero(2), ZE_REMOTE_CONNECT_FAILED);
+}
+
+TEST_F(RemoteApiTest, RepliesNobodyAwaitsCannotShiftLaterResults) {
+    // A reply of the wrong type ahead of the right one.
+    remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent& request) {
+        ReplyEvent stray(GET_PARAMETER, 0x306);
+        server.send(&stray);
+        std::unique_ptr<ReplyEvent> reply(request.makeReply(0x304));
+        server.send(reply.get());
+    });
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 2), 0x304);
+
+    // Two replies to one request, and one unasked: only the first counts.
+    remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent& request) {
+        std::unique_ptr<ReplyEvent> reply(request.makeReply(0));
+        server.send(reply.get());
+        reply->setCode(0x307);
+        server.send(reply.get());
+    });
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 2), 0);
+    ReplyEvent unasked(SET_PARAMETER, 0x305);
+    remote.server.send(&unasked);
+    // An engine event behind them: once it is here, they have been handled.
+    ZuvEngineEvent marker;
+    marker.setUserAdded(9);
+    remote.server.send(&marker);
+    ASSERT_EQ(nextEvent()->getType(), ZE_USER_ADDED);
+
+    remote.setAnswer(ScriptedServer::replyWith(0));
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), 0);
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 4), 0);
+}
+
+TEST_F(RemoteApiTest, TheRemoteSideClosingReleasesTheCallerAndEveryLaterCallFailsAtOnce) {
+    remote.setAnswer(ScriptedServer::close());
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), ZE_NO_REPLY);
+
+    // The event pump hears of it once, with the client's text.
+    auto error = nextEvent();
+    ASSERT_EQ(error->getType(), ZE_ERROR_EVENT);
+    ASSERT_NE(error->getText(), nullptr);
+    EXPECT_FALSE(error->getText()->empty());
+    ZuvEngineEvent more;
+    EXPECT_EQ(ZE_EngineGetNextEvent(&more), ZE_NO_EVENT_PENDING);
+
+    // Nothing more is sent.
+    const std::size_t sent = remote.received().size();
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), ZE_NO_REPLY);
+    int level = 42;
+    EXPECT_EQ(ZE_MentrixGetActivationLevel(1, &level), ZE_NO_REPLY);
+    EXPECT_EQ(level, 42);
+    ZuvEngineEvent profile;
+    EXPECT_EQ(ZE_GetUserProfile(1, &profile), ZE_NO_REPLY);
+    int dx = 5, dy = 5;
+    EXPECT_EQ(ZE_HeadsetGetGyroDelta(1, &dx, &dy), ZE_REMOTE_CONNECT_FAILED);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(ZE_HeadsetGyroReZero(1), ZE_REMOTE_CONNECT_FAILED);
+    EXPECT_EQ(remote.received().size(), sent);
+
+    EXPECT_EQ(ZE_EngineDisconnect(), 0);
+    ScriptedServer another;
+    ASSERT_EQ(ZE_EngineRemoteConnect("127.0.0.1", another.port()), 0);
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), 0);
+    EXPECT_EQ(another.received().size(), 1u);
+    EXPECT_EQ(ZE_EngineDisconnect(), 0);
+}
+
+TEST_F(RemoteApiTest, AGyroRequestCutOffByTheRemoteSideFailsAsAGyroRequest) {
+    remote.setAnswer(ScriptedServer::close());
+    int dx = 5, dy = 5;
+    EXPECT_EQ(ZE_HeadsetGetGyroDelta(1, &dx, &dy), ZE_REMOTE_CONNECT_FAILED);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(nextEvent()->getType(), ZE_ERROR_EVENT);
+}
+
+TEST(ZuvEngineProxy, AConnectionEndReportedTwiceActsOnce) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    // A failed write and the ended read both report.
+    proxy.onConnectionError("write failed");
+    proxy.onConnectionError("read ended");
+
+    ZuvEngineEvent event;
+    ASSERT_TRUE(proxy.popOutputEvent(event));
+    EXPECT_EQ(event.getType(), ZE_ERROR_EVENT);
+    EXPECT_EQ(*event.getText(), "write failed");
+    EXPECT_FALSE(proxy.popOutputEvent(event));
+    ReplyEvent reply(0, 0);
+    ASSERT_TRUE(proxy.waitReply(reply, 0));
+    EXPECT_EQ(reply.getRequestType(), -1);
+    EXPECT_EQ(reply.getCode(), ZE_NO_REPLY);
+    EXPECT_FALSE(proxy.waitReply(reply, 0));
+}
+
+TEST(ZuvEngineProxy, WithoutAConnectionRequestsFailAtOnceAndTheChannelTableIsThere) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    EXPECT_FALSE(proxy.isConnected());
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), ZE_NO_REPLY);
+    float value = 7.0f;
+    EXPECT_EQ(proxy.getParameter(1, "mentrix", "activationThreshold", &value), ZE_NO_REPLY);
+    ZuvEngineEvent profile;
+    EXPECT_EQ(proxy.getUserProfile(1, &profile), ZE_NO_REPLY);
+    int dx = 1, dy = 1;
+    EXPECT_EQ(proxy.gyroDelta(1, &dx, &dy), ZE_REMOTE_CONNECT_FAILED);
+    EXPECT_EQ(proxy.gyroReZero(1), ZE_REMOTE_CONNECT_FAILED);
+    ReplyEvent left(0, 0);
+    EXPECT_FALSE(proxy.waitReply(left, 0)); // every failed reply was taken by its request
+
+    ChannelInfo info{};
+    EXPECT_EQ(proxy.channelInfo(3, &info), 0);
+    EXPECT_STREQ(info.name, "AF3");
+    EXPECT_EQ(info.present, 1);
+    EXPECT_EQ(proxy.channelInfo(18, &info), ZE_INVALID_ARGUMENT);
+    EXPECT_EQ(proxy.channelInfo(0, nullptr), ZE_INVALID_ARGUMENT);
+
+    // Replies and events of a peer that nobody connected to are not kept
+    // unless awaited; engine events are.
+    proxy.onEventReceived(new ReplyEvent(SET_PARAMETER, 0));
+    EXPECT_FALSE(proxy.waitReply(left, 0));
+    auto added = std::make_unique<ZuvEngineEvent>();
+    added->setUserAdded(3);
+    proxy.onEventReceived(added.release());
+    ZuvEngineEvent event;
+    ASSERT_TRUE(proxy.popOutputEvent(event));
+    EXPECT_EQ(event.getType(), ZE_USER_ADDED);
+}
+
+TEST(ZuvEngineProxy, ConnectForgetsTheRepliesOfTheConnectionBefore) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    proxy.onConnectionError("lost"); // leaves a failed reply nobody took
+    ScriptedServer remote;
+    remote.setAnswer(ScriptedServer::replyWith(0x304));
+    ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(remote.port())));
+    EXPECT_TRUE(proxy.isConnected());
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), 0x304);
+
+    // Connecting again makes a fresh client; the old connection goes.
+    ScriptedServer second;
+    second.setAnswer(ScriptedServer::replyWith(0x305));
+    ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(second.port())));
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), 0x305);
+    EXPECT_EQ(remote.received().size(), 1u);
+    EXPECT_EQ(second.received().size(), 1u);
+    proxy.disconnect();
+    EXPECT_FALSE(proxy.isConnected());
+}
