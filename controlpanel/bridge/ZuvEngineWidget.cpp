@@ -1,8 +1,8 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 
-#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "foundation/Log.h"
+#include "model/ZuvEngineEvent.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -71,7 +71,6 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     qRegisterMetaType<ZuvStateHandle>("ZuvStateHandle");
     qRegisterMetaType<ZE_MentrixEvent_t>("ZE_MentrixEvent_t");
     qRegisterMetaType<ZE_FaciorEvent_t>("ZE_FaciorEvent_t");
-    qRegisterMetaType<RemoteRequest>("Zuvion::RemoteRequest");
     engineEvent = m_api.eventCreate();
     profileStore.setDirectory(locateProfileDirectory(paths));
 
@@ -88,8 +87,6 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMoodraZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMentrixZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkEngineZuvState);
-    connect(this, &ZuvEngineWidget::newZuvRequest, this, &ZuvEngineWidget::requestHandler,
-            Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::clientAccepted, this, &ZuvEngineWidget::onClientAccepted,
             Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::clientDisconnected, this, &ZuvEngineWidget::onClientDisconnected,
@@ -129,9 +126,16 @@ void ZuvEngineWidget::startRemoteServer(const RemoteServerEndpoint& endpoint) {
         noteServerProblem(LOG_ERROR, m_remoteServerProblem);
         return;
     }
-    remoteServer->setClientAcceptedCallback([this] { emit clientAccepted(); });
+    // What earlier clients left waiting goes when a client comes or goes.
+    remoteServer->setClientAcceptedCallback([this] {
+        m_waiting.keepOnly(remoteServer->currentClient());
+        emit clientAccepted();
+    });
     remoteServer->setEventReceivedCallback([this](ZuvEvent* event) { filterRemoteRequest(event); });
-    remoteServer->setErrorCallback([this](const std::string&) { emit clientDisconnected(); });
+    remoteServer->setErrorCallback([this](const std::string&) {
+        m_waiting.keepOnly(remoteServer->currentClient());
+        emit clientDisconnected();
+    });
     remoteServer->start();
 }
 
@@ -548,22 +552,29 @@ bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {
 
 void ZuvEngineWidget::filterRemoteRequest(ZuvEvent* event) {
     std::unique_ptr<ZuvEvent> owned(event);
-    if (!owned || owned->kind() != REQUEST_EVENT)
+    if (!owned || owned->kind() != REQUEST_EVENT || !remoteServer)
         return;
     std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(owned.release()));
     if (request->getType() == GYRO_DELTA || request->getType() == GYRO_REZERO) {
         answerGyroRequest(*request);
         return;
     }
-    if (m_waitingRequests.fetch_add(1) >= MAX_WAITING_REQUESTS) {
-        m_waitingRequests.fetch_sub(1);
-        const std::unique_ptr<ReplyEvent> busy(request->makeReply(ZE_FAILURE));
-        sendToClient(*busy);
-        return;
+    const bool reject = isMentrixRejectRequest(request.get());
+    const RemoteZuvEventServer::ClientId client = remoteServer->currentClient();
+    bool wake = false;
+    switch (m_waiting.push(client, std::move(request), wake)) {
+    case WaitingRequests::Admission::Queued:
+        if (reject)
+            emit MentrixTrainingTriggered(false);
+        break;
+    case WaitingRequests::Admission::Refused:
+        break;
+    case WaitingRequests::Admission::Overrun:
+        remoteServer->dropClient(client);
+        break;
     }
-    if (isMentrixRejectRequest(request.get()))
-        emit MentrixTrainingTriggered(false);
-    emit newZuvRequest(std::make_shared<std::unique_ptr<RequestEvent>>(std::move(request)));
+    if (wake)
+        QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
 }
 
 void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
@@ -590,23 +601,40 @@ void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
     sendToClient(*reply);
 }
 
-void ZuvEngineWidget::requestHandler(RemoteRequest holder) {
-    m_waitingRequests.fetch_sub(1);
-    std::unique_ptr<RequestEvent> request = holder ? std::move(*holder) : nullptr;
-    if (!request)
+void ZuvEngineWidget::serveWaitingRequest() {
+    WaitingRequests::Item item;
+    // Those of a client that left are dropped on the way.
+    while (m_waiting.take(item)) {
+        if (!remoteServer || item.client != remoteServer->currentClient())
+            continue;
+        if (item.isRefusal()) {
+            const ReplyEvent refused(item.requestType, ZE_FAILURE);
+            remoteServer->sendTo(item.client, &refused);
+        } else {
+            requestHandler(item.client, std::move(item.request));
+        }
+        break;
+    }
+    if (!m_waiting.empty())
+        QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
+}
+
+void ZuvEngineWidget::requestHandler(RemoteZuvEventServer::ClientId client,
+                                     std::unique_ptr<RequestEvent> request) {
+    if (!request || !remoteServer)
         return;
     // Without an engine the request would go unanswered, and a client
     // waiting for it without a time limit would hang: say there is none.
     if (!connected || !m_api.hasEngineInstance()) {
         const std::unique_ptr<ReplyEvent> refused(request->makeReply(ZE_NO_ENGINE));
-        sendToClient(*refused);
+        remoteServer->sendTo(client, refused.get());
         return;
     }
     // Left as it is (no engine) when the engine went before it answered.
     ReplyEvent reply(request->getType(), ZE_NO_ENGINE);
     m_api.postToMainThread(request.release());
     const bool answered = m_api.waitReply(reply);
-    sendToClient(reply);
+    remoteServer->sendTo(client, &reply);
     if (answered)
         emit afterReply(&reply);
 }

@@ -38,6 +38,7 @@
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/GyroListener.h"
 #include "controlpanel/bridge/VitalAlgorithmLists.h"
+#include "engine/remote/WaitingRequests.h"
 #include "model/ProfileStore.h"
 #include "model/RequestEvent.h"
 #include "model/state/ZuvState.h"
@@ -51,7 +52,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,11 +63,6 @@ namespace Zuvion {
 
 class AppPaths;
 class RemoteZuvEventServer;
-
-// A client's request on its way from the server thread to the GUI thread:
-// whoever takes the inner pointer owns the request, and one never taken is
-// freed with the last holder.
-using RemoteRequest = std::shared_ptr<std::unique_ptr<RequestEvent>>;
 
 // Where the bridge serves remote clients.
 struct RemoteServerEndpoint {
@@ -96,8 +91,9 @@ public:
     // The marker that the GUI's training operations leave on a pending queue.
     static constexpr int GUI_MARKER = -1;
     // Client requests that may wait for the GUI thread at once; more are
-    // refused on the server thread, so one client cannot freeze the window.
-    static constexpr int MAX_WAITING_REQUESTS = 64;
+    // refused in their turn, and a client that floods even the refusals is
+    // dropped, so one client can neither freeze the window nor grow it.
+    static constexpr int MAX_WAITING_REQUESTS = static_cast<int>(WaitingRequests::MAX_REQUESTS);
     // How long the end of the bridge waits for its client to take what was
     // sent to it.
     static constexpr int FLUSH_LIMIT_MS = 2000;
@@ -267,8 +263,10 @@ public:
     virtual bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
     // The server's request callback (server thread; takes the event):
     // answers gyroscope requests from the records and queues every other
-    // request to requestHandler.
+    // request, with the client it came from, for the GUI thread.
     void filterRemoteRequest(ZuvEvent* event);
+    // Requests and refusals that wait for the GUI thread.
+    const WaitingRequests& waitingRequests() const { return m_waiting; }
     // A set-parameter request of "mentrix-trainingControl" to 3 (reject).
     static bool isMentrixRejectRequest(const RequestEvent* request);
 
@@ -290,8 +288,10 @@ public slots:
     void checkEngineZuvState(int headsetID, ZuvStateHandle state);
     // Stages the profile bytes of a user who left under the user's name.
     void onProfileAcquired(int headsetID, QByteArray profileBytes);
-    // Carries a client's request out against the engine and sends the reply.
-    void requestHandler(Zuvion::RemoteRequest request);
+    // Answers the oldest waiting request (or refusal) of the current client,
+    // dropping those of clients that left; wakes itself again while more
+    // wait, so that the window runs between two requests.
+    void serveWaitingRequest();
     // Greets a new client with a user-added event per user on a named profile.
     void onClientAccepted();
     void onClientDisconnected();
@@ -304,7 +304,6 @@ signals:
     // Emitted on the server thread, queued to the slots of the same names.
     void clientAccepted();
     void clientDisconnected();
-    void newZuvRequest(Zuvion::RemoteRequest request);
     // A client's request was answered; the reply lives during the call.
     void afterReply(ReplyEvent* reply);
     void engineConnected();
@@ -377,6 +376,9 @@ private:
     // An engine event of the pump, for a client that has been greeted.
     void forwardToClient(ZuvEngineEventHandle event);
     void answerGyroRequest(const RequestEvent& request);
+    // Carries a client's request out against the engine and sends the reply
+    // to that client.
+    void requestHandler(RemoteZuvEventServer::ClientId client, std::unique_ptr<RequestEvent> request);
     // Starts either connection; `remote` picks the engine call and the texts.
     bool connectTo(bool remote, const QString& hostAddress, int port);
     // Copies the state into `kept` and answers true when `equal` found them
@@ -429,13 +431,11 @@ private:
     // The server's problems and the settings' warnings, logged again when
     // the diagnostic log is switched on: they come before it.
     std::vector<std::pair<int, QString>> m_serverNotes;
-    // Forwarded requests not yet taken by requestHandler.
-    std::atomic<int> m_waitingRequests{0};
+    // Client requests on their way to the GUI thread.
+    WaitingRequests m_waiting;
 };
 
 } // namespace Zuvion
-
-Q_DECLARE_METATYPE(Zuvion::RemoteRequest)
 
 Q_DECLARE_METATYPE(ZuvStateHandle)
 Q_DECLARE_METATYPE(ZE_MentrixEvent_t)
