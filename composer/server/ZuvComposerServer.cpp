@@ -1,8 +1,11 @@
 #include "composer/server/ZuvComposerServer.h"
 
 #include "composer/zml/StateSetters.h"
-#include "model/ZuvEngineEvent.h"
 #include "foundation/Log.h"
+#include "model/EngineErrorCodes.h"
+#include "model/ZuvEngineEvent.h"
+
+#include <QThread>
 
 #include <exception>
 
@@ -11,7 +14,6 @@ namespace Zuvion::Composer {
 ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* parent, const QString& address,
                                      unsigned short port)
     : ZuvComposerColleague(mediator, parent) {
-    qRegisterMetaType<QueuedRequest>();
     try {
         m_eventServer = std::make_unique<RemoteZuvEventServer>(port, address.toStdString());
     } catch (const std::exception& e) {
@@ -19,16 +21,22 @@ ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* par
         logMessage(LOG_ERROR, "ZuvComposerServer: cannot listen on %s port %u: %s", qPrintable(address),
                    static_cast<unsigned>(port), e.what());
     }
-    // Emitted on the network thread; the front lives on the GUI thread, so
-    // the automatic connections queue both in arrival order.
-    connect(this, &ZuvComposerServer::newZuvRequest, this, &ZuvComposerServer::deliverRequest);
     if (auto m = mediator)
         connect(this, &ZuvComposerServer::newClientConnection, m,
                 &ZuvComposerMediator::onNewClientConnection);
     if (m_eventServer) {
-        m_eventServer->setClientAcceptedCallback([this] { notifyNewClientConnection(); });
+        // What earlier clients left waiting goes when a client comes or goes.
+        m_eventServer->setClientAcceptedCallback([this] {
+            const RemoteZuvEventServer::ClientId client = m_eventServer->currentClient();
+            m_waiting.keepOnly(client);
+            QMetaObject::invokeMethod(
+                this, [this, client] { notifyNewClientConnection(client); }, Qt::QueuedConnection);
+        });
         m_eventServer->setEventReceivedCallback([this](ZuvEvent* event) { onRequestReceived(event); });
-        m_eventServer->setErrorCallback([this](const std::string& message) { onServerError(message); });
+        m_eventServer->setErrorCallback([this](const std::string& message) {
+            m_waiting.keepOnly(m_eventServer->currentClient());
+            onServerError(message);
+        });
         m_eventServer->start();
     }
     connect(&m_keepAliveTimer, &QTimer::timeout, this, &ZuvComposerServer::sendKeepAlive);
@@ -45,7 +53,12 @@ ZuvComposerServer::~ZuvComposerServer() {
 }
 
 void ZuvComposerServer::sendZuvEvent(ZuvEvent* event) {
-    if (m_eventServer && event)
+    if (!m_eventServer || !event)
+        return;
+    // The thread is asked first: m_answering belongs to the GUI thread.
+    if (QThread::currentThread() == thread() && m_answering != RemoteZuvEventServer::NO_CLIENT)
+        m_eventServer->sendTo(m_answering, event);
+    else
         m_eventServer->send(event);
 }
 
@@ -63,15 +76,33 @@ void ZuvComposerServer::sendZuvState(const zuvState_t* state) {
 
 void ZuvComposerServer::sendKeepAlive() {}
 
-void ZuvComposerServer::deliverRequest(QueuedRequest request) {
-    if (!request || !*request)
-        return;
-    if (auto m = mediator())
-        m->handle(request->release());
+void ZuvComposerServer::serveWaitingRequest() {
+    WaitingRequests::Item item;
+    while (m_eventServer && m_waiting.take(item)) {
+        if (item.client != m_eventServer->currentClient())
+            continue;
+        if (item.isRefusal()) {
+            const ReplyEvent refused(item.requestType, ZE_FAILURE);
+            m_eventServer->sendTo(item.client, &refused);
+        } else if (auto m = mediator()) {
+            m_answering = item.client;
+            m->handle(item.request.release());
+            m_answering = RemoteZuvEventServer::NO_CLIENT;
+        }
+        break;
+    }
+    if (!m_waiting.empty())
+        QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest, Qt::QueuedConnection);
 }
 
-void ZuvComposerServer::notifyNewClientConnection() {
+void ZuvComposerServer::notifyNewClientConnection(RemoteZuvEventServer::ClientId client) {
+    // A client that left before its greeting is not greeted; the greeting
+    // goes to the client it is for.
+    if (!m_eventServer || client != m_eventServer->currentClient())
+        return;
+    m_answering = client;
     emit newClientConnection();
+    m_answering = RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
@@ -84,7 +115,12 @@ void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
         answerGyroDelta(*request);
         return;
     }
-    emit newZuvRequest(std::make_shared<std::unique_ptr<RequestEvent>>(std::move(request)));
+    const RemoteZuvEventServer::ClientId client = m_eventServer->currentClient();
+    bool wake = false;
+    if (m_waiting.push(client, std::move(request), wake) == WaitingRequests::Admission::Overrun)
+        m_eventServer->dropClient(client);
+    if (wake)
+        QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest, Qt::QueuedConnection);
 }
 
 // The simulated headset never moves: the reply the mediator would build,
@@ -92,7 +128,7 @@ void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
 void ZuvComposerServer::answerGyroDelta(const RequestEvent& request) {
     std::unique_ptr<ReplyEvent> reply(request.makeReply(0));
     reply->setValuePair(0, 0);
-    sendZuvEvent(reply.get());
+    m_eventServer->send(reply.get());
 }
 
 // Accept, read and write failures: the server itself drops the connection
