@@ -11,8 +11,8 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
+#include "model/HardwareConfig.h"
 #include "platform/PointerDevice.h"
 
 #include <QActionGroup>
@@ -197,7 +197,10 @@ ZuvionControlPanel::~ZuvionControlPanel() {
 }
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
+    closing = true;
     zuvEngineDisconnect();
+    // Before quitting, while the bytes can still be written.
+    retryUnsavedProfilesAtExit();
     deleteToolDialogs();
     event->accept();
 }

@@ -1,10 +1,14 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
+#include "foundation/SaturatingCast.h"
 #include "model/ZuvEngineEvent.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,12 +30,6 @@ const char* const SETTINGS_ADDRESS_KEY = "RemoteServer/address";
 const char* const MENTRIX_TRAINING_CONTROL = "mentrix-trainingControl";
 constexpr int MENTRIX_REJECT = 3;
 
-// A user's accumulated delta waits for a client that may never read it.
-int saturatingAdd(int sum, int delta) {
-    const long long wide = static_cast<long long>(sum) + delta;
-    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, wide)));
-}
-
 } // namespace
 
 QString controlPanelSettingsPath() {
@@ -41,6 +39,15 @@ QString controlPanelSettingsPath() {
 
 RemoteServerEndpoint configuredRemoteServer(const QString& settingsPath) {
     RemoteServerEndpoint endpoint;
+    // A FIFO or a device there would hold the program before its window
+    // exists: only a regular file is read.
+    RegularFile file;
+    if (QFileInfo::exists(settingsPath) && !file.open(settingsPath.toStdString())) {
+        endpoint.warnings.push_back("the settings file " + settingsPath.toStdString() +
+                                    " is not read: " + file.error());
+        return endpoint;
+    }
+    file.close();
     const QSettings settings(settingsPath, QSettings::IniFormat);
     if (!settings.contains(QLatin1String(SETTINGS_ADDRESS_KEY)))
         return endpoint;
@@ -255,7 +262,9 @@ void ZuvEngineWidget::getNextEngineEvent() {
             return;
         if (!tick.userRead)
             qDebug("WARNING : Failed to return a valid user ID for the current event");
+        ++m_dispatching;
         handle(tick, state);
+        --m_dispatching;
     }
     pollGyroscopes();
 }
@@ -290,6 +299,7 @@ void ZuvEngineWidget::pollGyroscopes() {
         }
         int dx = 0, dy = 0;
         const int result = m_api.headsetGetGyroDelta(id, &dx, &dy);
+        // A user's accumulated delta waits for a client that may never read it.
         record.deltaX = saturatingAdd(record.deltaX, dx);
         record.deltaY = saturatingAdd(record.deltaY, dy);
         record.hasDelta = false;
@@ -634,6 +644,9 @@ void ZuvEngineWidget::requestHandler(RemoteZuvEventServer::ClientId client,
     ReplyEvent reply(request->getType(), ZE_NO_ENGINE);
     m_api.postToMainThread(request.release());
     const bool answered = m_api.waitReply(reply);
+    // A whole profile came with it, and its copies are gone now.
+    if (reply.getRequestType() == SET_USER_PROFILE)
+        returnFreedMemory();
     remoteServer->sendTo(client, &reply);
     if (answered)
         emit afterReply(&reply);

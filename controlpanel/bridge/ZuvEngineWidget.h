@@ -133,6 +133,10 @@ public:
     bool hasOfflineData() const { return offlineData; }
     // The text of the last failed bridge operation.
     const QString& lastErrorText() const { return m_lastErrorText; }
+    // Whether the pump is handing an engine event to its listeners: what
+    // waits for the user (a prompt) is then to come after the pump's tick,
+    // since the pump's timer does not fire again while its slot runs.
+    bool isDispatching() const { return m_dispatching > 0; }
     // The state of the last state-updated event.
     const ZuvState* currentZuvState() const { return currentState.get(); }
     // Whether a server listens for remote clients, where, and why not.
@@ -175,8 +179,15 @@ public:
     // composer mode nothing is written.
     bool saveUserProfile(int user, bool fromStore);
     // saveUserProfile for every named user, in user-id order, going on after
-    // a failure; true when all succeeded.
+    // a failure, then saveUnsavedProfiles; true when all succeeded.
     bool saveAllUserProfiles();
+    // A profile whose file could not be written (a full disk) keeps its
+    // bytes here, for the next save: choosing it again takes these bytes,
+    // and each later save of all profiles tries to write them. This writes
+    // them now; true when none is left unsaved. Not in composer mode.
+    bool saveUnsavedProfiles();
+    // The names of the profiles whose bytes wait to be written.
+    QStringList unsavedProfiles() const;
     // Maps the user to a new name and saves. The user's old mapping goes
     // first; a name that another user works on is then refused.
     bool saveUserProfileAs(int user, QString name);
@@ -391,6 +402,9 @@ private:
     static std::string locateProfileDirectory(AppPaths& paths);
     // Fails a profile operation with the text.
     bool fail(const QString& text);
+    // Writes the bytes staged under the name to its file and drops them;
+    // bytes that could not be written are kept as unsaved.
+    bool writeStaged(const QString& name);
     // The bytes staged under the name; false when there are none.
     bool stagedBytes(const std::string& name, QByteArray& out);
     // The bytes stored under the name: its file, or in composer mode the
@@ -422,6 +436,9 @@ private:
     QByteArray baseProfile;
     // User id -> name of the profile the user works on.
     QMap<int, QString> userProfileNames;
+    // Name -> the bytes of a profile whose file could not be written. Kept
+    // apart from the store, whose memory every disconnect empties.
+    QMap<QString, QByteArray> m_unsavedProfiles;
     bool remoteClientConnected = false;
     GyroListener* gyroWidget = nullptr;
     QMutex gyroMutex;
@@ -433,6 +450,9 @@ private:
     std::vector<std::pair<int, QString>> m_serverNotes;
     // Client requests on their way to the GUI thread.
     WaitingRequests m_waiting;
+    // How deep the pump's dispatch of an event runs (a nested event loop
+    // may re-enter it).
+    int m_dispatching = 0;
 };
 
 } // namespace Zuvion
