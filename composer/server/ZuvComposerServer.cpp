@@ -1,6 +1,7 @@
 #include "composer/server/ZuvComposerServer.h"
 
 #include "composer/zml/StateSetters.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/Log.h"
 #include "model/EngineErrorCodes.h"
 #include "model/ZuvEngineEvent.h"
@@ -88,6 +89,9 @@ void ZuvComposerServer::serveWaitingRequest() {
             m_answering = item.client;
             m->handle(item.request.release());
             m_answering = RemoteZuvEventServer::NO_CLIENT;
+            // A whole profile came with it, and its copies are gone now.
+            if (item.requestType == SET_USER_PROFILE)
+                returnFreedMemory();
         }
         break;
     }
