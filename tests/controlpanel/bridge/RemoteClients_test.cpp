@@ -15,6 +15,7 @@
 #include "support/CoreApplication.h"
 #include "support/Emissions.h"
 #include "support/FakeEngineApi.h"
+#include "support/Fifo.h"
 #include "support/ProfileFolder.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
@@ -628,6 +629,40 @@ TEST(RemoteServerSettingsTest, TheAddressComesFromTheSettingsFileAndFallsBackToL
             EXPECT_TRUE(endpoint.warnings.empty()) << c.file;
         }
     }
+}
+
+// A FIFO in place of the settings file would stop the program before its
+// window exists: it is not read, the address falls back to loopback, and
+// the warning says why.
+TEST(RemoteServerSettingsTest, AFifoInPlaceOfTheSettingsFileIsNotWaitedFor) {
+    ZuvTest::TempDir dir;
+    const std::string path = dir.file("controlpanel.conf");
+    ZuvTest::makeFifo(path);
+    RemoteServerEndpoint endpoint;
+    EXPECT_TRUE(ZuvTest::finishesWithoutAWriter(
+        path, [&] { endpoint = configuredRemoteServer(QString::fromStdString(path)); }));
+    EXPECT_EQ(endpoint.address, "127.0.0.1");
+    ASSERT_EQ(endpoint.warnings.size(), 1u);
+    EXPECT_NE(endpoint.warnings[0].find("is not read"), std::string::npos) << endpoint.warnings[0];
+}
+
+// A client's frame may be no longer than a profile file: a set-profile
+// request announced longer ends the client's connection before its body is
+// read or kept, and nothing reaches the engine.
+TEST_F(RemoteClientTest, ARequestLongerThanAProfileEndsTheConnectionUnread) {
+    ASSERT_TRUE(bridge.connectEngine());
+    int departures = 0;
+    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, [&] { ++departures; });
+    RawSocket huge(bridge.remoteServerPort());
+    std::string header;
+    ASSERT_TRUE(formatFrameHeader(MAX_REQUEST_BODY + 1, MAX_FRAME_BODY, header));
+    huge.write(header + "22 serialization::archive 18 0 0 5");
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }, 5000));
+    EXPECT_TRUE(api.requests.empty());
+    connectClient();
+    EXPECT_EQ(
+        ZuvTest::requestReply(*client, inbox, [](RequestEvent& next) { next.makeHardwareInfo(0); }).type,
+        HARDWARE_INFO);
 }
 
 TEST(RemoteServerSettingsTest, TheSettingsFileLiesInTheUsersConfigurationFolder) {
