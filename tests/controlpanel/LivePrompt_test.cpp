@@ -72,6 +72,8 @@ TEST_F(LivePromptTest, TheWindowGoesOnWhileThePromptIsUpAndThePromptClosesWhenIt
                 if (ui().ZuvEngineUpTimeDisplay_label->text() == lastShown && inbox.states().size() >= 5) {
                     upTimeWhileUp = ui().ZuvEngineUpTimeDisplay_label->text();
                     statesWhileUp = inbox.states().size();
+                    // The prompt over the window that goes on behind it.
+                    keepScreenshot(QStringLiteral("user_prompt_over_a_live_window"));
                     c.end(api);
                     step = CLOSED;
                 }
