@@ -27,11 +27,13 @@ ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* par
                 &ZuvComposerMediator::onNewClientConnection);
     if (m_eventServer) {
         // What earlier clients left waiting goes when a client comes or goes.
+        // A client is greeted in order with its requests.
         m_eventServer->setClientAcceptedCallback([this] {
-            const RemoteZuvEventServer::ClientId client = m_eventServer->currentClient();
-            m_waiting.keepOnly(client);
-            QMetaObject::invokeMethod(
-                this, [this, client] { notifyNewClientConnection(client); }, Qt::QueuedConnection);
+            bool wake = false;
+            m_waiting.pushGreeting(m_eventServer->currentClient(), wake);
+            if (wake)
+                QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest,
+                                          Qt::QueuedConnection);
         });
         m_eventServer->setEventReceivedCallback([this](ZuvEvent* event) { onRequestReceived(event); });
         m_eventServer->setErrorCallback([this](const std::string& message) {
@@ -82,7 +84,9 @@ void ZuvComposerServer::serveWaitingRequest() {
     while (m_eventServer && m_waiting.take(item)) {
         if (item.client != m_eventServer->currentClient())
             continue;
-        if (item.isRefusal()) {
+        if (item.greeting) {
+            notifyNewClientConnection(item.client);
+        } else if (item.isRefusal()) {
             const ReplyEvent refused(item.requestType, ZE_FAILURE);
             m_eventServer->sendTo(item.client, &refused);
         } else if (auto m = mediator()) {

@@ -94,8 +94,6 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMoodraZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMentrixZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkEngineZuvState);
-    connect(this, &ZuvEngineWidget::clientAccepted, this, &ZuvEngineWidget::onClientAccepted,
-            Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::clientDisconnected, this, &ZuvEngineWidget::onClientDisconnected,
             Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::internalStateChanged, this, &ZuvEngineWidget::onInternalStateChanged);
@@ -134,8 +132,13 @@ void ZuvEngineWidget::startRemoteServer(const RemoteServerEndpoint& endpoint) {
         return;
     }
     // What earlier clients left waiting goes when a client comes or goes.
+    // A client is greeted in order with its requests, and what earlier
+    // clients left waiting goes when a client comes or goes.
     remoteServer->setClientAcceptedCallback([this] {
-        m_waiting.keepOnly(remoteServer->currentClient());
+        bool wake = false;
+        m_waiting.pushGreeting(remoteServer->currentClient(), wake);
+        if (wake)
+            QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
         emit clientAccepted();
     });
     remoteServer->setEventReceivedCallback([this](ZuvEvent* event) { filterRemoteRequest(event); });
@@ -542,11 +545,16 @@ void ZuvEngineWidget::sendToClient(const ZuvEvent& event) {
         remoteServer->send(&event);
 }
 
+bool ZuvEngineWidget::isRemoteClientConnected() const {
+    return m_greetedClient != RemoteZuvEventServer::NO_CLIENT && remoteServer &&
+           remoteServer->currentClient() == m_greetedClient;
+}
+
 void ZuvEngineWidget::forwardToClient(ZuvEngineEventHandle event) {
     // The server takes a client before the GUI thread has greeted it; until
     // then the pump's events would reach it ahead of the users they are of.
-    if (event && remoteClientConnected)
-        sendToClient(*event);
+    if (event && isRemoteClientConnected())
+        remoteServer->sendTo(m_greetedClient, event);
 }
 
 bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {
@@ -617,7 +625,9 @@ void ZuvEngineWidget::serveWaitingRequest() {
     while (m_waiting.take(item)) {
         if (!remoteServer || item.client != remoteServer->currentClient())
             continue;
-        if (item.isRefusal()) {
+        if (item.greeting) {
+            onClientAccepted();
+        } else if (item.isRefusal()) {
             const ReplyEvent refused(item.requestType, ZE_FAILURE);
             remoteServer->sendTo(item.client, &refused);
         } else {
@@ -659,7 +669,7 @@ void ZuvEngineWidget::onClientAccepted() {
         added.setUserAdded(static_cast<unsigned int>(user.key()));
         sendToClient(added);
     }
-    remoteClientConnected = true;
+    m_greetedClient = remoteServer ? remoteServer->currentClient() : RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvEngineWidget::onBeforeClientDisconnect() {
@@ -675,15 +685,17 @@ void ZuvEngineWidget::onBeforeClientDisconnect() {
 }
 
 void ZuvEngineWidget::onClientDisconnected() {
-    remoteClientConnected = false;
+    // The notice may come after the next client was greeted: that one stays.
+    if (!isRemoteClientConnected())
+        m_greetedClient = RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvEngineWidget::onInternalStateChanged(int headsetID) {
-    if (!remoteClientConnected)
+    if (!isRemoteClientConnected())
         return;
     ZuvEngineEvent changed;
     changed.setInternalStateChanged(static_cast<unsigned int>(headsetID));
-    sendToClient(changed);
+    remoteServer->sendTo(m_greetedClient, &changed);
 }
 
 } // namespace Zuvion

@@ -143,7 +143,9 @@ public:
     bool hasRemoteServer() const { return remoteServer != nullptr; }
     unsigned short remoteServerPort() const;
     const QString& remoteServerProblem() const { return m_remoteServerProblem; }
-    bool isRemoteClientConnected() const { return remoteClientConnected; }
+    // A client is connected and has been greeted (a client that went and
+    // another that came meanwhile is not the greeted one).
+    bool isRemoteClientConnected() const;
     // A copy of the user's gyroscope record; false for an unknown user.
     bool gyroRecord(int headsetID, GyroRecord& out);
 
@@ -303,7 +305,8 @@ public slots:
     // dropping those of clients that left; wakes itself again while more
     // wait, so that the window runs between two requests.
     void serveWaitingRequest();
-    // Greets a new client with a user-added event per user on a named profile.
+    // Greets a new client with a user-added event per user on a named profile;
+    // served in order with the client's requests, ahead of them.
     void onClientAccepted();
     void onClientDisconnected();
     // Saves every profile and sends the client a user-removed event with the
@@ -312,7 +315,9 @@ public slots:
     void onInternalStateChanged(int headsetID);
 
 signals:
-    // Emitted on the server thread, queued to the slots of the same names.
+    // Emitted on the server thread. A disconnect is queued to
+    // onClientDisconnected; the greeting of a new client waits in line with
+    // its requests (see serveWaitingRequest).
     void clientAccepted();
     void clientDisconnected();
     // A client's request was answered; the reply lives during the call.
@@ -439,7 +444,8 @@ private:
     // Name -> the bytes of a profile whose file could not be written. Kept
     // apart from the store, whose memory every disconnect empties.
     QMap<QString, QByteArray> m_unsavedProfiles;
-    bool remoteClientConnected = false;
+    // The client that was greeted; events of the pump go to it alone.
+    RemoteZuvEventServer::ClientId m_greetedClient = RemoteZuvEventServer::NO_CLIENT;
     GyroListener* gyroWidget = nullptr;
     QMutex gyroMutex;
     QMap<int, GyroRecord> gyroRecords; // guarded by gyroMutex

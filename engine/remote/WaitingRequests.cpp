@@ -33,6 +33,16 @@ WaitingRequests::Admission WaitingRequests::push(ClientId client, std::unique_pt
     return admission;
 }
 
+void WaitingRequests::pushGreeting(ClientId client, bool& wake) {
+    keepOnly(client);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Item item;
+    item.client = client;
+    item.greeting = true;
+    wake = m_items.empty();
+    m_items.push_back(std::move(item));
+}
+
 void WaitingRequests::keepOnly(ClientId client) {
     // Freed after the lock is let go: a set-profile request may be large.
     std::vector<Item> dropped;
@@ -46,7 +56,7 @@ void WaitingRequests::keepOnly(ClientId client) {
             }
             if (item.isRefusal())
                 --m_refusals;
-            else
+            else if (item.request)
                 --m_requests;
             dropped.push_back(std::move(item));
         }
@@ -62,7 +72,7 @@ bool WaitingRequests::take(Item& out) {
     m_items.pop_front();
     if (out.isRefusal())
         --m_refusals;
-    else
+    else if (out.request)
         --m_requests;
     return true;
 }

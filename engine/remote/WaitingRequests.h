@@ -1,9 +1,10 @@
 #pragma once
 // The requests of a server's clients on their way from the server thread to
 // the thread that carries them out (the GUI thread of either program), in
-// arrival order. Each is tagged with the client it came from, so that its
-// answer goes to that client or nowhere, and the requests of a client that
-// left are dropped instead of being answered to the next one.
+// arrival order, each behind the greeting of its client. Each is tagged with
+// the client it came from, so that its answer goes to that client or
+// nowhere, and the requests of a client that left are dropped instead of
+// being answered to the next one.
 //
 // Bounded: at most MAX_REQUESTS requests wait at once. A request beyond them
 // is freed at once and leaves only a refusal in its place, answered in its
@@ -34,11 +35,13 @@ public:
 
     struct Item {
         ClientId client = RemoteZuvEventServer::NO_CLIENT;
-        // The request to carry out; null for a refusal.
+        // The request to carry out; null for a refusal or a greeting.
         std::unique_ptr<RequestEvent> request;
         // The type of the request, for the reply.
         int requestType = 0;
-        bool isRefusal() const { return !request; }
+        // The client came: the owner greets it before its requests.
+        bool greeting = false;
+        bool isRefusal() const { return !request && !greeting; }
     };
 
     enum class Admission {
@@ -50,6 +53,9 @@ public:
     // Queues the request of the client. `wake` becomes true when the queue
     // was empty: the owner's thread is then to be woken, once.
     Admission push(ClientId client, std::unique_ptr<RequestEvent> request, bool& wake);
+    // A new client: drops what other clients left waiting and queues the
+    // greeting of this one. `wake` as for push.
+    void pushGreeting(ClientId client, bool& wake);
     // Drops the waiting items of every other client (a client that left, or
     // all of them for NO_CLIENT).
     void keepOnly(ClientId client);

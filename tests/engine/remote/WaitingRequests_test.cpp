@@ -22,8 +22,8 @@ std::vector<std::string> takeAll(WaitingRequests& waiting) {
     std::vector<std::string> taken;
     WaitingRequests::Item item;
     while (waiting.take(item))
-        taken.push_back(std::to_string(item.client) + (item.isRefusal() ? " refused " : " ") +
-                        std::to_string(item.requestType) +
+        taken.push_back(std::to_string(item.client) + (item.greeting ? " greeted " : "") +
+                        (item.isRefusal() ? " refused " : " ") + std::to_string(item.requestType) +
                         (item.request ? " " + describe(item.request.get()) : ""));
     return taken;
 }
@@ -75,6 +75,26 @@ TEST(WaitingRequests, BeyondTheBoundRequestsAreRefusedInTheirTurnAndAFloodIsOver
     EXPECT_EQ(rest.at(WaitingRequests::MAX_REQUESTS - 1), "1 refused 3");
     EXPECT_EQ(rest.back(), "1 5 request 5  0 0.000000") << "the last one came after the refusals";
     EXPECT_EQ(waiting.refusals(), 0u);
+}
+
+// A new client's greeting comes ahead of its requests, in the same line,
+// and drops what an earlier client left waiting.
+TEST(WaitingRequests, AGreetingDropsWhatEarlierClientsLeftAndGoesFirst) {
+    WaitingRequests waiting;
+    bool wake = false;
+    waiting.push(1, countRequest(), wake);
+    waiting.pushGreeting(2, wake);
+    EXPECT_TRUE(wake) << "client 1's request is gone: the line was empty";
+    waiting.push(2, parameterRequest("mine", 1), wake);
+    WaitingRequests::Item item;
+    ASSERT_TRUE(waiting.take(item));
+    EXPECT_TRUE(item.greeting);
+    EXPECT_FALSE(item.isRefusal());
+    EXPECT_EQ(item.client, 2u);
+    ASSERT_TRUE(waiting.take(item));
+    EXPECT_EQ(describe(item.request.get()), "request 3 mine 0 1.000000");
+    EXPECT_FALSE(waiting.take(item));
+    EXPECT_EQ(waiting.requests(), 0u);
 }
 
 // A client that left takes its waiting requests and refusals with it; the
