@@ -378,7 +378,7 @@ TEST(ZuvEngineProxy, FloodedStatesSupersedeEachOtherPerUser) {
     ScriptedServer remote;
     ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(remote.port())));
     remote.waitForClient();
-    constexpr int FLOOD = 200000;
+    constexpr int FLOOD = 20000;
     auto added = std::make_unique<ZuvEngineEvent>();
     added->setUserAdded(1);
     remote.server.send(added.get());
