@@ -69,6 +69,14 @@ protected:
         pump();
     }
 
+    // Shows the window and chooses the entry from one of its menus, as the
+    // user does (see chooseMenuEntry).
+    void choose(QMenu* menu, QAction* entry) {
+        if (!window->isVisible())
+            showActive();
+        ASSERT_TRUE(ZuvTest::chooseMenuEntry(ui().menuBar, menu, entry)) << entry->text().toStdString();
+    }
+
     // Runs `work` on the modal dialog that the next action opens, once it is
     // up.
     static void whenModal(std::function<void(QDialog*)> work) { ZuvTest::whenModal(std::move(work)); }
