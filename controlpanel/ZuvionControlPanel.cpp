@@ -11,8 +11,8 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
+#include "model/HardwareConfig.h"
 #include "platform/PointerDevice.h"
 
 #include <QActionGroup>
@@ -80,6 +80,11 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     : QMainWindow(parent, flags), services(services) {
     initControlPanelResources();
     QApplication::setFont(formFont());
+    // Only the cube views' GL windows, and the widgets holding them, need
+    // windows of their own. Native siblings of theirs would be flushed apart
+    // from what lies under them: a see-through one (the strip under the
+    // cube, a rounded combo box) then shows stale or dark pixels.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     ui.setupUi(this);
 
     QFile sheet(QStringLiteral(":/./Resources/controlpanel.qss"));

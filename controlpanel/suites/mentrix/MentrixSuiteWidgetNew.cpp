@@ -10,9 +10,11 @@
 #include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 
+#include <QAbstractItemView>
 #include <QFont>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -97,6 +99,7 @@ void MentrixSuiteWidgetNew::addTrainerRow() {
     auto* combo = new ActionComboWidget(this);
     combo->setRow(row);
     combo->setMaximumHeight(23);
+    combo->setMaxVisibleItems(ROW_LIST_ITEMS);
     auto makeButton = [this, row](int role, const char* text) {
         auto* button = new MentrixButtonWidget(this, row, role, QString::fromLatin1(text));
         button->setMaximumHeight(23);
@@ -214,6 +217,10 @@ void MentrixSuiteWidgetNew::fillRowActions(int row, int action) {
             continue;
         combo->addItem(trainedIcon(isTrained(bit)), actionNames.value(bit), bit);
     }
+    // The open list is as wide as its longest entry, never elided.
+    QAbstractItemView* list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth());
 }
 
 void MentrixSuiteWidgetNew::selectRowAction(int row, int action) {

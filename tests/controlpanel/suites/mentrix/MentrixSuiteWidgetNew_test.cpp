@@ -90,9 +90,8 @@ TEST_F(MentrixTrainer, TheTableHoldsFourLabelledRowsOfControls) {
     EXPECT_FALSE(table->verticalHeader()->isVisible());
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::NoSelection);
     EXPECT_EQ(table->styleSheet(), "QTableWidget{background-color:transparent;border-style:none;}");
-    const int widths[] = {60, 140, 50, 50, 35, 40};
     for (int column = 0; column < 6; ++column)
-        EXPECT_EQ(table->columnWidth(column), widths[column]);
+        EXPECT_EQ(table->columnWidth(column), MentrixSuiteWidgetNew::COLUMN_WIDTHS[column]);
     const char* labels[] = {"easy", "medium", "hard", "extreme"};
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
