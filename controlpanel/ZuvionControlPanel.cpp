@@ -579,6 +579,10 @@ void ZuvionControlPanel::error(QString errStr, int lastForMs) {
     errorTimer->start(lastForMs);
 }
 
+void ZuvionControlPanel::showFeedback(const QString& text) {
+    statusBar()->showMessage(text, FEEDBACK_MS);
+}
+
 void ZuvionControlPanel::showLastZuvEngineError(QString where) {
     services.prompts.warning(this, tr("Error"),
                              tr("<p>Error in %1:</p><p>%2</p>").arg(where, engineWidget->lastErrorText()));

@@ -14,6 +14,7 @@
 
 #include "controlpanel/suites/mentrix/MentrixSuiteBase.h"
 
+#include <QRgb>
 #include <QStringList>
 
 class QLineEdit;
@@ -40,6 +41,9 @@ public:
     // Entries a row's open list shows at once: the list of the lowest row
     // still ends on the window, and scrolls through the fourteen actions.
     static constexpr int ROW_LIST_ITEMS = 6;
+    // Colour of the blue texts on the dark board (status "Active" and the
+    // Neutral action): a light blue that reads on it.
+    static constexpr QRgb BOARD_BLUE = 0xff5cacff;
 
     MentrixSuiteWidgetNew(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* window, QObject* parent);
 

@@ -108,4 +108,80 @@ TEST_F(MentrixTabLook, TheRowListsShowTheirCurrentEntryAndEveryNameWhole) {
     EXPECT_LE(columns, table->width()) << "the rows run off the table";
 }
 
+// On the dark board the status and action texts, a mapped key and the
+// auto-move box stand out, and a row that cannot be used looks different
+// from one that can.
+TEST_F(MentrixTabLook, TheBoardsTextsFieldsAndUnusableRowsStandOut) {
+    ZuvKey::ZuvMapping* keys = window->findOrCreateMapping(0, ZuvKey::ZuvAction::Push);
+    ASSERT_NE(keys, nullptr);
+    keys->keys = "p";
+    engineHas(MTX_PUSH, MTX_NEUTRAL | MTX_PUSH);
+    showPage();
+    sendState(0, mentrixState(MTX_NEUTRAL, 0.0f));
+    settle();
+    keepScreenshot("mentrix_board_look");
+    EXPECT_GE(textContrast(screenOf(ui().ActionDetectionStatusLabel)), READABLE) << "Active";
+    EXPECT_GE(textContrast(screenOf(ui().CurrentActionLabel)), READABLE) << "Current Action: Neutral";
+
+    // The key field is a box of its own (its colour against the board in
+    // its left margin), and its key reads in it.
+    QLineEdit* mapped = keysOf(0);
+    ASSERT_EQ(mapped->text(), "p");
+    const QImage field = screenOf(mapped);
+    const QPoint middle(mapped->width() / 2, mapped->height() / 2);
+    EXPECT_GE(
+        ZuvTest::contrastRatio(field.pixelColor(1, middle.y()), field.pixelColor(middle + QPoint(6, 0))),
+        3.0);
+    EXPECT_GE(textContrast(screenOf(mapped, mapped->rect().adjusted(8, 4, -4, -4))), READABLE);
+
+    // Rows 0 and 1 can be used (an action, then the choice); rows 2 and 3
+    // cannot, and their buttons, list and field look it.
+    ASSERT_TRUE(button(1, ROW_TRAIN_ROLE)->isEnabled());
+    ASSERT_FALSE(button(2, ROW_TRAIN_ROLE)->isEnabled());
+    EXPECT_FALSE(button(2, ROW_CLEAR_ROLE)->isEnabled()) << "no action, nothing to reset";
+    for (int column : {1, 2, 4, 5}) { // the list, TRAIN, the key field, KEY
+        SCOPED_TRACE(column);
+        QWidget* usable = trainer().trainerTableWidget()->cellWidget(1, column);
+        QWidget* unusable = trainer().trainerTableWidget()->cellWidget(2, column);
+        EXPECT_GT(ZuvTest::differingShare(screenOf(usable), screenOf(unusable), 40), 0.02);
+    }
+
+    // The auto-move box shows its box while unchecked.
+    click(button(0, ROW_TRAIN_ROLE));
+    settle();
+    QCheckBox* autoMove = ui().mentrix_cubeAutoMoveCheckBoxNew;
+    ASSERT_TRUE(autoMove->isVisible());
+    ASSERT_FALSE(autoMove->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(autoMove);
+    const QRect box = autoMove->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, autoMove);
+    const QImage shown = screenOf(autoMove);
+    const QColor board = shown.pixelColor(box.right() + 2, box.center().y());
+    EXPECT_GE(ZuvTest::contrastRatio(board, shown.pixelColor(box.center())), 3.0) << "no box to see";
+}
+
+// The progress bar's figure reads on the board, the bar is full once the
+// engine says the training is done, and a rejected training says so.
+TEST_F(MentrixTabLook, TrainingShowsItsProgressToTheEndAndARejectionIsTold) {
+    engineHas(MTX_PUSH, MTX_NEUTRAL);
+    showPage();
+    click(button(0, ROW_TRAIN_ROLE));
+    click(ui().mentrixGoTrainingButton);
+    trainingEvent(ZE_MENTRIX_TRAINING_STARTED);
+    settle();
+    QProgressBar* bar = ui().mentrixTrainingProgressBarNew;
+    ASSERT_EQ(bar->value(), 0);
+    EXPECT_GE(textContrast(screenOf(bar)), READABLE) << "the 0 % on the board";
+
+    clock.advanceMs(7950); // the last tick before the engine's end
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bar->value() == 99; }, 2000));
+    prompts.answers = {QMessageBox::No};
+    trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
+    EXPECT_EQ(bar->value(), 100);
+
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    trainingEvent(ZE_MENTRIX_TRAINING_REJECTED);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Training on Push rejected: its data was not kept.");
+}
+
 } // namespace
