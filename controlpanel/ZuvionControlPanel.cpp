@@ -80,6 +80,11 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     : QMainWindow(parent, flags), services(services) {
     initControlPanelResources();
     QApplication::setFont(formFont());
+    // Only the cube views' GL windows, and the widgets holding them, need
+    // windows of their own. Native siblings of theirs would be flushed apart
+    // from what lies under them: a see-through one (the strip under the
+    // cube, a rounded combo box) then shows stale or dark pixels.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     ui.setupUi(this);
 
     QFile sheet(QStringLiteral(":/./Resources/controlpanel.qss"));
@@ -585,6 +590,10 @@ void ZuvionControlPanel::error(QString errStr, int lastForMs) {
     errorOverlay->show();
     errorOverlay->raise();
     errorTimer->start(lastForMs);
+}
+
+void ZuvionControlPanel::showFeedback(const QString& text) {
+    statusBar()->showMessage(text, FEEDBACK_MS);
 }
 
 void ZuvionControlPanel::showLastZuvEngineError(QString where) {

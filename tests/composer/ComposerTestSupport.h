@@ -10,9 +10,10 @@
 #include "composer/ZuvComposer.h"
 #include "composer/ZuvComposerMediator_v1.h"
 #include "composer/engine/VirtualZuvEngine.h"
+#include "engine/remote/RemoteZuvEventClient.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "engine/remote/RemoteZuvEventClient.h"
+#include "support/AppLook.h"
 #include "support/ClientInbox.h"
 #include "support/EventLoop.h"
 #include "support/GuiTestApplication.h"
@@ -159,6 +160,7 @@ protected:
         ui->fileSelectionButton->click();
     }
 
+    AppLookGuard look; // the window sets the application's style sheet and font
     DialogRecord dialogs;
     ClientInbox inbox;
     std::unique_ptr<Zuvion::Composer::ZuvComposer> window;

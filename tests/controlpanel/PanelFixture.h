@@ -12,6 +12,7 @@
 #include "foundation/MillisecondClock.h"
 #include "platform/RecordingKeyInjector.h"
 #include "platform/ScriptedAppPaths.h"
+#include "support/AppLook.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
 #include "support/QStringPrint.h"
@@ -100,6 +101,7 @@ protected:
     }
 
     QApplication& app = sharedGuiApplication();
+    AppLookGuard look; // the window sets the application's style sheet
     FakeEngineApi api;
     RecordingPrompts prompts;
     ScriptedFileChooser files;
