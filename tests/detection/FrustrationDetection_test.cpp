@@ -159,6 +159,15 @@ TEST_F(FrustrationTest, NormaliserValuesOutOfRangeFallBackWithAWarning) {
         {{{"frustration-highScaleBound", 400}}, "the high scale bound does not lie above the low one", 0.5},
         {{{"frustration-lowScaleWidth", 0}, {"frustration-highScaleWidth", 0}}, "the two scale widths", 0.5},
         {{{"frustration-lowScaleBound", 540}}, nullptr, 10.0 / 60},
+        // Values whose arithmetic in the normaliser would overflow.
+        {{{"frustration-priorMean", 1e20}}, "frustration-priorMean", 0.5},
+        {{{"frustration-priorMean", -2e9}}, "frustration-priorMean", 0.5},
+        {{{"frustration-priorVariance", 1e30}}, "frustration-priorVariance", 0.5},
+        {{{"frustration-priorVariance", -1}}, "frustration-priorVariance", 0.5},
+        {{{"frustration-lowClipBound", 1.7e308}}, "frustration-lowClipBound", 0.5},
+        {{{"frustration-highClipWidth", -1e300}}, "frustration-highClipWidth", 0.5},
+        {{{"frustration-lowScaleWidth", 1e300}}, "frustration-lowScaleWidth", 0.5},
+        {{{"frustration-highScaleBound", 3.5e38}}, "frustration-highScaleBound", 0.5},
     };
     for (const Case& c : cases) {
         DetectionHarness h;
