@@ -189,6 +189,33 @@ TEST_F(FrustrationTest, NormaliserValuesOutOfRangeFallBackWithAWarning) {
     }
 }
 
+TEST_F(FrustrationTest, OnRealEegAFarPriorMeanScoresAsTheDefaults) {
+    // A prior mean whose distance to the scores overflows the normaliser's
+    // single-precision square once turned every later score into NaN; it is
+    // now refused for the default, so the scores are those of the defaults.
+    const Synthetic::SampleBlocks data =
+        dataFileBlocks(std::string(ZUV_SOURCE_DIR) + "/tests/data/real-eeg/S001R03.csv");
+    ASSERT_FALSE(data.blocks.empty());
+    std::vector<Step> runs[2];
+    for (int far = 0; far < 2; ++far) {
+        DetectionHarness h;
+        auto* chain = h.start(afterQuality(std::make_unique<FrustrationDetection_Velcor>()), data.channels,
+                              data.deviceInfo, far ? defaultsWith("frustration-priorMean", 1e20) : nullptr);
+        auto& f = chain->member<FrustrationDetection>(1);
+        feedSegments(h, data, [&](const SegmentState& s) {
+            runs[far].push_back({s.end, f.lastQuality(), f.rawScoresComputed(), f.windowColumns(), s.state});
+        });
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_GE(runs[0].back().raws, 5) << "the run has clean windows, so the normaliser learns";
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        const ZuvState& far = runs[1][i].state;
+        ASSERT_TRUE(far.frustrationScore2 >= 0 && far.frustrationScore2 <= 1) << runs[1][i].end;
+        ASSERT_EQ(far.frustrationScore1, runs[0][i].state.frustrationScore1) << runs[1][i].end;
+        ASSERT_EQ(far.frustrationScore2, runs[0][i].state.frustrationScore2) << runs[1][i].end;
+    }
+}
+
 TEST_F(FrustrationTest, TheSixteenChannelVariantRunsOnAllItsRows) {
     const Synthetic::SampleBlocks data = sixteenRowsOf(blocksOf(quietPlan(20)));
     auto* f = harness.start(std::make_unique<FrustrationDetection>(), data.channels);
