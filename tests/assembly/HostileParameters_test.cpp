@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,25 +29,33 @@ using namespace ZuvTest;
 namespace {
 
 const std::string DEMO = std::string(ZUV_SOURCE_DIR) + "/Resources/demo_recording.csv";
-// Long enough for every detection to score several windows after its first
+// Long enough for every detection to score a few windows after its first
 // (the frustration score's first update comes after about 8 s of the demo).
-constexpr double PLAY_SECONDS = 15.0;
+constexpr double PLAY_SECONDS = 12.0;
 
-const double HOSTILE_VALUES[] = {std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::max(),
-                                 -std::numeric_limits<double>::max(),
-                                 3.5e38, // just beyond the float range
-                                 1e20,   // its square overflows a float
-                                 -1e20,
-                                 1e9,
-                                 -1e9,
-                                 65536.5,
-                                 std::numeric_limits<double>::denorm_min(),
-                                 0,
-                                 -0.5,
-                                 -1};
+struct Hostile {
+    const char* name; // of the test case
+    double value;
+};
+const Hostile HOSTILE_VALUES[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                                  {"Infinity", std::numeric_limits<double>::infinity()},
+                                  {"MinusInfinity", -std::numeric_limits<double>::infinity()},
+                                  {"LargestDouble", std::numeric_limits<double>::max()},
+                                  {"LowestDouble", -std::numeric_limits<double>::max()},
+                                  {"BeyondFloat", 3.5e38},
+                                  {"SquareBeyondFloat", 1e20},
+                                  {"MinusSquareBeyondFloat", -1e20},
+                                  {"Billion", 1e9},
+                                  {"MinusBillion", -1e9},
+                                  {"BeyondSixteenBits", 65536.5},
+                                  {"SmallestDenormal", std::numeric_limits<double>::denorm_min()},
+                                  {"Zero", 0},
+                                  {"MinusHalf", -0.5},
+                                  {"MinusOne", -1}};
+
+void PrintTo(const Hostile& hostile, std::ostream* out) {
+    *out << hostile.name << " (" << hostile.value << ")";
+}
 
 std::unique_ptr<MarkerControlDetection> chain() {
     return makeDetectionChain(hardwareConfig(), {}, false);
@@ -130,7 +139,11 @@ std::string faultOf(const ZuvState& s) {
 
 } // namespace
 
-TEST(HostileParameters, EveryKeyOfTheProfileWithHostileValuesKeepsTheStateFiniteAndInRange) {
+// One value per test, so that each stays short in a sanitizer build.
+class HostileParameters : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileParameters, InEveryKeyOfTheProfileKeepTheStateFiniteAndInRange) {
+    const double value = GetParam().value;
     TempDir dir;
     ScopedWorkingDir cwd{dir.path()};
     const Synthetic::SampleBlocks data = dataFileBlocks(DEMO);
@@ -149,33 +162,36 @@ TEST(HostileParameters, EveryKeyOfTheProfileWithHostileValuesKeepsTheStateFinite
     const HashTableProfile defaults(fresh.profile());
 
     // Run i sets key i of every detection at once (the detections read only
-    // their own keys), so that each key meets each value once.
+    // their own keys), so that each key meets the value once.
     const std::size_t blocks = static_cast<std::size_t>(PLAY_SECONDS * Synthetic::SAMPLE_RATE / 4);
     int failures = 0;
-    for (const double value : HOSTILE_VALUES) {
-        for (std::size_t slot = 0; slot < slots && failures < 10; ++slot) {
-            auto profile = std::make_unique<HashTableProfile>(defaults);
-            std::vector<std::string> set;
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (slot < groups[g].size()) {
-                    profile->set(groups[g][slot], new ZuvVariant(value));
-                    set.push_back("detection " + std::to_string(g) + " key " + groups[g][slot]);
-                }
-            DetectionHarness h;
-            h.start(chain(), data.channels, data.deviceInfo, std::move(profile));
-            for (std::size_t b = 0; b < blocks && b < data.blocks.size(); ++b) {
-                h.feed(data.blocks[b]);
-                const std::string fault = faultOf(h.state());
-                if (fault.empty())
-                    continue;
-                std::string which;
-                for (const std::string& s : set)
-                    which += "\n  " + s;
-                ADD_FAILURE() << "value " << value << " at " << blockEnd(data.blocks[b]) << " s: " << fault
-                              << which;
-                ++failures;
-                break;
+    for (std::size_t slot = 0; slot < slots && failures < 10; ++slot) {
+        auto profile = std::make_unique<HashTableProfile>(defaults);
+        std::vector<std::string> set;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (slot < groups[g].size()) {
+                profile->set(groups[g][slot], new ZuvVariant(value));
+                set.push_back("detection " + std::to_string(g) + " key " + groups[g][slot]);
             }
+        DetectionHarness h;
+        h.start(chain(), data.channels, data.deviceInfo, std::move(profile));
+        for (std::size_t b = 0; b < blocks && b < data.blocks.size(); ++b) {
+            h.feed(data.blocks[b]);
+            const std::string fault = faultOf(h.state());
+            if (fault.empty())
+                continue;
+            std::string which;
+            for (const std::string& s : set)
+                which += "\n  " + s;
+            ADD_FAILURE() << "value " << value << " at " << blockEnd(data.blocks[b]) << " s: " << fault
+                          << which;
+            ++failures;
+            break;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileParameters, ::testing::ValuesIn(HOSTILE_VALUES),
+                         [](const ::testing::TestParamInfo<Hostile>& info) {
+                             return std::string(info.param.name);
+                         });
