@@ -37,7 +37,9 @@ function(zuv_test_folder name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main zuv_warnings)
   target_compile_definitions(${name} PRIVATE
     ZUV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    # Screenshots a test keeps for a person to look at (tests/support/Screenshots.h).
+    ZUV_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
   set(folder_labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND folder_labels gui)
