@@ -54,6 +54,13 @@ function(zuv_test_folder name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} TIMEOUT 300 RUN_SERIAL ${ARG_SERIAL})
+  if(ARG_GUI)
+    # Each widget test above runs in a process of its own; here the whole
+    # program runs in one, in a shuffled order (the log names the seed), so
+    # that a test that leans on what another left in the application fails.
+    add_test(NAME ${name}.one_process COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.one_process PROPERTIES LABELS "gui;one_process" TIMEOUT 900 RUN_SERIAL ${ARG_SERIAL})
+  endif()
 endfunction()
 
 # zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)
