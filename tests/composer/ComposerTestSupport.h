@@ -13,7 +13,6 @@
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "support/AppLook.h"
 #include "support/ClientInbox.h"
 #include "support/EventLoop.h"
 #include "support/GuiTestApplication.h"
@@ -75,9 +74,7 @@ inline Zuvion::Composer::ComposerDialogs recordingDialogs(DialogRecord& record) 
 // Saves the widget's picture as <build>/screenshots/<name>.png and returns it.
 inline QImage saveScreenshot(QWidget* widget, const QString& name) {
     const QImage image = widget->grab().toImage();
-    QDir().mkpath(QStringLiteral(ZUV_SCREENSHOT_DIR));
-    image.save(QStringLiteral(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
-    return image;
+    return ZuvTest::saveScreenshot(image, name);
 }
 
 // A window on a free loopback port, its dialogs recorded, and a client that
@@ -160,7 +157,6 @@ protected:
         ui->fileSelectionButton->click();
     }
 
-    AppLookGuard look; // the window sets the application's style sheet and font
     DialogRecord dialogs;
     ClientInbox inbox;
     std::unique_ptr<Zuvion::Composer::ZuvComposer> window;

@@ -12,11 +12,11 @@
 #include "foundation/MillisecondClock.h"
 #include "platform/RecordingKeyInjector.h"
 #include "platform/ScriptedAppPaths.h"
-#include "support/AppLook.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
 #include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
+#include "support/Screenshots.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
@@ -85,13 +85,11 @@ protected:
     Ui::ZuvionControlPanelClass& ui() { return window->form(); }
     Zuvion::ZuvEngineWidget& bridge() { return *window->engine(); }
 
-    // An X server picture of the screen, kept in ZUV_SCREENSHOT_DIR (else the
-    // test's folder); true when it shows more than a blank area.
+    // An X server picture of the screen, kept with the test program's
+    // screenshots; true when it shows more than a blank area.
     static bool keepScreenshot(const QString& name) {
-        const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(folder);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (shot.isNull() || !shot.save(folder + "/" + name + ".png"))
+        if (shot.isNull() || !shot.save(ZuvTest::screenshotPath(name)))
             return false;
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -101,7 +99,6 @@ protected:
     }
 
     QApplication& app = sharedGuiApplication();
-    AppLookGuard look; // the window sets the application's style sheet
     FakeEngineApi api;
     RecordingPrompts prompts;
     ScriptedFileChooser files;

@@ -4,7 +4,7 @@
 // keyboard never reaches the window, and the Application menu, worked with
 // the server's pointer, connects to the simulator, notices it quit and goes
 // back to the built-in engine. A picture of the window on the simulator goes
-// to ZUV_SCREENSHOT_DIR (else the test's folder).
+// to the test program's screenshot folder.
 
 #include "DialogDriving.h"
 #include "controlpanel/ZuvionControlPanel.h"
@@ -16,6 +16,7 @@
 #include "support/EventLoop.h"
 #include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
+#include "support/Screenshots.h"
 #include "support/SharedGuiApplication.h"
 #include "support/TempDir.h"
 #include "support/UserDialogs.h"
@@ -268,11 +269,9 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
     EXPECT_EQ(ui.headsetSelect_ComboBox->currentText(), "0");
     EXPECT_TRUE(ui.actionConnectToZuvEngine->isEnabled());
     EXPECT_TRUE(ui.actionReconnectEngine->isEnabled());
-    const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QDir::currentPath());
-    QDir().mkpath(folder);
     window->raise();
     QTest::qWait(200);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/panel_on_simulator.png"));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(ZuvTest::screenshotPath("panel_on_simulator")));
 
     // The simulator quits; the menu goes back to the built-in engine.
     stopSimulator();

@@ -1,16 +1,14 @@
 #pragma once
-// The look of the application under a GUI test: a guard that puts back the
-// style sheet, font and native-window rule that a window sets for the whole
-// process, and what
-// the X server shows of a widget, with tolerant measures of it (how far a
-// text stands out from its background, how much two pictures differ). None
-// compares pixels exactly: fonts and rasterisers differ between machines.
+// What the X server shows of a widget under a GUI test, with tolerant
+// measures of it (how far a text stands out from its background, how much
+// two pictures differ). None compares pixels exactly: fonts and rasterisers
+// differ between machines. (What a window changes of the whole application
+// is put back after each test by ApplicationState.h.)
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
-#include <QFont>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -24,28 +22,6 @@
 #include <cstdlib>
 
 namespace ZuvTest {
-
-// Keeps the application's style sheet, font and native-sibling rule as they
-// were when it was made, and restores them when it goes (after the window
-// under test).
-class AppLookGuard {
-public:
-    AppLookGuard()
-        : m_sheet(qApp->styleSheet()), m_font(QApplication::font()),
-          m_nativeSiblings(!QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings)) {}
-    ~AppLookGuard() {
-        qApp->setStyleSheet(m_sheet);
-        QApplication::setFont(m_font);
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !m_nativeSiblings);
-    }
-    AppLookGuard(const AppLookGuard&) = delete;
-    AppLookGuard& operator=(const AppLookGuard&) = delete;
-
-private:
-    QString m_sheet;
-    QFont m_font;
-    bool m_nativeSiblings;
-};
 
 // What the screen shows of the widget's rectangle `area` (its whole rectangle
 // by default), GL views and whatever lies over it included.

@@ -61,14 +61,14 @@ TEST_F(MentrixTabLook, TheStripUnderTheCubeKeepsNoPixelsOfThePageBefore) {
     showPage();
     QLabel* strip = ui().zuvion_label_2;
     const QImage pageFree = screenOf(strip);
-    ZuvTest::saveScreenshot(pageFree, ZUV_SCREENSHOT_DIR, "strip_page_free");
+    ZuvTest::saveScreenshot(pageFree, "strip_page_free");
     for (int page : {ZuvionControlPanel::HEADSET_SETUP_PAGE, ZuvionControlPanel::FACIOR_PAGE,
                      ZuvionControlPanel::MOODRA_PAGE, ZuvionControlPanel::MOUSE_PAGE}) {
         SCOPED_TRACE(page);
         turnTo(page);
         turnTo(ZuvionControlPanel::MENTRIX_PAGE);
         const QImage after = screenOf(strip);
-        ZuvTest::saveScreenshot(after, ZUV_SCREENSHOT_DIR, QString("strip_after_page_%1").arg(page));
+        ZuvTest::saveScreenshot(after, QString("strip_after_page_%1").arg(page));
         EXPECT_LT(ZuvTest::differingShare(pageFree, after, 40), 0.02);
     }
 }
