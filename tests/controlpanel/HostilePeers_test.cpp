@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "support/UserDialogs.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace Zuvion;
 
@@ -204,4 +206,61 @@ TEST_F(HostilePeersTest, ARemoteEngineThatFloodsEventsIsBoundedAndFinallyGivenUp
     for (std::size_t i = 0; i < 10 * ZuvEngineProxy::MAX_QUEUED_EVENTS; ++i)
         remote.send(changed);
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 20000));
+}
+
+// The simulator's headset arrives while no user is saved: the ADD USER
+// prompt comes up and nobody answers it. The window goes on behind it, so
+// that what the simulator sends shows at once (a good signal, the up time),
+// and when the simulator goes the prompt goes with it.
+TEST_F(HostilePeersTest, TheWindowFollowsTheRemoteHeadsetUnderTheUserPromptAndThePromptGoesWithTheRemote) {
+    RemoteEngine remote;
+    window->zuvEngineDisconnect();
+    window->zuvComposerConnect("127.0.0.1", remote.server.port());
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return remote.accepted.load(); }, 5000));
+
+    bool promptCame = false;
+    userDialogs.then([&](QDialog*) { promptCame = true; }); // left up
+    enum Step { PROMPT, STATES, GONE, DONE, STUCK } step = PROMPT;
+    const ZuvState last = ZuvTest::stateWith(5.0f, ZE_SIGNAL_GOOD);
+    QString statusUnderPrompt;
+    float upTimeUnderPrompt = 0;
+    QElapsedTimer spent;
+    spent.start();
+    // The script runs on a timer of its own: the prompt runs its own event loop.
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        QDialog* prompt = window->addUserWindow();
+        if (step == PROMPT && promptCame && prompt->isVisible()) {
+            ZuvEngineEvent state;
+            for (int second = 1; second <= 5; ++second) {
+                const ZuvState record = ZuvTest::stateWith(float(second), ZE_SIGNAL_GOOD);
+                state.setStateUpdated(0, &record);
+                remote.send(state);
+            }
+            step = STATES;
+        } else if (step == STATES && upTime() == shown(last)) {
+            statusUnderPrompt = engineStatus();
+            upTimeUnderPrompt = upTime();
+            remote.server.dropClient(remote.server.currentClient());
+            step = GONE;
+        } else if (step == GONE && !prompt->isVisible()) {
+            step = DONE;
+        }
+        // A window whose pump stops under the prompt never gets on by itself.
+        if (step != DONE && step != STUCK && spent.elapsed() > 10000) {
+            prompt->reject();
+            step = STUCK;
+        }
+    });
+    script.start(10);
+    ZuvEngineEvent added;
+    added.setUserAdded(0);
+    remote.send(added);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return step == DONE || step == STUCK; }, 20000));
+    script.stop();
+    EXPECT_EQ(step, DONE);
+    EXPECT_EQ(statusUnderPrompt, "ZuvComposer connected");
+    EXPECT_EQ(upTimeUnderPrompt, shown(last));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 5000));
+    EXPECT_FALSE(window->addUserWindow()->isVisible());
 }
