@@ -580,3 +580,21 @@ TEST_F(UnsavedProfileTest, KeptBytesAreWrittenOnceTheDiskHasRoom) {
     EXPECT_EQ(contents("Bob"), "bob-trained");
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u) << "only the first telling";
 }
+
+// A save that fails when the engine disconnects, the user still on the
+// headset, is told as well, and its bytes wait for the question at exit.
+TEST_F(UnsavedProfileTest, AFailedSaveWhenTheEngineDisconnectsIsToldAndWrittenLater) {
+    startOnBob();
+    api.profiles[0] = "bob-trained";
+    bridge().profileStorage().setFileWriteOps(&disk);
+    window->zuvEngineDisconnect();
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u);
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+    // At exit, the disk having room, Retry writes them.
+    bridge().profileStorage().setFileWriteOps(nullptr);
+    prompts.answers = {QMessageBox::Retry};
+    window->close();
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 2u);
+    EXPECT_EQ(lastBox()->buttons, QMessageBox::Retry | QMessageBox::Discard);
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+}
