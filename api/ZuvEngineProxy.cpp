@@ -196,7 +196,9 @@ void ZuvEngineProxy::onEventReceived(ZuvEvent* event) {
     int awaited = m_awaitedType;
     if (awaited != NO_REQUEST && (type == awaited || type == -1) &&
         m_awaitedType.compare_exchange_strong(awaited, NO_REQUEST)) {
-        pushReply(static_cast<ReplyEvent*>(owned.release()));
+        // Called by name, not through the virtual table: the client's thread
+        // may still run here while the proxy's destructor ends it.
+        ZuvEngine::pushReply(static_cast<ReplyEvent*>(owned.release()));
         return;
     }
     if (logThreshold <= LOG_WARNING)
@@ -238,7 +240,7 @@ void ZuvEngineProxy::loseConnection(const std::string& text, bool releaseCaller,
         logMessage(LOG_WARNING, "ZuvEngineProxy : the connection to the remote engine is lost: %s",
                    text.c_str());
     if (releaseCaller)
-        pushReply(failed.release());
+        ZuvEngine::pushReply(failed.release()); // by name, as in onEventReceived
     outputQueue().push(error.release(), urgent);
 }
 
