@@ -25,6 +25,10 @@ ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* par
     if (auto m = mediator)
         connect(this, &ZuvComposerServer::newClientConnection, m,
                 &ZuvComposerMediator::onNewClientConnection);
+    // Queued through a connection of the object's own, which the server
+    // thread's emissions share.
+    connect(this, &ZuvComposerServer::requestsWaiting, this, &ZuvComposerServer::serveWaitingRequest,
+            Qt::QueuedConnection);
     if (m_eventServer) {
         // What earlier clients left waiting goes when a client comes or goes.
         // A client is greeted in order with its requests.
@@ -32,8 +36,7 @@ ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* par
             bool wake = false;
             m_waiting.pushGreeting(m_eventServer->currentClient(), wake);
             if (wake)
-                QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest,
-                                          Qt::QueuedConnection);
+                emit requestsWaiting();
         });
         m_eventServer->setEventReceivedCallback([this](ZuvEvent* event) { onRequestReceived(event); });
         m_eventServer->setErrorCallback([this](const std::string& message) {
@@ -100,7 +103,7 @@ void ZuvComposerServer::serveWaitingRequest() {
         break;
     }
     if (!m_waiting.empty())
-        QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest, Qt::QueuedConnection);
+        emit requestsWaiting();
 }
 
 void ZuvComposerServer::notifyNewClientConnection(RemoteZuvEventServer::ClientId client) {
@@ -128,7 +131,7 @@ void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
     if (m_waiting.push(client, std::move(request), wake) == WaitingRequests::Admission::Overrun)
         m_eventServer->dropClient(client);
     if (wake)
-        QMetaObject::invokeMethod(this, &ZuvComposerServer::serveWaitingRequest, Qt::QueuedConnection);
+        emit requestsWaiting();
 }
 
 // The simulated headset never moves: the reply the mediator would build,

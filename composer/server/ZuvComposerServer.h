@@ -63,6 +63,9 @@ signals:
     // A client came: emitted on the GUI thread, in order with its requests;
     // what is sent during the call goes to that client.
     void newClientConnection();
+    // Requests wait for the GUI thread: emitted on either thread, queued to
+    // serveWaitingRequest.
+    void requestsWaiting();
 
 public slots:
     // Sends the event to the connected client, if any; the caller keeps it.

@@ -96,6 +96,10 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkEngineZuvState);
     connect(this, &ZuvEngineWidget::clientDisconnected, this, &ZuvEngineWidget::onClientDisconnected,
             Qt::QueuedConnection);
+    // Queued through a connection of the object's own, which the server
+    // thread's emissions share.
+    connect(this, &ZuvEngineWidget::requestsWaiting, this, &ZuvEngineWidget::serveWaitingRequest,
+            Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::internalStateChanged, this, &ZuvEngineWidget::onInternalStateChanged);
 
     // Last, so that no callback finds the bridge half made.
@@ -131,14 +135,13 @@ void ZuvEngineWidget::startRemoteServer(const RemoteServerEndpoint& endpoint) {
         noteServerProblem(LOG_ERROR, m_remoteServerProblem);
         return;
     }
-    // What earlier clients left waiting goes when a client comes or goes.
     // A client is greeted in order with its requests, and what earlier
     // clients left waiting goes when a client comes or goes.
     remoteServer->setClientAcceptedCallback([this] {
         bool wake = false;
         m_waiting.pushGreeting(remoteServer->currentClient(), wake);
         if (wake)
-            QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
+            emit requestsWaiting();
         emit clientAccepted();
     });
     remoteServer->setEventReceivedCallback([this](ZuvEvent* event) { filterRemoteRequest(event); });
@@ -592,7 +595,7 @@ void ZuvEngineWidget::filterRemoteRequest(ZuvEvent* event) {
         break;
     }
     if (wake)
-        QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
+        emit requestsWaiting();
 }
 
 void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
@@ -636,7 +639,7 @@ void ZuvEngineWidget::serveWaitingRequest() {
         break;
     }
     if (!m_waiting.empty())
-        QMetaObject::invokeMethod(this, &ZuvEngineWidget::serveWaitingRequest, Qt::QueuedConnection);
+        emit requestsWaiting();
 }
 
 void ZuvEngineWidget::requestHandler(RemoteZuvEventServer::ClientId client,

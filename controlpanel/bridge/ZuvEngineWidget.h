@@ -320,6 +320,9 @@ signals:
     // its requests (see serveWaitingRequest).
     void clientAccepted();
     void clientDisconnected();
+    // Requests wait for the GUI thread: emitted on either thread, queued to
+    // serveWaitingRequest.
+    void requestsWaiting();
     // A client's request was answered; the reply lives during the call.
     void afterReply(ReplyEvent* reply);
     void engineConnected();
