@@ -554,7 +554,10 @@ TEST_F(RemoteClientTest, GarbageFromAClientEndsOnlyItsConnection) {
 TEST_F(RemoteClientTest, AClientThatLeavesBeforeItsReplyDisturbsNothing) {
     ASSERT_TRUE(bridge.connectEngine());
     int departures = 0;
-    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, [&] { ++departures; });
+    // Counted on this thread (the server's thread emits), and only while
+    // the test runs: the bridge outlives the count.
+    const QObject counting;
+    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, &counting, [&] { ++departures; });
     {
         RawSocket leaving(bridge.remoteServerPort());
         RequestEvent request;
@@ -652,7 +655,10 @@ TEST(RemoteServerSettingsTest, AFifoInPlaceOfTheSettingsFileIsNotWaitedFor) {
 TEST_F(RemoteClientTest, ARequestLongerThanAProfileEndsTheConnectionUnread) {
     ASSERT_TRUE(bridge.connectEngine());
     int departures = 0;
-    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, [&] { ++departures; });
+    // Counted on this thread (the server's thread emits), and only while
+    // the test runs: the bridge outlives the count.
+    const QObject counting;
+    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, &counting, [&] { ++departures; });
     RawSocket huge(bridge.remoteServerPort());
     std::string header;
     ASSERT_TRUE(formatFrameHeader(MAX_REQUEST_BODY + 1, MAX_FRAME_BODY, header));
