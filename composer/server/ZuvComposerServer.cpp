@@ -62,10 +62,12 @@ void ZuvComposerServer::sendZuvEvent(ZuvEvent* event) {
     if (!m_eventServer || !event)
         return;
     // The thread is asked first: m_answering belongs to the GUI thread.
+    // Outside an answer, only a greeted client hears: one taken by the
+    // server but not yet greeted would hear this ahead of its greeting.
     if (QThread::currentThread() == thread() && m_answering != RemoteZuvEventServer::NO_CLIENT)
         m_eventServer->sendTo(m_answering, event);
     else
-        m_eventServer->send(event);
+        m_eventServer->sendTo(m_greeted.load(), event);
 }
 
 void ZuvComposerServer::sendZuvState(const zuvState_t* state) {
@@ -111,6 +113,7 @@ void ZuvComposerServer::notifyNewClientConnection(RemoteZuvEventServer::ClientId
     // goes to the client it is for.
     if (!m_eventServer || client != m_eventServer->currentClient())
         return;
+    m_greeted = client;
     m_answering = client;
     emit newClientConnection();
     m_answering = RemoteZuvEventServer::NO_CLIENT;

@@ -14,7 +14,8 @@
 // are refused in their turn, and a client that floods even the refusals is
 // dropped. A client that leaves takes its waiting requests with it, so the
 // next client hears its greeting first, and what the mediator sends while it
-// handles a request goes to that request's client or nowhere.
+// handles a request goes to that request's client or nowhere; what it sends
+// otherwise goes only to a client that has been greeted.
 // sendZuvEvent() may be called on either thread: the server sends under its
 // own lock.
 //
@@ -32,6 +33,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace Zuvion::Composer {
@@ -93,6 +95,9 @@ private:
     WaitingRequests m_waiting;
     // GUI thread: the client whose request the mediator is handling.
     RemoteZuvEventServer::ClientId m_answering = RemoteZuvEventServer::NO_CLIENT;
+    // The client last greeted (set on the GUI thread, read on either): what
+    // is sent outside an answer goes to it, while it is the current client.
+    std::atomic<RemoteZuvEventServer::ClientId> m_greeted{RemoteZuvEventServer::NO_CLIENT};
     QString m_listenError;
     QElapsedTimer m_startTime;
     QTimer m_keepAliveTimer;

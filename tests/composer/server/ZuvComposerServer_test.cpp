@@ -287,6 +287,22 @@ TEST_F(AnsweredServerTest, AClientThatLeavesTakesItsRequestsAndTheNextStartsWith
     EXPECT_EQ(mediator.calls.count("onNewClientConnection"), 1) << "the client that left is not greeted";
 }
 
+// What the simulator sends before a new client has been greeted (an
+// announcement of its window while it starts, a state) does not reach that
+// client: it hears its greeting first, then the answers it asked for.
+TEST_F(AnsweredServerTest, NothingReachesANewClientAheadOfItsGreeting) {
+    ZuvTest::Inbox inbox;
+    RemoteZuvEventClient client;
+    connect(inbox, client);
+    // Taken by the server, its greeting waiting for the GUI thread.
+    ASSERT_TRUE(waitWithoutEvents([&] { return !front->waitingRequests().empty(); }));
+    front->sendZuvEvent(ZuvTest::userAdded(5).get());
+    send(client, 1, "after");
+    EXPECT_EQ(heard(inbox, 2), (std::vector<std::string>{"engine 16 user 0", "reply 3 0 "}));
+    ZuvTest::runEventsFor(50);
+    EXPECT_EQ(inbox.entries().size(), 2u) << inbox.entries().back();
+}
+
 // A local client that floods requests while the GUI thread is busy is
 // dropped once even the refusals reach their bound; what waited goes with
 // it, and the simulator serves the next client.
