@@ -317,7 +317,12 @@ TEST_F(AnsweredServerTest, AClientThatFloodsRequestsIsDropped) {
         mostRequests = std::max(mostRequests, front->waitingRequests().requests());
         mostRefusals = std::max(mostRefusals, front->waitingRequests().refusals());
     }
-    EXPECT_EQ(inbox.waitFor(1), std::vector<std::string>{"closed"});
+    // It heard nothing but the end of its connection (which each failed
+    // write after it reports again).
+    const std::vector<std::string> heardByFlooder = inbox.waitFor(1);
+    ASSERT_FALSE(heardByFlooder.empty());
+    EXPECT_EQ(std::count(heardByFlooder.begin(), heardByFlooder.end(), "closed"),
+              static_cast<std::ptrdiff_t>(heardByFlooder.size()));
     EXPECT_LE(mostRequests, WaitingRequests::MAX_REQUESTS);
     EXPECT_LE(mostRefusals, WaitingRequests::MAX_REFUSALS);
     ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
