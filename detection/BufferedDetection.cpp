@@ -119,7 +119,7 @@ void BufferedDetection::appendSamples(Matrix<double>& block) {
         return;
     }
     const unsigned int cols = block.cols();
-    Matrix<double> selection(rows, cols);
+    Matrix<double> selection = Matrix<double>::uninitialised(rows, cols);
     for (unsigned int r = 0; r < rows; ++r) {
         const double* from = &block(static_cast<unsigned int>(m_mappedRows[r]), 0);
         std::copy(from, from + cols, &selection(r, 0));

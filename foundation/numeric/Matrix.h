@@ -52,9 +52,18 @@ private:
 };
 
 namespace detail {
+// Throws kind 1 for a zero dimension, else kind 2.
+[[noreturn]] void throwElementCount(unsigned int rows, unsigned int cols);
 // Element count of a rows x cols array of elementSize-byte elements; throws
 // kind 1 for a zero dimension and kind 2 when the byte size exceeds 32 bits.
-std::uint32_t checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize);
+inline std::uint32_t checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize) {
+    // Both factors are below 2^32 and elementSize is small, so the product
+    // cannot wrap before it is compared.
+    const std::uint64_t count = std::uint64_t(rows) * cols;
+    if (rows == 0 || cols == 0 || count > std::numeric_limits<std::uint32_t>::max() / elementSize)
+        throwElementCount(rows, cols);
+    return std::uint32_t(count);
+}
 } // namespace detail
 
 template <typename T> class Matrix {
@@ -75,9 +84,20 @@ public:
     // *offset where the next one begins. Every failure is kind 4.
     explicit Matrix(const std::vector<char>& bytes, int* offset = nullptr);
 
+    // rows x cols whose elements are left for the caller to write, every one
+    // of them, before anything reads them: for results that are filled whole.
+    static Matrix uninitialised(unsigned int rows, unsigned int cols) { return Matrix(rows, cols, Raw()); }
+
     Matrix(const Matrix& other) : m_rows(other.m_rows), m_cols(other.m_cols) {
-        allocate();
+        allocateRaw();
         std::memcpy(m_elements, other.m_elements, sizeof(T) * size());
+    }
+
+    // Takes the other's elements; the other becomes the empty matrix (which
+    // needs a new one-element array: MatrixError kind 2 when there is none).
+    Matrix(Matrix&& other) : m_rows(1), m_cols(1) {
+        allocate();
+        swap(other);
     }
 
     virtual ~Matrix() { delete[] m_elements; }
@@ -90,6 +110,11 @@ public:
         }
         return *this;
     }
+    // Exchanges: the other is left holding what this held.
+    Matrix& operator=(Matrix&& other) noexcept {
+        swap(other);
+        return *this;
+    }
 
     void swap(Matrix& other) noexcept {
         std::swap(m_elements, other.m_elements);
@@ -99,15 +124,8 @@ public:
 
     // Gets an array for the current shape when none is held, then zero-fills it.
     void allocate() {
-        const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
-        if (m_elements == nullptr) {
-            try {
-                m_elements = new T[count];
-            } catch (const std::bad_alloc&) {
-                throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
-            }
-        }
-        std::fill(m_elements, m_elements + count, T(0));
+        allocateRaw();
+        std::fill(m_elements, m_elements + size(), T(0));
     }
 
     T& operator()(unsigned int row, unsigned int col) {
@@ -176,6 +194,8 @@ public:
     //      and both concatByColumns for Matrix<unsigned int> too) ----
     Matrix& transpose();
     Matrix& subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1);
+    // Rows r0 .. r1 and columns c0 .. c1 as a new matrix; the errors of subMatrix.
+    Matrix block(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1) const;
     Matrix& keepRows(unsigned int first, unsigned int last);
     Matrix& keepColumns(unsigned int first, unsigned int last);
     // method 1 puts b first, method 2 this first; an empty this becomes b.
@@ -206,6 +226,22 @@ public:
     Matrix& diag();
 
 private:
+    struct Raw {};
+    Matrix(unsigned int rows, unsigned int cols, Raw) : m_rows(rows), m_cols(cols) { allocateRaw(); }
+
+    // Gets an array for the current shape when none is held; its elements
+    // are not initialised.
+    void allocateRaw() {
+        const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
+        if (m_elements == nullptr) {
+            try {
+                m_elements = new T[count];
+            } catch (const std::bad_alloc&) {
+                throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+            }
+        }
+    }
+
     T* m_elements = nullptr;
     unsigned int m_rows;
     unsigned int m_cols;
@@ -217,9 +253,13 @@ Matrix<T>::Matrix(unsigned int rows, unsigned int cols, const T* source, unsigne
     const std::uint32_t n = detail::checkedElementCount(rows, cols, sizeof(T));
     if (count > n)
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "more source elements than the matrix holds");
-    allocate();
-    if (count > 0 && source != nullptr)
-        std::memcpy(m_elements, source, sizeof(T) * count);
+    if (count == 0 || source == nullptr) {
+        allocate();
+        return;
+    }
+    allocateRaw();
+    std::memcpy(m_elements, source, sizeof(T) * count);
+    std::fill(m_elements + count, m_elements + n, T(0));
 }
 
 template <typename T> void swap(Matrix<T>& a, Matrix<T>& b) noexcept {

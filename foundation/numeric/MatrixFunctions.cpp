@@ -28,41 +28,51 @@ Matrix<double> ones(unsigned int rows, unsigned int cols) {
 
 // ---------------------------------------------------------------- copying forms
 
+namespace {
+// A copy of a with the member operation applied, made once and returned
+// without another copy.
+template <typename Op> Matrix<double> copied(const Matrix<double>& a, Op op) {
+    Matrix<double> result(a);
+    op(result);
+    return result;
+}
+} // namespace
+
 Matrix<double> operator+(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) += b;
+    return copied(a, [&](Matrix<double>& m) { m += b; });
 }
 Matrix<double> operator-(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) -= b;
+    return copied(a, [&](Matrix<double>& m) { m -= b; });
 }
 Matrix<double> operator%(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) %= b;
+    return copied(a, [&](Matrix<double>& m) { m %= b; });
 }
 Matrix<double> operator/(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) /= b;
+    return copied(a, [&](Matrix<double>& m) { m /= b; });
 }
 Matrix<double> operator*(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) *= b;
+    return copied(a, [&](Matrix<double>& m) { m *= b; });
 }
 Matrix<double> max(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).max(b);
+    return copied(a, [&](Matrix<double>& m) { m.max(b); });
 }
 Matrix<double> min(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).min(b);
+    return copied(a, [&](Matrix<double>& m) { m.min(b); });
 }
 Matrix<double> operator+(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) += x;
+    return copied(a, [&](Matrix<double>& m) { m += x; });
 }
 Matrix<double> operator-(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) -= x;
+    return copied(a, [&](Matrix<double>& m) { m -= x; });
 }
 Matrix<double> operator*(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) *= x;
+    return copied(a, [&](Matrix<double>& m) { m *= x; });
 }
 Matrix<double> operator*(double x, const Matrix<double>& a) {
-    return Matrix<double>(a) *= x;
+    return copied(a, [&](Matrix<double>& m) { m *= x; });
 }
 Matrix<double> operator/(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) /= x;
+    return copied(a, [&](Matrix<double>& m) { m /= x; });
 }
 
 Matrix<double> operator-(double x, const Matrix<double>& a) {
@@ -80,66 +90,72 @@ Matrix<double> operator/(double x, const Matrix<double>& a) {
 }
 
 Matrix<double> min(const Matrix<double>& a, double x) {
-    return Matrix<double>(a).min(x);
+    return copied(a, [&](Matrix<double>& m) { m.min(x); });
 }
 Matrix<double> pow(const Matrix<double>& a, unsigned int n) {
-    return Matrix<double>(a).pow(n);
+    return copied(a, [&](Matrix<double>& m) { m.pow(n); });
 }
 Matrix<double> abs(const Matrix<double>& a) {
-    return Matrix<double>(a).abs();
+    return copied(a, [&](Matrix<double>& m) { m.abs(); });
 }
 Matrix<double> sqrt(const Matrix<double>& a) {
-    return Matrix<double>(a).sqrt();
+    return copied(a, [&](Matrix<double>& m) { m.sqrt(); });
 }
 Matrix<double> exp(const Matrix<double>& a) {
-    return Matrix<double>(a).exp();
+    return copied(a, [&](Matrix<double>& m) { m.exp(); });
 }
 Matrix<double> mean(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).mean(d);
+    return copied(a, [&](Matrix<double>& m) { m.mean(d); });
 }
 Matrix<double> sum(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).sum(d);
+    return copied(a, [&](Matrix<double>& m) { m.sum(d); });
 }
 Matrix<double> cumSum(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).cumSum(d);
+    return copied(a, [&](Matrix<double>& m) { m.cumSum(d); });
 }
 Matrix<double> cumProd(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).cumProd(d);
+    return copied(a, [&](Matrix<double>& m) { m.cumProd(d); });
 }
 Matrix<double> maxPerRow(const Matrix<double>& a) {
-    return Matrix<double>(a).maxPerRow();
+    return copied(a, [&](Matrix<double>& m) { m.maxPerRow(); });
 }
 Matrix<double> minPerRow(const Matrix<double>& a, std::vector<int>* index) {
-    return Matrix<double>(a).minPerRow(index);
+    return copied(a, [&](Matrix<double>& m) { m.minPerRow(index); });
 }
 Matrix<double> minPerColumn(const Matrix<double>& a, std::vector<int>* index) {
-    return Matrix<double>(a).minPerColumn(index);
+    return copied(a, [&](Matrix<double>& m) { m.minPerColumn(index); });
 }
 
 Matrix<double> transpose(const Matrix<double>& a) {
-    return Matrix<double>(a).transpose();
+    if (a.rows() == 1 || a.cols() == 1)
+        return copied(a, [&](Matrix<double>& m) { m.transpose(); });
+    Matrix<double> result = Matrix<double>::uninitialised(a.cols(), a.rows());
+    for (unsigned int i = 0; i < a.rows(); ++i)
+        for (unsigned int j = 0; j < a.cols(); ++j)
+            result(j, i) = a(i, j);
+    return result;
 }
 Matrix<double> subMatrix(const Matrix<double>& a, unsigned int r0, unsigned int r1, unsigned int c0,
                          unsigned int c1) {
-    return Matrix<double>(a).subMatrix(r0, r1, c0, c1);
+    return a.block(r0, r1, c0, c1);
 }
 Matrix<double> concatByColumns(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).concatByColumns(b, 2);
+    return copied(a, [&](Matrix<double>& m) { m.concatByColumns(b, 2); });
 }
 Matrix<double> select(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
                       const std::vector<unsigned int>& colList) {
-    return Matrix<double>(a).select(rowList, colList);
+    return copied(a, [&](Matrix<double>& m) { m.select(rowList, colList); });
 }
 Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
                        const std::vector<unsigned int>& colList, const Matrix<double>& src) {
-    return Matrix<double>(a).replace(rowList, colList, src);
+    return copied(a, [&](Matrix<double>& m) { m.replace(rowList, colList, src); });
 }
 Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& list,
                        const Matrix<double>& src) {
-    return Matrix<double>(a).replace(list, src);
+    return copied(a, [&](Matrix<double>& m) { m.replace(list, src); });
 }
 Matrix<double> flipud(const Matrix<double>& a) {
-    return Matrix<double>(a).flipud();
+    return copied(a, [&](Matrix<double>& m) { m.flipud(); });
 }
 
 // ---------------------------------------------------------------- comparisons

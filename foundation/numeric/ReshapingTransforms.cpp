@@ -68,18 +68,18 @@ Matrix<double> AggregateTxf<double>::apply(const Matrix<double>& in) {
         return aggregateColumns(in);
     // Rows are contiguous: each is reduced where it lies, in the same order
     // of its values as a column of the transpose would be.
-    Matrix<double> out(in.rows(), 1);
     if (m_mode > 9)
-        return out;
+        return Matrix<double>(in.rows(), 1);
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), 1);
     for (unsigned int r = 0; r < in.rows(); ++r)
         out(r, 0) = reduce(m_mode, &in(r, 0), in.cols());
     return out;
 }
 
 Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) {
-    Matrix<double> out(1, in.cols());
     if (m_mode > 9)
-        return out;
+        return Matrix<double>(1, in.cols());
+    Matrix<double> out = Matrix<double>::uninitialised(1, in.cols());
     std::vector<double> column(in.rows());
     for (unsigned int c = 0; c < in.cols(); ++c) {
         for (unsigned int r = 0; r < in.rows(); ++r)
