@@ -203,21 +203,33 @@ void cholLapack(const Matrix<double>& A, Matrix<double>& R) {
     R.swap(r);
 }
 
+ProductFactor::ProductFactor(const Matrix<double>& B) : m_rows(B.rows()), m_cols(B.cols()) {
+    toColumnMajor(B, m_b);
+}
+
+void ProductFactor::multiply(const Matrix<double>& A, Matrix<double>& C) const {
+    if (A.cols() != m_rows) {
+        // Raises the plain product's shape error.
+        C = A * Matrix<double>(m_rows, m_cols);
+        return;
+    }
+    const unsigned m = A.rows(), n = m_cols, k = A.cols();
+    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
+    const char trans = 'n';
+    const double alpha = 1.0, beta = 0.0;
+    AlignedBuffer a, c(static_cast<std::size_t>(m) * n);
+    toColumnMajor(A, a);
+    std::fill(c.data(), c.data() + c.size(), 0.0);
+    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, m_b.data(), &ldb, &beta, c.data(), &ldc, 1, 1);
+    C = fromColumnMajor(c.data(), m, n, m);
+}
+
 void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {
     if (A.cols() != B.rows()) {
         matMulPlain(A, B, C); // raises the plain product's shape error
         return;
     }
-    const unsigned m = A.rows(), n = B.cols(), k = A.cols();
-    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
-    const char trans = 'n';
-    const double alpha = 1.0, beta = 0.0;
-    AlignedBuffer a, b, c(static_cast<std::size_t>(m) * n);
-    toColumnMajor(A, a);
-    toColumnMajor(B, b);
-    std::fill(c.data(), c.data() + c.size(), 0.0);
-    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, b.data(), &ldb, &beta, c.data(), &ldc, 1, 1);
-    C = fromColumnMajor(c.data(), m, n, m);
+    ProductFactor(B).multiply(A, C);
 }
 
 void matMulPlain(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {

@@ -46,6 +46,26 @@ void chol(const Matrix<double>& A, Matrix<double>& R, bool useLapack);
 // C = A B. Mismatched shapes raise the plain product's MatrixError kind 1.
 void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C, bool useLapack);
 
+// B copied once into the library's layout, for many products A B with the
+// same B (a model's fixed projections): multiply gives the bits matMulLapack
+// gives, without converting B again.
+class ProductFactor {
+public:
+    explicit ProductFactor(const Matrix<double>& B);
+    ProductFactor(const ProductFactor&) = delete;
+    ProductFactor& operator=(const ProductFactor&) = delete;
+
+    unsigned rows() const { return m_rows; }
+    unsigned cols() const { return m_cols; }
+    // C = A B. Mismatched shapes raise the plain product's MatrixError kind 1.
+    void multiply(const Matrix<double>& A, Matrix<double>& C) const;
+
+private:
+    unsigned m_rows;
+    unsigned m_cols;
+    AlignedBuffer m_b; // column-major, leading dimension m_rows
+};
+
 void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
                bool economy);
 void eigLapack(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors);
