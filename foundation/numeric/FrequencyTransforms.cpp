@@ -25,21 +25,28 @@ double windowValue(unsigned int code, unsigned int i, unsigned int n) {
     }
 }
 
-// Every row of every window has the same length, so each thread keeps the
-// last window of each code instead of computing n cosines per row.
+// Every row of a window has the same length, and the detections use a few
+// lengths over and over, so each thread keeps the windows of the last few
+// lengths of each code instead of computing n cosines per row.
 const std::vector<double>& windowValues(unsigned int code, unsigned int n) {
     struct Cached {
         unsigned int length = 0;
         std::vector<double> values;
     };
-    thread_local Cached cache[4];
-    Cached& slot = cache[code];
-    if (slot.length != n) {
-        slot.values.resize(n);
-        for (unsigned int i = 0; i < n; ++i)
-            slot.values[i] = windowValue(code, i, n);
-        slot.length = n;
-    }
+    constexpr unsigned int LENGTHS = 8;
+    thread_local Cached cache[4][LENGTHS];
+    thread_local unsigned int next[4] = {};
+    Cached* slots = cache[code];
+    for (unsigned int j = 0; j < LENGTHS; ++j)
+        if (slots[j].length == n)
+            return slots[j].values;
+    // A length not kept replaces the oldest one.
+    Cached& slot = slots[next[code]];
+    next[code] = (next[code] + 1) % LENGTHS;
+    slot.values.resize(n);
+    for (unsigned int i = 0; i < n; ++i)
+        slot.values[i] = windowValue(code, i, n);
+    slot.length = n;
     return slot.values;
 }
 
