@@ -32,10 +32,10 @@ unsigned segmentCount(unsigned samples) {
 // rows x 15 spectral powers of every row, before the logarithm.
 Matrix<double> spectraOfRows(const Matrix<double>& rows) {
     const unsigned n = rows.rows(), segments = segmentCount(rows.cols());
-    Matrix<double> spectra(n, FACIOR_SPECTRUM_BINS);
     if (segments == 0)
-        return spectra;
-    Matrix<double> cut(n * segments, FACIOR_SEGMENT_LENGTH);
+        return Matrix<double>(n, FACIOR_SPECTRUM_BINS);
+    Matrix<double> spectra = Matrix<double>::uninitialised(n, FACIOR_SPECTRUM_BINS);
+    Matrix<double> cut = Matrix<double>::uninitialised(n * segments, FACIOR_SEGMENT_LENGTH);
     for (unsigned r = 0; r < n; ++r)
         for (unsigned s = 0; s < segments; ++s)
             for (unsigned i = 0; i < FACIOR_SEGMENT_LENGTH; ++i)
@@ -82,7 +82,9 @@ Matrix<double> epochRatios(const Matrix<double>& epoch) {
     if (epoch.rows() != FACIOR_CHANNEL_COUNT)
         throw MatrixError(MATRIX_SIZE_ERROR, "epochRatios() - the epoch must have 14 channels");
     const Matrix<double> referenced = commonAverageReference(epoch);
-    Matrix<double> v = AggregateTxf<double>(9, 0).apply(transpose(referenced));
+    // Each channel's variance over its row (the values in the order a column
+    // of the transpose would hold them).
+    Matrix<double> v = AggregateTxf<double>(9, 1).apply(referenced);
     double total = 0.0;
     for (unsigned i = 0; i < v.size(); ++i)
         total += v[i];

@@ -324,6 +324,9 @@ double arrayMean(const double* values, unsigned int n);
 double arrayVariance(const double* values, unsigned int n); // divides by n - 1
 double arrayStd(const double* values, unsigned int n);
 double arrayMedian(const double* values, unsigned int n);
+// The same median of values the caller no longer needs in their order: they
+// are reordered, nothing is copied.
+double medianInPlace(double* values, unsigned int n);
 // The value at position k (0-based, k < n) of the values sorted ascending by
 // their bits' total order (-0 before +0), for values without NaN. A radix
 // selection: it neither reorders the values nor depends on their order.

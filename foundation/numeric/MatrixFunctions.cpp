@@ -207,14 +207,18 @@ double arrayStd(const double* values, unsigned int n) {
 }
 
 double arrayMedian(const double* values, unsigned int n) {
+    std::vector<double> v(values, values + n);
+    return medianInPlace(v.data(), n);
+}
+
+double medianInPlace(double* values, unsigned int n) {
     // Only the middle of the order is needed: the same one or two values a
     // whole sort would put there, in linear time.
-    std::vector<double> v(values, values + n);
-    const auto middle = v.begin() + n / 2;
-    std::nth_element(v.begin(), middle, v.end());
+    double* const middle = values + n / 2;
+    std::nth_element(values, middle, values + n);
     if (n % 2 == 1)
         return *middle;
-    return (*std::max_element(v.begin(), middle) + *middle) / 2.0;
+    return (*std::max_element(values, middle) + *middle) / 2.0;
 }
 
 namespace {

@@ -79,12 +79,38 @@ Matrix<double> AggregateTxf<double>::apply(const Matrix<double>& in) {
 Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) {
     if (m_mode > 9)
         return Matrix<double>(1, in.cols());
-    Matrix<double> out = Matrix<double>::uninitialised(1, in.cols());
-    std::vector<double> column(in.rows());
-    for (unsigned int c = 0; c < in.cols(); ++c) {
-        for (unsigned int r = 0; r < in.rows(); ++r)
+    const unsigned int rows = in.rows(), cols = in.cols();
+    if (m_mode == 0 || m_mode == 4 || m_mode == 5 || m_mode == 7) {
+        // Row by row, every column's value meets the values before it in the
+        // order reduce takes them, so the bits are the same; rows are
+        // contiguous and no column is copied out.
+        Matrix<double> out(1, cols);
+        double* v = &out(0, 0);
+        if (m_mode != 0 && m_mode != 7)
+            std::copy(&in(0, 0), &in(0, 0) + cols, v);
+        for (unsigned int r = m_mode == 0 || m_mode == 7 ? 0 : 1; r < rows; ++r) {
+            const double* x = &in(r, 0);
+            for (unsigned int c = 0; c < cols; ++c) {
+                if (m_mode == 4)
+                    v[c] = x[c] < v[c] ? x[c] : v[c];
+                else if (m_mode == 5)
+                    v[c] = x[c] > v[c] ? x[c] : v[c];
+                else
+                    v[c] += x[c];
+            }
+        }
+        if (m_mode == 7)
+            for (unsigned int c = 0; c < cols; ++c)
+                v[c] /= rows;
+        return out;
+    }
+    Matrix<double> out = Matrix<double>::uninitialised(1, cols);
+    std::vector<double> column(rows);
+    for (unsigned int c = 0; c < cols; ++c) {
+        for (unsigned int r = 0; r < rows; ++r)
             column[r] = in(r, c);
-        out(0, c) = reduce(m_mode, column.data(), in.rows());
+        // The column is a copy already: the median may reorder it.
+        out(0, c) = m_mode == 6 ? medianInPlace(column.data(), rows) : reduce(m_mode, column.data(), rows);
     }
     return out;
 }
