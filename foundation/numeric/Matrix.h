@@ -93,14 +93,16 @@ public:
         std::memcpy(m_elements, other.m_elements, sizeof(T) * size());
     }
 
-    // Takes the other's elements; the other becomes the empty matrix (which
-    // needs a new one-element array: MatrixError kind 2 when there is none).
-    Matrix(Matrix&& other) : m_rows(1), m_cols(1) {
-        allocate();
+    // Takes the other's elements; the other becomes the empty matrix.
+    Matrix(Matrix&& other) noexcept : m_rows(1), m_cols(1) {
+        m_elements = &m_single;
         swap(other);
     }
 
-    virtual ~Matrix() { delete[] m_elements; }
+    virtual ~Matrix() {
+        if (m_elements != &m_single)
+            delete[] m_elements;
+    }
 
     // Copies first, then exchanges, so a failed copy leaves this unchanged.
     Matrix& operator=(const Matrix& other) {
@@ -117,7 +119,15 @@ public:
     }
 
     void swap(Matrix& other) noexcept {
+        // A 1 x 1 matrix keeps its element in itself: the element moves, the
+        // pointer stays at home.
+        const bool mine = m_elements == &m_single, theirs = other.m_elements == &other.m_single;
+        std::swap(m_single, other.m_single);
         std::swap(m_elements, other.m_elements);
+        if (mine)
+            other.m_elements = &other.m_single;
+        if (theirs)
+            m_elements = &m_single;
         std::swap(m_rows, other.m_rows);
         std::swap(m_cols, other.m_cols);
     }
@@ -230,10 +240,15 @@ private:
     Matrix(unsigned int rows, unsigned int cols, Raw) : m_rows(rows), m_cols(cols) { allocateRaw(); }
 
     // Gets an array for the current shape when none is held; its elements
-    // are not initialised.
+    // are not initialised. A 1 x 1 matrix (the empty matrix above all, which
+    // every "no result" is) uses its own element and allocates nothing.
     void allocateRaw() {
         const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
         if (m_elements == nullptr) {
+            if (count == 1) {
+                m_elements = &m_single;
+                return;
+            }
             try {
                 m_elements = new T[count];
             } catch (const std::bad_alloc&) {
@@ -242,7 +257,8 @@ private:
         }
     }
 
-    T* m_elements = nullptr;
+    T* m_elements = nullptr; // &m_single, or an array of its own
+    T m_single = T(0);
     unsigned int m_rows;
     unsigned int m_cols;
 };

@@ -163,6 +163,22 @@ TEST(Matrix, MovesTakeTheElementsAndLeaveAUsableMatrix) {
     EXPECT_EQ(&c[0], held);
     EXPECT_EQ(c.rows(), 2u);
     EXPECT_EQ(elements(b), std::vector<double>(2, 1.0)) << "move assignment exchanges";
+
+    // A 1 x 1 matrix holds its element itself; exchanges and moves carry it.
+    Matrix<double> one(1, 1);
+    one(0, 0) = 7;
+    Matrix<double> four = ones(2, 2);
+    one.swap(four);
+    EXPECT_EQ(four(0, 0), 7.0);
+    EXPECT_EQ(elements(one), std::vector<double>(4, 1.0));
+    four(0, 0) = 8;
+    const Matrix<double> moved(std::move(four));
+    EXPECT_EQ(moved(0, 0), 8.0);
+    EXPECT_TRUE(four.isEmpty());
+    four(0, 0) = 9;
+    EXPECT_EQ(moved(0, 0), 8.0);
+    one = moved;
+    EXPECT_EQ(elements(one), std::vector<double>{8.0});
 }
 
 TEST(Matrix, PlainIntMatrixCopiesAndAssigns) {
