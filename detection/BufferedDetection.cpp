@@ -118,16 +118,21 @@ void BufferedDetection::appendSamples(Matrix<double>& block) {
                        detectionName().c_str(), block.rows(), highest, m_blockWarnings->takeSuppressed());
         return;
     }
+    // The buffered columns (none when the buffer is empty), then the block's
+    // mapped rows, joined in one new buffer.
     const unsigned int cols = block.cols();
-    Matrix<double> selection = Matrix<double>::uninitialised(rows, cols);
+    const unsigned int kept = m_buffer.isEmpty() ? 0 : m_buffer.cols();
+    if (kept != 0 && m_buffer.rows() != rows)
+        throw MatrixError(MATRIX_SIZE_ERROR, "Number of rows must be equal in concatenating by columns");
+    Matrix<double> joined = Matrix<double>::uninitialised(rows, kept + cols);
     for (unsigned int r = 0; r < rows; ++r) {
+        double* to = &joined(r, 0);
+        if (kept != 0)
+            to = std::copy(&m_buffer(r, 0), &m_buffer(r, 0) + kept, to);
         const double* from = &block(static_cast<unsigned int>(m_mappedRows[r]), 0);
-        std::copy(from, from + cols, &selection(r, 0));
+        std::copy(from, from + cols, to);
     }
-    if (m_buffer.isEmpty())
-        m_buffer.swap(selection);
-    else
-        m_buffer.concatByColumns(selection, 2);
+    m_buffer.swap(joined);
 }
 
 Matrix<double> BufferedDetection::nextSegment() {
