@@ -85,23 +85,26 @@ Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) 
         // order reduce takes them, so the bits are the same; rows are
         // contiguous and no column is copied out.
         Matrix<double> out(1, cols);
-        double* v = &out(0, 0);
-        if (m_mode != 0 && m_mode != 7)
-            std::copy(&in(0, 0), &in(0, 0) + cols, v);
-        for (unsigned int r = m_mode == 0 || m_mode == 7 ? 0 : 1; r < rows; ++r) {
-            const double* x = &in(r, 0);
-            for (unsigned int c = 0; c < cols; ++c) {
-                if (m_mode == 4)
-                    v[c] = x[c] < v[c] ? x[c] : v[c];
-                else if (m_mode == 5)
-                    v[c] = x[c] > v[c] ? x[c] : v[c];
-                else
-                    v[c] += x[c];
+        double* const v = &out(0, 0);
+        const auto eachRow = [&](unsigned int first, auto step) {
+            for (unsigned int r = first; r < rows; ++r) {
+                const double* x = &in(r, 0);
+                for (unsigned int c = 0; c < cols; ++c)
+                    v[c] = step(v[c], x[c]);
             }
+        };
+        if (m_mode == 0 || m_mode == 7) {
+            eachRow(0, [](double a, double x) { return a + x; });
+            if (m_mode == 7)
+                for (unsigned int c = 0; c < cols; ++c)
+                    v[c] /= rows;
+            return out;
         }
-        if (m_mode == 7)
-            for (unsigned int c = 0; c < cols; ++c)
-                v[c] /= rows;
+        std::copy(&in(0, 0), &in(0, 0) + cols, v);
+        if (m_mode == 4)
+            eachRow(1, [](double a, double x) { return x < a ? x : a; });
+        else
+            eachRow(1, [](double a, double x) { return x > a ? x : a; });
         return out;
     }
     Matrix<double> out = Matrix<double>::uninitialised(1, cols);
