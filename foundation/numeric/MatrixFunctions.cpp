@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -206,12 +207,114 @@ double arrayStd(const double* values, unsigned int n) {
     return std::sqrt(arrayVariance(values, n));
 }
 
+namespace {
+
+// Puts the smaller of a and b into a, the larger into b.
+inline void order(double& a, double& b) {
+    const double x = a, y = b;
+    a = std::min(x, y);
+    b = std::max(x, y);
+}
+
+// The median of 2 .. 16 values without NaN (the column medians over a
+// headset's channels): the same middle values a partition would give, by a
+// sorting network (Batcher's odd-even merge sort of 16, padded with
+// infinities) that keeps the values in registers and takes no branch; false
+// for other counts.
+bool smallMedian(const double* values, unsigned int n, double& median) {
+    if (n < 2 || n > 16)
+        return false;
+    double in[16];
+    for (unsigned int i = 0; i < 16; ++i) {
+        if (i < n && std::isnan(values[i]))
+            return false;
+        in[i] = i < n ? values[i] : std::numeric_limits<double>::infinity();
+    }
+    double v0 = in[0], v1 = in[1], v2 = in[2], v3 = in[3], v4 = in[4], v5 = in[5], v6 = in[6], v7 = in[7];
+    double v8 = in[8], v9 = in[9], v10 = in[10], v11 = in[11], v12 = in[12], v13 = in[13], v14 = in[14],
+           v15 = in[15];
+    order(v0, v1);
+    order(v2, v3);
+    order(v0, v2);
+    order(v1, v3);
+    order(v1, v2);
+    order(v4, v5);
+    order(v6, v7);
+    order(v4, v6);
+    order(v5, v7);
+    order(v5, v6);
+    order(v0, v4);
+    order(v2, v6);
+    order(v2, v4);
+    order(v1, v5);
+    order(v3, v7);
+    order(v3, v5);
+    order(v1, v2);
+    order(v3, v4);
+    order(v5, v6);
+    order(v8, v9);
+    order(v10, v11);
+    order(v8, v10);
+    order(v9, v11);
+    order(v9, v10);
+    order(v12, v13);
+    order(v14, v15);
+    order(v12, v14);
+    order(v13, v15);
+    order(v13, v14);
+    order(v8, v12);
+    order(v10, v14);
+    order(v10, v12);
+    order(v9, v13);
+    order(v11, v15);
+    order(v11, v13);
+    order(v9, v10);
+    order(v11, v12);
+    order(v13, v14);
+    order(v0, v8);
+    order(v4, v12);
+    order(v4, v8);
+    order(v2, v10);
+    order(v6, v14);
+    order(v6, v10);
+    order(v2, v4);
+    order(v6, v8);
+    order(v10, v12);
+    order(v1, v9);
+    order(v5, v13);
+    order(v5, v9);
+    order(v3, v11);
+    order(v7, v15);
+    order(v7, v11);
+    order(v3, v5);
+    order(v7, v9);
+    order(v11, v13);
+    order(v1, v2);
+    order(v3, v4);
+    order(v5, v6);
+    order(v7, v8);
+    order(v9, v10);
+    order(v11, v12);
+    order(v13, v14);
+    const double sorted[16] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15};
+    median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    return true;
+}
+
+} // namespace
+
 double arrayMedian(const double* values, unsigned int n) {
+    double median;
+    if (smallMedian(values, n, median))
+        return median;
     std::vector<double> v(values, values + n);
     return medianInPlace(v.data(), n);
 }
 
 double medianInPlace(double* values, unsigned int n) {
+    double median;
+    if (smallMedian(values, n, median))
+        return median;
     // Only the middle of the order is needed: the same one or two values a
     // whole sort would put there, in linear time.
     double* const middle = values + n / 2;
