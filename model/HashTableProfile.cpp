@@ -13,6 +13,7 @@ HashTableProfile::HashTableProfile(const HashTableProfile& other)
             parameters.emplace(entry.first, value.get());
             value.release();
         }
+        reindex();
     } catch (...) {
         clear(); // the destructor does not run for a constructor that throws
         throw;
@@ -32,31 +33,47 @@ HashTableProfile::~HashTableProfile() {
 }
 
 void HashTableProfile::clear() noexcept {
+    slots.clear();
     for (auto& entry : parameters)
         delete entry.second;
     parameters.clear();
 }
 
+void HashTableProfile::reindex() {
+    slots.clear();
+    slots.reserve(parameters.size());
+    for (auto& entry : parameters)
+        slots.emplace(entry.first, &entry.second);
+}
+
 void HashTableProfile::swap(HashTableProfile& other) noexcept {
+    // The map's nodes move with it, so each index still points into its map.
     parameters.swap(other.parameters);
+    slots.swap(other.slots);
     lockedKeys.swap(other.lockedKeys);
 }
 
 ZuvVariant* HashTableProfile::get(const std::string& key) {
-    auto it = parameters.find(key);
-    return it == parameters.end() ? nullptr : it->second;
+    const auto it = slots.find(key);
+    return it == slots.end() ? nullptr : *it->second;
 }
 
 void HashTableProfile::set(const std::string& key, ZuvVariant* value) {
     if (!value)
         throw std::invalid_argument("HashTableProfile::set: null value for key \"" + key + "\"");
     std::unique_ptr<ZuvVariant> owned(value);
-    auto it = parameters.find(key);
-    if (it == parameters.end()) {
-        parameters.emplace(key, value);
-    } else if (it->second != value) {
-        delete it->second;
-        it->second = value;
+    const auto slot = slots.find(key);
+    if (slot == slots.end()) {
+        const auto entry = parameters.emplace(key, value).first;
+        try {
+            slots.emplace(key, &entry->second);
+        } catch (...) {
+            parameters.erase(entry); // the value goes with owned
+            throw;
+        }
+    } else if (*slot->second != value) {
+        delete *slot->second;
+        *slot->second = value;
     }
     owned.release();
 }
@@ -77,7 +94,7 @@ void HashTableProfile::unlockKey(const std::string& key) {
 }
 
 bool HashTableProfile::has(const std::string& key) const {
-    return parameters.count(key) != 0;
+    return slots.count(key) != 0;
 }
 
 bool HashTableProfile::isLocked(const std::string& key) const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zuvion {
@@ -51,9 +52,16 @@ private:
     friend struct ArchiveAccess;
 
     void clear() noexcept;
+    // Indexes every entry of parameters afresh (after the archive filled it).
+    void reindex();
 
     std::map<std::string, ZuvVariant*> parameters; // owned values, never null
     std::set<std::string> lockedKeys;              // not persisted
+    // Every key of parameters with the place of its value in the map's node,
+    // which stays put while the node lives: the detections read parameters
+    // at every segment, and hashing finds a key in a fraction of the
+    // comparisons an ordered search makes.
+    std::unordered_map<std::string, ZuvVariant**> slots;
 };
 
 } // namespace Zuvion
