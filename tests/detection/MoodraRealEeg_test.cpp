@@ -12,6 +12,7 @@
 #include "detection/EngagementDetectionG2.h"
 #include "detection/FrustrationDetection.h"
 #include "detection/MeditationDetectionG2.h"
+#include "detection/MoodraGatedDetection.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
 #include "support/TempDir.h"
@@ -60,16 +61,6 @@ class BandPass {
 public:
     explicit BandPass(size_t rows) : m_history(rows) {}
     std::vector<double> apply(size_t row, const std::vector<double>& x) {
-        static const double HALF[33] = {
-            -1.0717964e-18,        0.0004989009662086948,  -0.0013059905759363482, -0.0009531619010212058,
-            3.985988e-19,          -0.0027968212640187623, -0.0022651894059482506, 0.0001759536125074332,
-            -0.004023167182495368, -0.0026132474039577127, 0.003229893864504914,   -0.002624425317856315,
-            6.306818e-19,          0.011084570101144435,   0.002194370270381666,   0.004494456855782614,
-            0.021462168070260513,  0.006021821776954952,   0.003945979765110516,   0.026844738654831557,
-            4.9629947e-18,         -0.011734162499140308,  0.019874581096265703,   -0.02238362912319876,
-            -0.04863467677830032,  0.0030517586262223456,  -0.05748241873113921,   -0.10633493200608846,
-            -1.33770488e-17,       -0.09048818487497458,   -0.21856119960457135,   0.18769893194712156,
-            0.5618782461636654};
         std::vector<double>& h = m_history[row];
         if (h.empty())
             h.assign(64, x.front());
@@ -78,7 +69,7 @@ public:
             h.push_back(v);
             double sum = 0;
             for (int i = 0; i <= 64; ++i) {
-                sum += h[h.size() - 1 - static_cast<size_t>(i)] * HALF[i <= 32 ? i : 64 - i];
+                sum += h[h.size() - 1 - static_cast<size_t>(i)] * MOODRA_BAND_PASS_HALF[i <= 32 ? i : 64 - i];
             }
             y.push_back(sum);
         }
