@@ -33,40 +33,40 @@ HashTableProfile::~HashTableProfile() {
 }
 
 void HashTableProfile::clear() noexcept {
-    slots.clear();
+    valueSlots.clear();
     for (auto& entry : parameters)
         delete entry.second;
     parameters.clear();
 }
 
 void HashTableProfile::reindex() {
-    slots.clear();
-    slots.reserve(parameters.size());
+    valueSlots.clear();
+    valueSlots.reserve(parameters.size());
     for (auto& entry : parameters)
-        slots.emplace(entry.first, &entry.second);
+        valueSlots.emplace(entry.first, &entry.second);
 }
 
 void HashTableProfile::swap(HashTableProfile& other) noexcept {
     // The map's nodes move with it, so each index still points into its map.
     parameters.swap(other.parameters);
-    slots.swap(other.slots);
+    valueSlots.swap(other.valueSlots);
     lockedKeys.swap(other.lockedKeys);
 }
 
 ZuvVariant* HashTableProfile::get(const std::string& key) {
-    const auto it = slots.find(key);
-    return it == slots.end() ? nullptr : *it->second;
+    const auto it = valueSlots.find(key);
+    return it == valueSlots.end() ? nullptr : *it->second;
 }
 
 void HashTableProfile::set(const std::string& key, ZuvVariant* value) {
     if (!value)
         throw std::invalid_argument("HashTableProfile::set: null value for key \"" + key + "\"");
     std::unique_ptr<ZuvVariant> owned(value);
-    const auto slot = slots.find(key);
-    if (slot == slots.end()) {
+    const auto slot = valueSlots.find(key);
+    if (slot == valueSlots.end()) {
         const auto entry = parameters.emplace(key, value).first;
         try {
-            slots.emplace(key, &entry->second);
+            valueSlots.emplace(key, &entry->second);
         } catch (...) {
             parameters.erase(entry); // the value goes with owned
             throw;
@@ -94,7 +94,7 @@ void HashTableProfile::unlockKey(const std::string& key) {
 }
 
 bool HashTableProfile::has(const std::string& key) const {
-    return slots.count(key) != 0;
+    return valueSlots.count(key) != 0;
 }
 
 bool HashTableProfile::isLocked(const std::string& key) const {

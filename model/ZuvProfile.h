@@ -61,7 +61,7 @@ private:
     // which stays put while the node lives: the detections read parameters
     // at every segment, and hashing finds a key in a fraction of the
     // comparisons an ordered search makes.
-    std::unordered_map<std::string, ZuvVariant**> slots;
+    std::unordered_map<std::string, ZuvVariant**> valueSlots;
 };
 
 } // namespace Zuvion
