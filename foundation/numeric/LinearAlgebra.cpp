@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <immintrin.h>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -203,7 +204,55 @@ void cholLapack(const Matrix<double>& A, Matrix<double>& R) {
     R.swap(r);
 }
 
-ProductFactor::ProductFactor(const Matrix<double>& B) : m_rows(B.rows()), m_cols(B.cols()) {
+namespace {
+
+// c = a B for a row a of k values and B k x n, row-major: every c[j] is
+// fma(a[k-1], B(k-1, j), ... fma(a[0], B(0, j), 0)), four columns a step.
+__attribute__((target("avx2,fma"))) void rowProductFma(const double* a, unsigned k, const double* b,
+                                                       unsigned n, double* c) {
+    unsigned j = 0;
+    for (; j + 4 <= n; j += 4) {
+        __m256d sum = _mm256_setzero_pd();
+        for (unsigned i = 0; i < k; ++i)
+            sum = _mm256_fmadd_pd(_mm256_set1_pd(a[i]), _mm256_loadu_pd(b + std::size_t(i) * n + j), sum);
+        _mm256_storeu_pd(c + j, sum);
+    }
+    for (; j < n; ++j) {
+        double sum = 0.0;
+        for (unsigned i = 0; i < k; ++i)
+            sum = __builtin_fma(a[i], b[std::size_t(i) * n + j], sum);
+        c[j] = sum;
+    }
+}
+
+bool haveFma() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    }();
+    return have;
+}
+
+} // namespace
+
+namespace {
+
+// C = A B with B column-major (leading dimension A.cols()), n columns.
+void libraryProduct(const Matrix<double>& A, const double* b, unsigned n, Matrix<double>& C) {
+    const unsigned m = A.rows(), k = A.cols();
+    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
+    const char trans = 'n';
+    const double alpha = 1.0, beta = 0.0;
+    AlignedBuffer a, c(static_cast<std::size_t>(m) * n);
+    toColumnMajor(A, a);
+    std::fill(c.data(), c.data() + c.size(), 0.0);
+    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, b, &ldb, &beta, c.data(), &ldc, 1, 1);
+    C = fromColumnMajor(c.data(), m, n, m);
+}
+
+} // namespace
+
+ProductFactor::ProductFactor(const Matrix<double>& B) : m_rows(B.rows()), m_cols(B.cols()), m_rowMajor(B) {
     toColumnMajor(B, m_b);
 }
 
@@ -213,15 +262,13 @@ void ProductFactor::multiply(const Matrix<double>& A, Matrix<double>& C) const {
         C = A * Matrix<double>(m_rows, m_cols);
         return;
     }
-    const unsigned m = A.rows(), n = m_cols, k = A.cols();
-    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
-    const char trans = 'n';
-    const double alpha = 1.0, beta = 0.0;
-    AlignedBuffer a, c(static_cast<std::size_t>(m) * n);
-    toColumnMajor(A, a);
-    std::fill(c.data(), c.data() + c.size(), 0.0);
-    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, m_b.data(), &ldb, &beta, c.data(), &ldc, 1, 1);
-    C = fromColumnMajor(c.data(), m, n, m);
+    if (A.rows() == 1 && haveFma()) {
+        Matrix<double> product = Matrix<double>::uninitialised(1, m_cols);
+        rowProductFma(&A(0, 0), m_rows, &m_rowMajor(0, 0), m_cols, &product(0, 0));
+        C = std::move(product);
+        return;
+    }
+    libraryProduct(A, m_b.data(), m_cols, C);
 }
 
 void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {
@@ -229,7 +276,9 @@ void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<doubl
         matMulPlain(A, B, C); // raises the plain product's shape error
         return;
     }
-    ProductFactor(B).multiply(A, C);
+    AlignedBuffer b;
+    toColumnMajor(B, b);
+    libraryProduct(A, b.data(), B.cols(), C);
 }
 
 void matMulPlain(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {

@@ -48,7 +48,10 @@ void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C,
 
 // B copied once into the library's layout, for many products A B with the
 // same B (a model's fixed projections): multiply gives the bits matMulLapack
-// gives, without converting B again.
+// gives, without converting B again. A one-row A on a processor with fused
+// multiply-add is multiplied here instead: each element one fused chain over
+// k in order, which is how the library's kernel sums such short products, at
+// a fraction of its cost of packing B for every call.
 class ProductFactor {
 public:
     explicit ProductFactor(const Matrix<double>& B);
@@ -63,7 +66,8 @@ public:
 private:
     unsigned m_rows;
     unsigned m_cols;
-    AlignedBuffer m_b; // column-major, leading dimension m_rows
+    AlignedBuffer m_b;         // column-major, leading dimension m_rows
+    Matrix<double> m_rowMajor; // B as given, for one-row products
 };
 
 void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,

@@ -146,6 +146,30 @@ TEST(MatMul, MismatchedShapesRaiseThePlainProductsError) {
     }
 }
 
+// One-row products take their own route; every shape, with widths that do
+// and do not fill whole steps of four columns and rows longer than the
+// library's blocks, gives the product and keeps B for the next call.
+TEST(ProductFactor, GivesTheProductOfEveryShapeAgainAndAgain) {
+    struct Shape {
+        unsigned rows, inner, cols;
+    };
+    for (const Shape s :
+         {Shape{1, 232, 13}, Shape{1, 5, 4}, Shape{1, 600, 3}, Shape{1, 1, 1}, Shape{3, 20, 6}}) {
+        SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.inner) + "x" + std::to_string(s.cols));
+        const Matrix<double> B = random(s.inner, s.cols, 5);
+        const ProductFactor factor(B);
+        for (int seed : {6, 7}) {
+            const Matrix<double> A = random(s.rows, s.inner, seed);
+            Matrix<double> C;
+            factor.multiply(A, C);
+            expectShape(C, s.rows, s.cols);
+            EXPECT_LT(maxDiff(C, product(A, B)), 1e-12 * s.inner);
+        }
+    }
+    Matrix<double> C;
+    EXPECT_THROW(ProductFactor(Matrix<double>(3, 2)).multiply(Matrix<double>(1, 2), C), MatrixError);
+}
+
 TEST(LinearAlgebra, OtherRouteOfTheFactorisationsIsNotAvailable) {
     const Matrix<double> A = make(2, 2, {4, 2, 2, 3});
     Matrix<double> a, b, c;
