@@ -1,12 +1,24 @@
 #include "model/ZuvProfile.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
 namespace Zuvion {
 
+namespace {
+
+std::uint64_t newGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+HashTableProfile::HashTableProfile() : generation(newGeneration()) {}
+
 HashTableProfile::HashTableProfile(const HashTableProfile& other)
-    : ZuvProfile(), lockedKeys(other.lockedKeys) {
+    : ZuvProfile(), lockedKeys(other.lockedKeys), generation(newGeneration()) {
     try {
         for (const auto& entry : other.parameters) {
             std::unique_ptr<ZuvVariant> value(new ZuvVariant(*entry.second));
@@ -33,6 +45,7 @@ HashTableProfile::~HashTableProfile() {
 }
 
 void HashTableProfile::clear() noexcept {
+    generation = newGeneration();
     valueSlots.clear();
     for (auto& entry : parameters)
         delete entry.second;
@@ -40,6 +53,7 @@ void HashTableProfile::clear() noexcept {
 }
 
 void HashTableProfile::reindex() {
+    generation = newGeneration();
     valueSlots.clear();
     valueSlots.reserve(parameters.size());
     for (auto& entry : parameters)
@@ -51,11 +65,18 @@ void HashTableProfile::swap(HashTableProfile& other) noexcept {
     parameters.swap(other.parameters);
     valueSlots.swap(other.valueSlots);
     lockedKeys.swap(other.lockedKeys);
+    generation = newGeneration();
+    other.generation = newGeneration();
 }
 
 ZuvVariant* HashTableProfile::get(const std::string& key) {
     const auto it = valueSlots.find(key);
     return it == valueSlots.end() ? nullptr : *it->second;
+}
+
+ZuvVariant* const* HashTableProfile::slotOf(const std::string& key) {
+    const auto it = valueSlots.find(key);
+    return it == valueSlots.end() ? nullptr : it->second;
 }
 
 void HashTableProfile::set(const std::string& key, ZuvVariant* value) {
