@@ -55,8 +55,6 @@ constexpr double WINK_MUSCLE_RATIO = 2.0;
 
 // 0 while x <= 0, rising steeply through 1/2 at the width to 1.
 double closure(double x, double width) {
-    if (!(width > 0.0))
-        return x > 0.0 ? 1.0 : 0.0;
     const double u = std::pow(std::max(x, 0.0) / width, GATE_STEEPNESS);
     return u / (1.0 + u);
 }
@@ -381,7 +379,6 @@ int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* p
             ZS_FaciorSetRightWink(state);
         else
             ZS_FaciorSetBothEyelids(state, code == EYE_BLINK ? 1.0f : 0.0f);
-        ZS_FaciorSetLookingCenter(state);
     }
     return code;
 }

@@ -185,9 +185,8 @@ public:
     BlinkModel& operator=(const BlinkModel&) = delete;
 
     // Features, classification and decision of one epoch, then the eyelids
-    // and the horizontal eye position (0) of the state record. Answers the
-    // eye code, or NO_CODE when the features were invalid (the record is
-    // then untouched).
+    // of the state record. Answers the eye code, or NO_CODE when the
+    // features were invalid (the record is then untouched).
     int step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile);
 
     const BlinkFeatures& features() const { return *m_features; }
