@@ -25,9 +25,12 @@ double clamp(double x, double limit) {
 // above a quiet recording's; these coefficients make the features measure
 // both against the recording's own levels.
 //
-// Muscle activity is the power above MUSCLE_OVER_REST times the channel's
-// resting level, which follows the power down at once and up with a time
-// constant of REST_RISE_SECONDS, so that only what stands out counts.
+// Muscle activity is the lasting power above MUSCLE_OVER_REST times the
+// channel's resting level, which follows the power down at once and up with
+// a time constant of REST_RISE_SECONDS, so that only what stands out counts.
+// The lasting power leaves out transients of one epoch: a blink's sharp
+// start (and the ringing it leaves in a resampled recording) lifts the power
+// of an epoch or so, a muscle keeps it up.
 constexpr double MUSCLE_OVER_REST = 3.0;
 constexpr double REST_RISE_SECONDS = 10.0;
 // A swing counts in parts of the background's excursion (the
@@ -47,9 +50,10 @@ constexpr double SLOW_LEVEL_SECONDS = 1.0;
 // about the common gate width on and as open below about the lid's own gate
 // width, with the steepness of a power of GATE_STEEPNESS. A wink's side also
 // needs muscle activity (power WINK_MUSCLE_RATIO times its resting level:
-// the eye is squeezed shut) and the one-sided closure WINK_EPOCHS epochs in
-// a row: a look or a blink closing unevenly lifts one side only briefly or
-// without the squeeze.
+// the eye is squeezed shut), a swing larger above the eye than at its outer
+// corner (a look's is larger there), and the one-sided closure WINK_EPOCHS
+// epochs in a row: a look or a blink closing unevenly lifts one side only
+// briefly or without the squeeze.
 constexpr double GATE_STEEPNESS = 8.0;
 constexpr double WINK_MUSCLE_RATIO = 2.0;
 
@@ -80,16 +84,17 @@ void BlinkFeatures::start(const Matrix<double>& epoch) {
             history(ch, k) = c.flag != 0 ? first : c.workC[ch * BLINK_FILTER_ORDER + k];
         if (c.flag != 0) {
             m_baseline[ch] = m_previousMean[ch] = m_rawBeforeLast[ch] = m_rawLast[ch] = m_slow[ch] = first;
-            m_power[ch] = m_rest[ch] = 0.0;
+            m_power[ch] = m_rest[ch] = m_lasting[ch] = 0.0;
         } else {
             m_baseline[ch] = c.workB(0, ch);
             m_previousMean[ch] = c.workB(1, ch);
             m_power[ch] = c.workB(2, ch);
             m_rawBeforeLast[ch] = c.workB(3, ch);
             m_rawLast[ch] = c.workB(4, ch);
-            m_rest[ch] = m_power[ch];
+            m_rest[ch] = m_lasting[ch] = m_power[ch];
             m_slow[ch] = m_baseline[ch];
         }
+        m_epochPower[ch][0] = m_epochPower[ch][1] = m_power[ch];
     }
     // At rest on the first level, the filter's inputs and outputs agree.
     m_parameters.filter->setInitialHistory(history, history);
@@ -148,7 +153,15 @@ void BlinkFeatures::track(const Matrix<double>& epoch, const BlinkFeatureSetting
         const double keep = mean < m_baseline[ch] ? s.fallingKeep : s.risingKeep;
         m_baseline[ch] += (1.0 - keep) * (mean - m_baseline[ch]);
         m_previousMean[ch] = mean;
-        m_power[ch] += powerWeight * (power / n - m_power[ch]);
+        const double now = power / n;
+        m_power[ch] += powerWeight * (now - m_power[ch]);
+        // The lasting power follows the median of the last three epochs'
+        // powers: a transient within one epoch is no muscle activity.
+        const double last = m_epochPower[ch][0], beforeLast = m_epochPower[ch][1];
+        const double median = std::max(std::min(now, last), std::min(std::max(now, last), beforeLast));
+        m_lasting[ch] += powerWeight * (median - m_lasting[ch]);
+        m_epochPower[ch][1] = last;
+        m_epochPower[ch][0] = now;
         const double restKeep = m_power[ch] < m_rest[ch] ? s.fallingKeep : 1.0 - restRise;
         m_rest[ch] += (1.0 - restKeep) * (m_power[ch] - m_rest[ch]);
     }
@@ -167,7 +180,7 @@ void BlinkFeatures::derive(const double* d, const double* change, const BlinkFea
     // Per channel the muscle power and the power relative to its resting level.
     double h[BLINK_CHANNEL_COUNT], q[BLINK_CHANNEL_COUNT];
     for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
-        h[ch] = std::max(0.0, m_power[ch] - MUSCLE_OVER_REST * m_rest[ch]);
+        h[ch] = std::max(0.0, m_lasting[ch] - MUSCLE_OVER_REST * m_rest[ch]);
         q[ch] = m_rest[ch] > 0.0 ? m_power[ch] / m_rest[ch] : 0.0;
     }
     double movement = 0.0;
@@ -271,10 +284,17 @@ EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& fe
     const double leftMuscle = std::expm1(raw(15)), rightMuscle = std::expm1(raw(16));
     EyelidGates g;
     g.blink = closure(raw(0), w.common);
+    // A look turns the side looked at positive and the other negative, most
+    // at the eyes' outer corners (F7, F8), while a lid swings most above the
+    // eye: a one-sided swing whose F7 - F8 contrast reaches its AF3 - AF4
+    // contrast is the eyes turning, not a wink.
+    const double lateral = raw(9) - raw(10), frontal = left - right;
+    const double notLookLeft = frontal > 0.0 ? 1.0 - closure(lateral, frontal) : 0.0;
+    const double notLookRight = frontal < 0.0 ? 1.0 - closure(-lateral, -frontal) : 0.0;
     g.leftWink = closure(left, w.common) * (1.0 - closure(right, w.right)) *
-                 closure(leftMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0);
+                 closure(leftMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0) * notLookLeft;
     g.rightWink = closure(right, w.common) * (1.0 - closure(left, w.left)) *
-                  closure(rightMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0);
+                  closure(rightMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0) * notLookRight;
     return g;
 }
 

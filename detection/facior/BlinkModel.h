@@ -54,7 +54,9 @@ struct BlinkFeatureSettings {
 // that follows a falling signal quickly and a rising one slowly, the last
 // epoch's mean, the smoothed power of the raw second difference, that
 // power's resting level (which follows it down quickly and up over
-// seconds) and the last two raw samples.
+// seconds), its lasting level (smoothed from the median of the last three
+// epochs' powers, blind to one-epoch transients) and the last two raw
+// samples.
 class BlinkFeatures {
 public:
     // Uses the parameters' filter (which must exist) and coefficients; both
@@ -88,7 +90,9 @@ private:
     double m_baseline[BLINK_CHANNEL_COUNT] = {};
     double m_previousMean[BLINK_CHANNEL_COUNT] = {};
     double m_power[BLINK_CHANNEL_COUNT] = {};
-    double m_rest[BLINK_CHANNEL_COUNT] = {}; // the power's resting level
+    double m_rest[BLINK_CHANNEL_COUNT] = {};          // the power's resting level
+    double m_lasting[BLINK_CHANNEL_COUNT] = {};       // the power without one-epoch transients
+    double m_epochPower[BLINK_CHANNEL_COUNT][2] = {}; // of the last epoch and the one before
     double m_slow[BLINK_CHANNEL_COUNT] = {};
     double m_excursion = 0.0; // of the deviations, microvolts
     double m_rawBeforeLast[BLINK_CHANNEL_COUNT] = {};
@@ -109,7 +113,8 @@ EyelidWidths readEyelidWidths(ZuvProfile* profile, ParameterReader& reader);
 // each eyelid class, 0 .. 1: for a blink both lids swung past the common
 // width; for a wink its lid swung past the common width, with its muscles
 // at twice their resting power, while the other lid stayed below its own
-// width.
+// width and the F7 - F8 contrast stayed below the AF3 - AF4 one (else the
+// eyes turned).
 struct EyelidGates {
     double blink = 0, leftWink = 0, rightWink = 0;
 };

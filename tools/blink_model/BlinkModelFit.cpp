@@ -51,7 +51,7 @@ constexpr int EM_ITERATIONS = 300;
 // every size and left/right balance spread wider than two Gaussians fitted
 // to them reach, and the classification's gates, not the mixture, keep what
 // is no blink from closing the eyes.
-constexpr double BLINK_WIDENING = 1.5;
+constexpr double BLINK_WIDENING = 1.25;
 
 // ---------------------------------------------------------------- epochs
 

@@ -259,14 +259,18 @@ double pulse(double t, double at, double length, double height) {
 }
 
 // A feature row as the feature step gives it, from the raw values that the
-// gates read: min(l, r), l, r and each side's power over its resting level.
-Matrix<double> gateRow(double left, double right, double leftMuscle, double rightMuscle) {
+// gates read: min(l, r), l, r, dF7, dF8 and each side's power over its
+// resting level.
+Matrix<double> gateRow(double left, double right, double f7, double f8, double leftMuscle,
+                       double rightMuscle) {
     const BlinkModelParameters parameters;
     const Matrix<double>& scale = parameters.coefficients.featureScale;
     Matrix<double> row(1, 19);
     row[0] = std::min(left, right) / scale[0];
     row[6] = left / scale[6];
     row[7] = right / scale[7];
+    row[9] = f7 / scale[9];
+    row[10] = f8 / scale[10];
     row[15] = std::log1p(leftMuscle) / scale[15];
     row[16] = std::log1p(rightMuscle) / scale[16];
     return row;
@@ -317,6 +321,27 @@ TEST(BlinkFeatures, SwingsAndMuscleCountAgainstTheRecordingsOwnLevels) {
     EXPECT_LT(largest(6, 27, 25, swinging), 0.8 * largest(6, 12, 10, blink));
 }
 
+TEST(BlinkFeatures, AOneEpochTransientIsNoMuscleActivityALastingBurstIs) {
+    // A blink of 200 uV at AF3 and AF4 from a steady level.
+    const auto blink = [](unsigned ch, double t) { return ch < 2 ? pulse(t, 10.0, 0.3, 200.0) : 0.0; };
+    // Its sharp start: one sample 300 uV off at AF3 (sample 1280, the first
+    // of an epoch), which lifts that epoch's second-difference power alone.
+    const auto sharp = [&](unsigned ch, double t) {
+        return blink(ch, t) + (ch == 0 && std::lround(t * 128) == 1280 ? -300.0 : 0.0);
+    };
+    // Under a burst of muscle activity at AF3 (40 uV at the highest
+    // frequency) that lasts the blink through.
+    const auto burst = [&](unsigned ch, double t) {
+        const long i = std::lround(t * 128);
+        return blink(ch, t) + (ch == 0 && t >= 9.8 && t < 10.4 ? (i % 2 == 0 ? 40.0 : -40.0) : 0.0);
+    };
+    const double clean = largest(6, 12, 10, blink);
+    EXPECT_GT(clean, 150.0);
+    EXPECT_GT(largest(6, 12, 10, sharp), 0.9 * clean);
+    EXPECT_LT(largest(6, 12, 10, burst), 0.2 * clean);
+    EXPECT_GT(largest(7, 12, 10, burst), 0.9 * clean); // AF4 is free of it
+}
+
 TEST(EyelidGates, BothLidsMakeABlinkOneSqueezedLidAWink) {
     const BlinkModelParameters parameters;
     const Matrix<double>& scale = parameters.coefficients.featureScale;
@@ -327,22 +352,25 @@ TEST(EyelidGates, BothLidsMakeABlinkOneSqueezedLidAWink) {
         return want == OPEN ? g > 0.9 : want == AJAR ? g >= 0.05 && g <= 0.25 : g < 0.05;
     };
     struct Case {
-        double left, right, leftMuscle, rightMuscle; // uV; power over its resting level
+        double left, right, f7, f8, leftMuscle, rightMuscle; // uV; power over its resting level
         Gate blink, leftWink, rightWink;
     };
+    // F7 and F8 follow AF3 and AF4 by 0.6 unless a look moves them.
     const Case cases[] = {
-        {150, 150, 1, 1, OPEN, SHUT, SHUT}, // both lids: a blink
-        {300, 110, 1, 1, OPEN, SHUT, SHUT}, // uneven, still both
-        {150, 0, 3, 1, SHUT, OPEN, SHUT},   // one lid, squeezed: a wink
-        {0, 200, 1, 4, SHUT, SHUT, OPEN},   // the other one
-        {150, 0, 1, 1, SHUT, SHUT, SHUT},   // one lid without the squeeze: a look
-        {150, 60, 3, 1, AJAR, AJAR, SHUT},  // the other lid half way: hardly either
-        {60, 55, 1, 1, SHUT, SHUT, SHUT},   // the background's swing
-        {-40, -30, 3, 3, SHUT, SHUT, SHUT}, // falling
+        {150, 150, 90, 90, 1, 1, OPEN, SHUT, SHUT},    // both lids: a blink
+        {300, 110, 180, 66, 1, 1, OPEN, SHUT, SHUT},   // uneven, still both
+        {150, 0, 90, 0, 3, 1, SHUT, OPEN, SHUT},       // one lid, squeezed: a wink
+        {0, 200, 0, 120, 1, 4, SHUT, SHUT, OPEN},      // the other one
+        {150, 0, 90, 0, 1, 1, SHUT, SHUT, SHUT},       // one lid without the squeeze
+        {150, -10, 170, -90, 3, 1, SHUT, SHUT, SHUT},  // a look to the left, with a burst
+        {-10, 180, -100, 210, 1, 4, SHUT, SHUT, SHUT}, // and to the right
+        {150, 60, 90, 36, 3, 1, AJAR, AJAR, SHUT},     // the other lid half way: hardly either
+        {60, 55, 36, 33, 1, 1, SHUT, SHUT, SHUT},      // the background's swing
+        {-40, -30, -24, -18, 3, 3, SHUT, SHUT, SHUT},  // falling
     };
     for (const Case& c : cases) {
         const EyelidGates g =
-            eyelidGates(gateRow(c.left, c.right, c.leftMuscle, c.rightMuscle), scale, widths);
+            eyelidGates(gateRow(c.left, c.right, c.f7, c.f8, c.leftMuscle, c.rightMuscle), scale, widths);
         EXPECT_TRUE(is(g.blink, c.blink)) << c.left << " " << c.right << ": " << g.blink;
         EXPECT_TRUE(is(g.leftWink, c.leftWink)) << c.left << " " << c.right << ": " << g.leftWink;
         EXPECT_TRUE(is(g.rightWink, c.rightWink)) << c.left << " " << c.right << ": " << g.rightWink;
