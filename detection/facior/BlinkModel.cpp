@@ -53,8 +53,7 @@ constexpr double SLOW_LEVEL_SECONDS = 1.0;
 // the eye is squeezed shut), a swing larger above the eye than at its outer
 // corner (a look's is larger there), and the one-sided closure WINK_EPOCHS
 // epochs in a row: a look or a blink closing unevenly lifts one side only
-// briefly or without the squeeze. A blink needs both lids BLINK_EPOCHS epochs
-// in a row.
+// briefly or without the squeeze.
 constexpr double GATE_STEEPNESS = 8.0;
 constexpr double WINK_MUSCLE_RATIO = 2.0;
 
@@ -304,9 +303,7 @@ void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile
     project(features, m_y);
     m_classes.score(m_y, p, m_reader.read(profile, blinkWinkParameters().rejectScale, OWNER));
     const EyelidGates g = eyelidGates(features, m_featureScale, readEyelidWidths(profile, m_reader));
-    // Each gate is the least of its last BLINK_EPOCHS or WINK_EPOCHS values.
-    m_blinkGates[m_nextBlinkGate] = g.blink;
-    m_nextBlinkGate = (m_nextBlinkGate + 1) % BLINK_EPOCHS;
+    // A wink's gate is the least of its last WINK_EPOCHS values.
     m_winkGates[m_nextWinkGate] = {g.leftWink, g.rightWink};
     m_nextWinkGate = (m_nextWinkGate + 1) % WINK_EPOCHS;
     double left = 1.0, right = 1.0;
@@ -314,7 +311,7 @@ void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile
         left = std::min(left, held[0]);
         right = std::min(right, held[1]);
     }
-    p(0, 0) *= *std::min_element(m_blinkGates.begin(), m_blinkGates.end());
+    p(0, 0) *= g.blink;
     p(0, 1) *= left;
     p(0, 2) *= right;
 }

@@ -121,11 +121,8 @@ struct EyelidGates {
 EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& featureScale,
                         const EyelidWidths& widths);
 
-// Epochs in a row that a one-sided closure must last to count as a wink,
-// and that both lids must have swung to count as a blink (a lid takes a
-// tenth of a second or more to close and open; one epoch is no blink).
+// Epochs in a row that a one-sided closure must last to count as a wink.
 inline constexpr unsigned WINK_EPOCHS = 3;
-inline constexpr unsigned BLINK_EPOCHS = 2;
 
 // The classification step: p (3 x 4) from a feature row. Row 0 holds the
 // class scores, row 1 a reference score per class (both non-negative).
@@ -139,8 +136,8 @@ public:
 // dimensions and scored by scoreClassMixtures against blink (mixture 1),
 // left wink (mixture 2), right wink (mixture 3) and open eyes (the single
 // Gaussian), with the profile's reject scale; each eyelid class's score is
-// then weighed by the least of its gate's (eyelidGates) last BLINK_EPOCHS
-// or WINK_EPOCHS values, so that only what the lids did can close them.
+// then weighed by its gate (eyelidGates), a wink's by the least of its gate's
+// last WINK_EPOCHS values, so that only what the lids did can close them.
 class MixtureBlinkClassifier : public BlinkClassifier {
 public:
     explicit MixtureBlinkClassifier(const BlinkModelCoefficients& coefficients);
@@ -155,11 +152,9 @@ private:
     ClassMixtures m_classes;
     ParameterReader m_reader;
     Matrix<double> m_y;
-    // The blink gates of the last BLINK_EPOCHS epochs and the wink gates
-    // (left, right) of the last WINK_EPOCHS epochs.
-    std::array<double, BLINK_EPOCHS> m_blinkGates{};
+    // The wink gates (left, right) of the last WINK_EPOCHS epochs.
     std::array<std::array<double, 2>, WINK_EPOCHS> m_winkGates{};
-    unsigned m_nextBlinkGate = 0, m_nextWinkGate = 0;
+    unsigned m_nextWinkGate = 0;
 };
 
 // The four classes of a coefficient set in the order of p's columns, as
