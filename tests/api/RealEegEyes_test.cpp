@@ -5,14 +5,13 @@
 // never winked; the runs list their large frontal deflections.
 //
 // The list is a simple threshold finder's, not an expert's (its README). The
-// checks use it as it is, with two amendments that follow from what a blink
-// is, both computed from the recording by fixed rules and printed:
-// - a blink lifts AF3 and AF4 together, so a listed deflection of 200 uV or
-//   more in which AF3 rises and AF4 by less than a tenth of that (it falls,
-//   in a sideways look) is not counted among the blinks to find;
+// figures on the list as it is are printed; the checks amend it by two rules
+// that follow from what a blink is, computed from the recording and printed:
+// - a blink lifts AF3 and AF4 together, so a large listed deflection in which
+//   AF3 rises and AF4 by less than a tenth of that (it falls, in a sideways
+//   look) is no blink to find;
 // - where AF3 and AF4 both rise by more than 200 uV within 0.3 s the eyes
 //   blinked, listed or not, so a blink reported there is not a stray one.
-// The figures without the amendments are printed as well.
 
 #include "api/ZuvEngineApi.h"
 #include "model/state/ZuvState.h"
@@ -117,8 +116,9 @@ Frontal frontalChannels(const std::string& run) {
 
 // The blinks to find and the places where a blink is no stray one.
 struct Reference {
-    std::vector<Deflection> large;     // of LARGE_PEAK or more, AF4 rising with AF3
-    int sideways = 0;                  // large ones left out, AF4 not rising
+    std::vector<Deflection> large;     // listed, of LARGE_PEAK or more
+    std::vector<Deflection> toFind;    // the large ones in which AF4 rises with AF3
+    std::vector<double> sideways;      // starts of the large ones in which it does not
     std::vector<Deflection> blinks;    // the listed ones and the clear unlisted blinks
     std::vector<double> clearUnlisted; // times of the latter
 };
@@ -136,6 +136,7 @@ Reference reference(const std::vector<Deflection>& list, const Frontal& f) {
     for (const Deflection& d : list) {
         if (d.peak < LARGE_PEAK)
             continue;
+        r.large.push_back(d);
         // Rises from the level a quarter second before the deflection, at
         // AF3's peak.
         const size_t before = sample(d.start - 0.25), from = sample(d.start - 0.1), to = sample(d.end + 0.1);
@@ -144,9 +145,9 @@ Reference reference(const std::vector<Deflection>& list, const Frontal& f) {
             top = f.af3[i] > f.af3[top] ? i : top;
         const double rise3 = f.af3[top] - f.af3[before], rise4 = f.af4[top] - f.af4[before];
         if (rise3 > 0 && rise4 < LEAST_AF4_SHARE * rise3)
-            ++r.sideways;
+            r.sideways.push_back(d.start);
         else
-            r.large.push_back(d);
+            r.toFind.push_back(d);
     }
     const size_t span = static_cast<size_t>(RISE_WITHIN * RATE);
     double last = -1e9;
@@ -204,7 +205,7 @@ struct EyeFigures {
     std::vector<double> blinkShown; // times of the states showing a blink
     std::vector<double> reported;   // starts of the reported blinks
     int winkOnsets = 0;
-    int lookingStates = 0; // with the eye position off centre
+    int left = 0, right = 0; // states with the eye position to that side
 };
 
 EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
@@ -219,23 +220,40 @@ EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
             f.blinkShown.push_back(t);
         }
         f.winkOnsets += wink && !winkBefore ? 1 : 0;
-        f.lookingStates += s.eyeLocX != 0.0f ? 1 : 0;
+        f.left += s.eyeLocX < 0.0f ? 1 : 0;
+        f.right += s.eyeLocX > 0.0f ? 1 : 0;
         winkBefore = wink;
     }
     return f;
 }
 
-int withBlink(const std::vector<Deflection>& deflections, const EyeFigures& f) {
-    return static_cast<int>(std::count_if(deflections.begin(), deflections.end(), [&](const Deflection& d) {
-        return std::any_of(f.blinkShown.begin(), f.blinkShown.end(), [&](double t) { return near(d, t); });
-    }));
+// Starts of the deflections without a blink shown near them.
+std::vector<double> missed(const std::vector<Deflection>& deflections, const EyeFigures& f) {
+    std::vector<double> starts;
+    for (const Deflection& d : deflections)
+        if (std::none_of(f.blinkShown.begin(), f.blinkShown.end(), [&](double t) { return near(d, t); }))
+            starts.push_back(d.start);
+    return starts;
 }
 
-int strays(const std::vector<Deflection>& deflections, const EyeFigures& f) {
-    return static_cast<int>(std::count_if(f.reported.begin(), f.reported.end(), [&](double t) {
-        return std::none_of(deflections.begin(), deflections.end(),
-                            [&](const Deflection& d) { return near(d, t); });
-    }));
+// Reported blinks near none of the deflections.
+std::vector<double> strays(const std::vector<Deflection>& deflections, const EyeFigures& f) {
+    std::vector<double> times;
+    for (const double t : f.reported)
+        if (std::none_of(deflections.begin(), deflections.end(),
+                         [&](const Deflection& d) { return near(d, t); }))
+            times.push_back(t);
+    return times;
+}
+
+std::string times(const std::vector<double>& seconds) {
+    std::string text;
+    char one[16];
+    for (const double t : seconds) {
+        std::snprintf(one, sizeof one, " %.2f", t);
+        text += one;
+    }
+    return text.empty() ? " none" : text;
 }
 
 class RealEegEyes : public ::testing::TestWithParam<const char*> {};
@@ -248,32 +266,30 @@ TEST_P(RealEegEyes, BlinksShowAsBlinksAndNoWinkAppears) {
     ASSERT_GT(frontal.af3.size(), 100u * RATE);
     const double minutes = static_cast<double>(frontal.af3.size()) / RATE / 60.0;
     const Reference ref = reference(list, frontal);
+    ASSERT_GT(ref.toFind.size(), 20u);
     const std::vector<ZuvState> states = play(run);
     ASSERT_GT(states.size(), 100u);
     const EyeFigures f = eyeFigures(states);
 
-    std::vector<Deflection> largeListed;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(largeListed),
-                 [](const Deflection& d) { return d.peak >= LARGE_PEAK; });
-    std::printf("%s as listed: deflections %zu (%zu >= %.0f uV), with a blink within %.1f s %d (%d of the "
-                "large); reported blinks %zu, farther than %.1f s from every deflection %d; wink onsets %d; "
-                "states %zu, off centre %d\n",
-                run.c_str(), list.size(), largeListed.size(), LARGE_PEAK, NEAR, withBlink(list, f),
-                withBlink(largeListed, f), f.reported.size(), NEAR, strays(list, f), f.winkOnsets,
-                states.size(), f.lookingStates);
-    std::string unlisted;
-    for (const double t : ref.clearUnlisted)
-        unlisted += " " + std::to_string(t).substr(0, 6);
-    std::printf("%s amended: %d large sideways deflections left out, clear unlisted blinks at%s s; large "
-                "deflections with a blink %d of %zu; stray reported blinks %d\n",
-                run.c_str(), ref.sideways, unlisted.c_str(), withBlink(ref.large, f), ref.large.size(),
-                strays(ref.blinks, f));
+    const auto found = [&](const std::vector<Deflection>& d) { return d.size() - missed(d, f).size(); };
+    std::printf("%s as listed: deflections %zu (%zu >= %.0f uV), with a blink within %.1f s %zu (%zu of the "
+                "large, missed at%s s); reported blinks %zu, farther than %.1f s from every deflection %zu "
+                "(at%s s); wink onsets %d; states %zu, eye left %d, right %d\n",
+                run.c_str(), list.size(), ref.large.size(), LARGE_PEAK, NEAR, found(list), found(ref.large),
+                times(missed(ref.large, f)).c_str(), f.reported.size(), NEAR, strays(list, f).size(),
+                times(strays(list, f)).c_str(), f.winkOnsets, states.size(), f.left, f.right);
+    std::printf("%s amended: large sideways deflections at%s s; clear unlisted blinks at%s s; blinks to find "
+                "with a blink %zu of %zu; stray reported blinks %zu\n",
+                run.c_str(), times(ref.sideways).c_str(), times(ref.clearUnlisted).c_str(), found(ref.toFind),
+                ref.toFind.size(), strays(ref.blinks, f).size());
 
-    // The clear blinks show as blinks, the subject's eyes never as a wink,
-    // and hardly a blink shows where the eyes did not move.
-    EXPECT_GE(withBlink(ref.large, f), 0.8 * static_cast<double>(ref.large.size()));
+    // The large listed deflections show as blinks (on the list as it is and
+    // without its sideways looks), the subject's eyes never as a wink, and
+    // hardly a blink shows where the eyes did not move.
+    EXPECT_GE(found(ref.large), 0.8 * static_cast<double>(ref.large.size()));
+    EXPECT_GE(found(ref.toFind), 0.8 * static_cast<double>(ref.toFind.size()));
     EXPECT_LE(f.winkOnsets, 1);
-    EXPECT_LE(strays(ref.blinks, f), minutes);
+    EXPECT_LE(strays(ref.blinks, f).size(), minutes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RealEegEyes, ::testing::Values("S001R03", "S001R04"),
