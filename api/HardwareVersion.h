@@ -9,11 +9,11 @@
 
 namespace Zuvion {
 
-// Splits the text into words at ':', ',' and white space and reads them as
-// (key, value) pairs; a text with an odd number of words gives 0. A value is
-// its leading decimal number as atoi reads it, clamped to the int range and
-// cut to 16 bits; a later pair overrides an earlier one; a version not
-// found is 0.
+// Reads the text as the detections do (deviceInfoNumber): items of
+// "key:value" separated by ',', the first "dongleVersion" and the first
+// "headsetVersion" item each giving its value when that is a decimal number
+// of 0 .. 65535 and nothing else; a version not found so is 0. Whatever the
+// other items hold (an empty serial number, one with blanks) does not matter.
 uint32_t hardwareVersionFromText(const std::string& text);
 
 } // namespace Zuvion

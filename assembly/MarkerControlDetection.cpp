@@ -22,7 +22,11 @@ void logSetting(const char* what, const std::string& fullName, const ZuvVariant&
 } // namespace
 
 MarkerControlDetection::MarkerControlDetection(std::unique_ptr<Detection> inner, const MarkerTable& table)
-    : m_inner(std::move(inner)), m_table(table) {
+    : MarkerControlDetection(std::move(inner), std::make_shared<const MarkerTable>(table)) {}
+
+MarkerControlDetection::MarkerControlDetection(std::unique_ptr<Detection> inner,
+                                               std::shared_ptr<const MarkerTable> table)
+    : m_inner(std::move(inner)), m_table(table ? std::move(table) : std::make_shared<const MarkerTable>()) {
     if (!m_inner)
         throw std::invalid_argument("MarkerControlDetection : needs an inner detection");
 }
@@ -116,8 +120,8 @@ int MarkerControlDetection::parameterSanityCheck(const std::string& key, const Z
 }
 
 void MarkerControlDetection::execMarkerControl(int value) {
-    const auto found = m_table.find(value);
-    if (found == m_table.end()) {
+    const auto found = m_table->find(value);
+    if (found == m_table->end()) {
         if (logThreshold <= LOG_DEBUG)
             logMessage(LOG_DEBUG, "%s %d",
                        "MarkerControlDetection::execMarkerControl() : no control found for marker", value);

@@ -12,11 +12,13 @@
 // is one that the user's chain does not accept; either is logged FAILED and
 // nothing is stored. parameterChanged is not called.
 //
-// Ownership: the wrapper owns the inner detection and its own copy of the
-// marker table. Threads: engine main thread only, as every detection.
+// Ownership: the wrapper owns the inner detection; the marker table is copied
+// once, when the prototype is built, and shared unchanged by every clone.
+// Threads: engine main thread only, as every detection; the shared table is
+// never written after it was built.
 
-#include "model/ZuvConfigParser.h"
 #include "engine/session/Detection.h"
+#include "model/ZuvConfigParser.h"
 
 #include <memory>
 
@@ -29,6 +31,8 @@ public:
     // Takes the inner detection (not null: std::invalid_argument) and copies
     // the table. Marker control starts enabled.
     MarkerControlDetection(std::unique_ptr<Detection> inner, const MarkerTable& table);
+    // Shares the table (null: an empty one).
+    MarkerControlDetection(std::unique_ptr<Detection> inner, std::shared_ptr<const MarkerTable> table);
     ~MarkerControlDetection() override;
 
     bool isTrainable() const override;
@@ -64,6 +68,7 @@ public:
     // Samples of every non-empty block since construction.
     long long sampleCounter() const { return m_sampleCounter; }
     Detection& inner() const { return *m_inner; }
+    const MarkerTable& markerTable() const { return *m_table; }
 
 private:
     std::unique_ptr<Detection> m_inner;
@@ -72,7 +77,7 @@ private:
     bool m_markerControlEnabled = true;
     // Wide, so that a headset worn for months never wraps it.
     long long m_sampleCounter = 0;
-    MarkerTable m_table;
+    std::shared_ptr<const MarkerTable> m_table; // never null
 };
 
 } // namespace Zuvion

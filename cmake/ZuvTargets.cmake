@@ -37,7 +37,9 @@ function(zuv_test_folder name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main zuv_warnings)
   target_compile_definitions(${name} PRIVATE
     ZUV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    ZUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    # Screenshots a test keeps for a person to look at (tests/support/Screenshots.h).
+    ZUV_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
   set(folder_labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND folder_labels gui)
@@ -52,6 +54,13 @@ function(zuv_test_folder name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} TIMEOUT 300 RUN_SERIAL ${ARG_SERIAL})
+  if(ARG_GUI)
+    # Each widget test above runs in a process of its own; here the whole
+    # program runs in one, in a shuffled order (the log names the seed), so
+    # that a test that leans on what another left in the application fails.
+    add_test(NAME ${name}.one_process COMMAND ${name} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.one_process PROPERTIES LABELS "gui;one_process" TIMEOUT 900 RUN_SERIAL ${ARG_SERIAL})
+  endif()
 endfunction()
 
 # zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)

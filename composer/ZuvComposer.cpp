@@ -109,7 +109,8 @@ void ZuvComposer::applyStyleAndPicture() {
     const int harness = hardwareConfig().harness;
     if (harness == 0 || harness == 2 || harness == 3) {
         QLabel* label = ui.brainMapPixel_label;
-        label->setGeometry(-14, 107, 419, 381);
+        // Below the "Sensor Details" box, which the head's top would touch.
+        label->setGeometry(-14, 120, 419, 381);
         label->setMargin(0);
         label->setIndent(0);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

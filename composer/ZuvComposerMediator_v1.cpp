@@ -320,6 +320,8 @@ void ZuvComposerMediator_v1::writeLogLine(int user, const QString& text, const Q
     const int counter = ++m_logCounters[user];
     auto* item = new QListWidgetItem(QStringLiteral("%1: %2").arg(counter).arg(text));
     item->setForeground(brush);
+    // The list is narrower than most lines: the whole line shows on hovering.
+    item->setToolTip(item->text());
     if (user == m_currentUser && m_ui) {
         m_ui->requestList->addItem(item->clone());
         m_ui->requestList->setCurrentRow(m_ui->requestList->count() - 1);

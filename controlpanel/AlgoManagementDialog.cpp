@@ -48,6 +48,10 @@ AlgoManagementDialog::AlgoManagementDialog(ZuvEngineWidget* engineWidget, Moodra
     ui.setupUi(this);
     buildEntries();
     buildTree();
+    // A remote client's change of the optimization shows while the dialog is up.
+    if (engineWidget)
+        connect(engineWidget, &ZuvEngineWidget::afterReply, this,
+                &AlgoManagementDialog::zuvComposerModeOnAfterReply);
 }
 
 void AlgoManagementDialog::buildEntries() {

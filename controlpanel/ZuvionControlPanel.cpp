@@ -11,8 +11,8 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
-#include "model/HardwareConfig.h"
 #include "foundation/MillisecondClock.h"
+#include "model/HardwareConfig.h"
 #include "platform/PointerDevice.h"
 
 #include <QActionGroup>
@@ -80,6 +80,11 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     : QMainWindow(parent, flags), services(services) {
     initControlPanelResources();
     QApplication::setFont(formFont());
+    // Only the cube views' GL windows, and the widgets holding them, need
+    // windows of their own. Native siblings of theirs would be flushed apart
+    // from what lies under them: a see-through one (the strip under the
+    // cube, a rounded combo box) then shows stale or dark pixels.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     ui.setupUi(this);
 
     QFile sheet(QStringLiteral(":/./Resources/controlpanel.qss"));
@@ -124,10 +129,10 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     ui.actionConnectToZuvComposer->setShortcut(QKeySequence(tr("Ctrl+Alt+F2")));
     ui.actionReconnectEngine->setShortcut(QKeySequence(tr("Ctrl+Alt+R")));
     // The actions in no menu are reached by their shortcuts alone, which work
-    // only for actions that belong to the window.
-    addActions({ui.actionHelp_on_Control_Panel, ui.actionShow_ZuvState, ui.actionManage_Algorithm,
-                ui.actionEdit_Style, ui.actionAdvance_Control, ui.actionShow_Facior_Static_Head_Model,
-                ui.actionConnectToZuvEngine, ui.actionConnectToZuvComposer, ui.actionReconnectEngine,
+    // only for actions that belong to the window. The connection commands are
+    // in the Application menu as well: on the usual X keymap Ctrl+Alt+F1 and
+    // F2 switch to a text console and never reach the window.
+    addActions({ui.actionHelp_on_Control_Panel, ui.actionShow_Facior_Static_Head_Model,
                 ui.actionEnableDebugLogging, ui.actionMouse_Emulator});
     auto* connections = new QActionGroup(this);
     connections->setExclusive(true);
@@ -137,6 +142,9 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connections->addAction(ui.actionConnectToZuvComposer);
     ui.actionConnectToZuvEngine->setChecked(true);
     ui.actionReconnectEngine->setEnabled(false);
+    for (auto changed : {&ZuvEngineWidget::engineConnected, &ZuvEngineWidget::engineDisconnected,
+                         &ZuvEngineWidget::zuvComposerConnected, &ZuvEngineWidget::zuvComposerDisconnected})
+        connect(engineWidget, changed, this, &ZuvionControlPanel::updateConnectionActions);
 
     addUserDialog = makeModalDialog(addUserDialogUi, this);
     connect(addUserDialogUi.userListWidget, &QListWidget::itemSelectionChanged, this,
@@ -279,9 +287,18 @@ void ZuvionControlPanel::on_actionConnectToZuvComposer_triggered() {
         zuvComposerConnect(host, port);
         ui.actionReconnectEngine->setEnabled(true);
     } else {
-        // The exclusive group had moved the check to the simulator.
-        ui.actionConnectToZuvEngine->setChecked(true);
+        // The exclusive group had moved the check to the simulator; it goes
+        // back to the connection chosen last (Reconnect is enabled while that
+        // is the simulator), which the menu shows.
+        (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
+            ->setChecked(true);
     }
+}
+
+void ZuvionControlPanel::updateConnectionActions() {
+    // Going back to the built-in engine applies unless it is the one in use.
+    const bool onBuiltInEngine = engineWidget->isConnected() && !engineWidget->isZuvComposerMode();
+    ui.actionConnectToZuvEngine->setEnabled(!onBuiltInEngine);
 }
 
 void ZuvionControlPanel::on_actionReconnectEngine_triggered() {
@@ -560,6 +577,7 @@ void ZuvionControlPanel::initZuvEngineSignals() {
             &FaciorSuiteWidget::onFaciorTrainingTriggered);
     connect(bridge, &ZuvEngineWidget::internalStateChangedEvent, this,
             &ZuvionControlPanel::onInternalStateChangedEvent);
+    connect(bridge, &ZuvEngineWidget::afterReply, this, &ZuvionControlPanel::zuvComposerModeOnAfterReply);
 
     faciorPanel->setEngineWidget(bridge);
     moodraPanel->setEngineWidget(bridge);
@@ -572,6 +590,10 @@ void ZuvionControlPanel::error(QString errStr, int lastForMs) {
     errorOverlay->show();
     errorOverlay->raise();
     errorTimer->start(lastForMs);
+}
+
+void ZuvionControlPanel::showFeedback(const QString& text) {
+    statusBar()->showMessage(text, FEEDBACK_MS);
 }
 
 void ZuvionControlPanel::showLastZuvEngineError(QString where) {

@@ -90,6 +90,8 @@ public:
         "may "
         "re-enable the detection by returning to the Optimization dialog (from the Tool menu).";
     static constexpr int SENSITIVITY_ERROR_MS = 2000;
+    // A status-bar line that tells what a user's command did stays this long.
+    static constexpr int FEEDBACK_MS = 6000;
     // Weak signal must last this long after the last good state to switch the
     // suite tabs off; good signal this long after the last weak state to
     // switch them on again.
@@ -158,6 +160,8 @@ public:
     void setProfileComboTextColor(const QColor& colour);
     // Enables or disables the headset and user selection.
     void setUserControlEnabled(bool enabled);
+    // Says on the status bar, for FEEDBACK_MS, what a command did.
+    void showFeedback(const QString& text);
     // Enables the tab widget with only its Headset Setup page.
     void showSignalQualityTabOnly();
     // The panels forget their last state and read the engine's settings again.
@@ -185,6 +189,8 @@ public slots:
     void on_actionConnectToZuvEngine_triggered();
     void on_actionConnectToZuvComposer_triggered();
     void on_actionReconnectEngine_triggered();
+    // Enables the connection commands that apply to the bridge's connection.
+    void updateConnectionActions();
     void on_actionSave_Screenshot_triggered();
     // Tool dialogs.
     void on_actionShow_ZuvState_triggered();

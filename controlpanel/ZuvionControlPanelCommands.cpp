@@ -150,8 +150,11 @@ void ZuvionControlPanel::on_actionEdit_Style_triggered() {
 }
 
 void ZuvionControlPanel::on_moodraRecalibrateButton_clicked() {
-    if (!engineWidget->resetDetection(selectedUser, ZE_SUITE_MOODRA, 0))
+    if (!engineWidget->resetDetection(selectedUser, ZE_SUITE_MOODRA, 0)) {
         showLastZuvEngineError(tr("Recalibrate Moodra Detections"));
+        return;
+    }
+    showFeedback(tr("Moodra calibration reset: the detections start afresh."));
 }
 
 QString ZuvionControlPanel::aboutText() {

@@ -426,8 +426,9 @@ void ZuvionControlPanel::saveProfile() {
         engineWidget->saveUserProfile(selectedUser, false);
 }
 
-void ZuvionControlPanel::onProfileSaved(int, const QString&) {
+void ZuvionControlPanel::onProfileSaved(int, const QString& profile) {
     restoreSaveButton();
+    showFeedback(tr("User profile %1 saved.").arg(profile));
 }
 
 // ---- the add-user dialog ----

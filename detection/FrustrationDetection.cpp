@@ -1,8 +1,9 @@
 #include "detection/FrustrationDetection.h"
 
-#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
+#include "foundation/SaturatingCast.h"
 #include "input/ChannelTypes.h"
+#include "model/state/ZuvState.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +19,13 @@ constexpr MoodraIdentity IDENTITY = {"FrustrationDetection", "frustration", MOOD
 constexpr double FINITE_MAX = std::numeric_limits<double>::max();
 constexpr double FINITE_MIN = -FINITE_MAX;
 constexpr double MAX_MEDIAN_LENGTH = 256;
+// The normaliser's scores live in the hundreds. Its mean and bounds within
+// +-1e9, its variance up to 1e18 (a deviation of 1e9) and its widths up to
+// 1000 deviations keep every bound it derives, every difference of two
+// scores and that difference's single-precision square finite.
+constexpr double MAX_SCORE = 1e9;
+constexpr double MAX_VARIANCE = 1e18;
+constexpr double MAX_WIDTH = 1e3;
 
 struct Parameters {
     DetectionParameter version{"frustration-version", 1, FINITE_MIN, FINITE_MAX};
@@ -27,17 +35,17 @@ struct Parameters {
     DetectionParameter countLimit{"frustration-countLimit", 7200, 0, INT_MAX};
     DetectionParameter medianLength{"frustration-medianLength", 1, 1, MAX_MEDIAN_LENGTH};
     DetectionParameter priorCount{"frustration-priorCount", 5, 0, INT_MAX};
-    DetectionParameter lowScaleWidth{"frustration-lowScaleWidth", 2, 0, FINITE_MAX};
-    DetectionParameter highScaleWidth{"frustration-highScaleWidth", 2, 0, FINITE_MAX};
-    DetectionParameter lowClipWidth{"frustration-lowClipWidth", 6, FINITE_MIN, FINITE_MAX};
-    DetectionParameter highClipWidth{"frustration-highClipWidth", 6, FINITE_MIN, FINITE_MAX};
-    DetectionParameter priorVariance{"frustration-priorVariance", 26, FINITE_MIN, FINITE_MAX};
-    DetectionParameter priorMean{"frustration-priorMean", 0, FINITE_MIN, FINITE_MAX};
+    DetectionParameter lowScaleWidth{"frustration-lowScaleWidth", 2, 0, MAX_WIDTH};
+    DetectionParameter highScaleWidth{"frustration-highScaleWidth", 2, 0, MAX_WIDTH};
+    DetectionParameter lowClipWidth{"frustration-lowClipWidth", 6, -MAX_WIDTH, MAX_WIDTH};
+    DetectionParameter highClipWidth{"frustration-highClipWidth", 6, -MAX_WIDTH, MAX_WIDTH};
+    DetectionParameter priorVariance{"frustration-priorVariance", 26, 0, MAX_VARIANCE};
+    DetectionParameter priorMean{"frustration-priorMean", 0, -MAX_SCORE, MAX_SCORE};
     DetectionParameter oneSided{"frustration-oneSided", 0, FINITE_MIN, FINITE_MAX};
-    DetectionParameter highScaleBound{"frustration-highScaleBound", 600, FINITE_MIN, FINITE_MAX};
-    DetectionParameter lowScaleBound{"frustration-lowScaleBound", 500, FINITE_MIN, FINITE_MAX};
-    DetectionParameter highClipBound{"frustration-highClipBound", 750, FINITE_MIN, FINITE_MAX};
-    DetectionParameter lowClipBound{"frustration-lowClipBound", -350, FINITE_MIN, FINITE_MAX};
+    DetectionParameter highScaleBound{"frustration-highScaleBound", 600, -MAX_SCORE, MAX_SCORE};
+    DetectionParameter lowScaleBound{"frustration-lowScaleBound", 500, -MAX_SCORE, MAX_SCORE};
+    DetectionParameter highClipBound{"frustration-highClipBound", 750, -MAX_SCORE, MAX_SCORE};
+    DetectionParameter lowClipBound{"frustration-lowClipBound", -350, -MAX_SCORE, MAX_SCORE};
 
     std::vector<const DetectionParameter*> all() const {
         return {&version,    &sqThreshold,   &smoothing,      &windowLength,  &countLimit,    &medianLength,
@@ -312,9 +320,15 @@ void FrustrationDetection::score(double windowSamples) {
     if (logThreshold <= LOG_DEBUG)
         logMessage(LOG_DEBUG, "%s %f %f %f %f %f", "Algo_Frustration", algo.raw, x, c.value, scaled,
                    firstFeature);
-    if (ZuvState* st = state()) {
-        st->frustrationScore1 = static_cast<float>(c.value);
-        st->frustrationScore2 = static_cast<float>(scaled);
+    const float score1 = narrowToFloat(c.value);
+    const float score2 = narrowToFloat(scaled);
+    ZuvState* st = state();
+    if (st && std::isfinite(score1) && std::isfinite(score2)) {
+        st->frustrationScore1 = score1;
+        st->frustrationScore2 = score2;
+    } else if (st) {
+        // The record goes to every client: it keeps the last finite scores.
+        warnOnce("score", "a score that is not finite is not published; the previous one stands");
     }
     ++algo.count;
 }

@@ -27,9 +27,12 @@
 // lowClipWidth 6, highClipWidth 6, priorVariance 26, priorMean 0, oneSided 0,
 // highScaleBound 600, lowScaleBound 500, highClipBound 750, lowClipBound
 // -350, read at init. Out-of-range values give the default and a warning:
-// finite numbers, integers not negative, a median length of 1 .. 256, scale
-// widths of at least 0 with a positive sum and a high scale bound above the
-// low one (else both of the pair take their defaults).
+// finite numbers, integers not negative, a median length of 1 .. 256, a
+// prior mean and bounds within +-1e9, a prior variance of 0 .. 1e18, widths
+// within +-1000 (scale widths at least 0 with a positive sum) and a high
+// scale bound above the low one (else both of the pair take their
+// defaults); so the normaliser's arithmetic cannot overflow. A score that
+// is still not finite is not published: the record keeps the last one.
 //
 // Two variants differ in their channels: FrustrationDetection has FP1, AF3,
 // F7, F3, FC5, T7, P7, OZ, PO4, P8, T8, FC6, F4, F8, AF4, FP2 (16-electrode

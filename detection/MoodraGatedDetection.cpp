@@ -1,9 +1,9 @@
 #include "detection/MoodraGatedDetection.h"
 
 #include "engine/session/UserSession.h"
-#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "foundation/numeric/ReshapingTransforms.h"
+#include "model/state/ZuvState.h"
 
 #include <cmath>
 #include <limits>
@@ -20,25 +20,12 @@ constexpr double SMALLEST_DURATION = std::numeric_limits<double>::min();
 constexpr double LONGEST_DURATION = 60.0;
 constexpr double MAX_MEDIAN_LENGTH = 256;
 
-constexpr int BAND_PASS_ORDER = 64;
-// The first half of the symmetric band-pass, b[0] .. b[32]; b[i] = b[64 - i].
-constexpr double BAND_PASS_HALF[BAND_PASS_ORDER / 2 + 1] = {
-    -1.0717964e-18,        0.0004989009662086948,  -0.0013059905759363482, -0.0009531619010212058,
-    3.985988e-19,          -0.0027968212640187623, -0.0022651894059482506, 0.0001759536125074332,
-    -0.004023167182495368, -0.0026132474039577127, 0.003229893864504914,   -0.002624425317856315,
-    6.306818e-19,          0.011084570101144435,   0.002194370270381666,   0.004494456855782614,
-    0.021462168070260513,  0.006021821776954952,   0.003945979765110516,   0.026844738654831557,
-    4.9629947e-18,         -0.011734162499140308,  0.019874581096265703,   -0.02238362912319876,
-    -0.04863467677830032,  0.0030517586262223456,  -0.05748241873113921,   -0.10633493200608846,
-    -1.33770488e-17,       -0.09048818487497458,   -0.21856119960457135,   0.18769893194712156,
-    0.5618782461636654};
-
 std::unique_ptr<FilterTxf<double>> newBandPass() {
-    double b[BAND_PASS_ORDER + 1];
-    double a[BAND_PASS_ORDER + 1] = {1.0};
-    for (int i = 0; i <= BAND_PASS_ORDER; ++i)
-        b[i] = BAND_PASS_HALF[i <= BAND_PASS_ORDER / 2 ? i : BAND_PASS_ORDER - i];
-    return std::make_unique<FilterTxf<double>>(BAND_PASS_ORDER, b, a);
+    double b[MOODRA_BAND_PASS_ORDER + 1];
+    double a[MOODRA_BAND_PASS_ORDER + 1] = {1.0};
+    for (int i = 0; i <= MOODRA_BAND_PASS_ORDER; ++i)
+        b[i] = MOODRA_BAND_PASS_HALF[i <= MOODRA_BAND_PASS_ORDER / 2 ? i : MOODRA_BAND_PASS_ORDER - i];
+    return std::make_unique<FilterTxf<double>>(MOODRA_BAND_PASS_ORDER, b, a);
 }
 
 } // namespace

@@ -40,36 +40,57 @@ MoodraScoreNormalizer::Clipped MoodraScoreNormalizer::clip(double x) const {
 }
 
 double MoodraScoreNormalizer::update(double x) {
-    m_ring[static_cast<size_t>(m_received % m_medianLength)] = x;
-    ++m_received;
+    // A value that is not finite would make the statistics so for good.
+    if (!std::isfinite(x))
+        return x;
+    const size_t slot = static_cast<size_t>(m_received % m_medianLength);
+    const double replaced = m_ring[slot];
+    m_ring[slot] = x;
     m_sorted.assign(m_ring.begin(), m_ring.end());
     std::sort(m_sorted.begin(), m_sorted.end());
     const double median = m_sorted[m_medianLength / 2];
-    if (m_received < m_medianLength)
+    if (m_received + 1 < m_medianLength) {
+        ++m_received;
         return median;
+    }
 
     const std::uint64_t n = m_count;
+    double variance = m_variance;
     if (n > 0) {
         // The deviation and its square are taken in single precision.
         const float deviation = static_cast<float>(median - m_mean);
         const float square = deviation * deviation;
         const double nd = static_cast<double>(n);
-        m_variance = static_cast<double>(square) / (nd + 1.0) + (nd - 1.0) / nd * m_variance;
+        variance = static_cast<double>(square) / (nd + 1.0) + (nd - 1.0) / nd * variance;
     }
-    if (m_variance < MINIMUM_VARIANCE)
-        m_variance = MINIMUM_VARIANCE;
-    m_mean = (static_cast<double>(n) * m_mean + median) / (static_cast<double>(n) + 1.0);
-    m_count = static_cast<unsigned int>(std::min<std::uint64_t>(n + 1, m_countLimit));
-
-    const double sd = std::sqrt(m_variance);
-    m_highScaleBound = m_mean + m_highScaleWidth * sd;
-    m_lowScaleBound = m_mean - m_lowScaleWidth * sd;
-    m_highClipBound = m_mean + m_highClipWidth * sd;
-    m_lowClipBound = m_mean - m_lowClipWidth * sd;
+    if (variance < MINIMUM_VARIANCE)
+        variance = MINIMUM_VARIANCE;
+    const double mean = (static_cast<double>(n) * m_mean + median) / (static_cast<double>(n) + 1.0);
+    const double sd = std::sqrt(variance);
+    double highScale = mean + m_highScaleWidth * sd;
+    double lowScale = mean - m_lowScaleWidth * sd;
+    const double highClip = mean + m_highClipWidth * sd;
+    double lowClip = mean - m_lowClipWidth * sd;
     if (m_oneSided != 0) {
-        m_lowScaleBound = std::max(m_lowScaleBound, 0.0);
-        m_lowClipBound = std::max(m_lowClipBound, 0.0);
+        lowScale = std::max(lowScale, 0.0);
+        lowClip = std::max(lowClip, 0.0);
     }
+    // Statistics that overflowed (a prior far off the scores, huge widths)
+    // would turn every later bound and score into NaN: the update is
+    // dropped as a whole and the normaliser stays as it was.
+    if (!std::isfinite(variance) || !std::isfinite(mean) || !std::isfinite(highScale) ||
+        !std::isfinite(lowScale) || !std::isfinite(highClip) || !std::isfinite(lowClip)) {
+        m_ring[slot] = replaced;
+        return median;
+    }
+    ++m_received;
+    m_variance = variance;
+    m_mean = mean;
+    m_count = static_cast<unsigned int>(std::min<std::uint64_t>(n + 1, m_countLimit));
+    m_highScaleBound = highScale;
+    m_lowScaleBound = lowScale;
+    m_highClipBound = highClip;
+    m_lowClipBound = lowClip;
     return median;
 }
 

@@ -60,7 +60,9 @@ public:
     // Puts x into the median ring and answers the ring's median (the upper of
     // the two middle values for an even length). Once the ring has been
     // filled, the median moves the mean, the variance (at least 1e-6) and
-    // the count (at most the count limit), and the bounds follow them.
+    // the count (at most the count limit), and the bounds follow them. An x
+    // that is not finite (answered as it is), or an update whose statistics
+    // or bounds would not be finite, leaves the normaliser as it was.
     double update(double x);
     // (min(max(x, lo), hi) - lo) / (hi - lo) between the scale bounds:
     // exactly 0 at or below lo and 1 at or above hi.

@@ -5,14 +5,15 @@
 
 namespace Zuvion {
 
-// Marks the eyelid, eye-movement, upper-face, lower-face, meditation and
-// frustration detections as active.
+// Marks the eyelid, eye-movement, upper-face, lower-face and frustration
+// detections as active. The meditation flag is left to the meditation
+// detection, so that it keeps that detection's last decision between its
+// segments instead of reading active again on the next block.
 inline void markSuiteDetectionsActive(ZuvState& state) {
     state.isEyeLidActive = 1;
     state.isEyeMovementActive = 1;
     state.isUpperFaceActive = 1;
     state.isLowerFaceActive = 1;
-    state.isMeditationActive = 1;
     state.isFrustrationActive = 1;
 }
 

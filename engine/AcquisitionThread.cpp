@@ -1,12 +1,12 @@
 #include "engine/AcquisitionThread.h"
 
 #include "engine/GyroRegistry.h"
-#include "model/DeviceEvents.h"
-#include "model/ZuvEngineEvent.h"
-#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
 #include "input/InputDevice.h"
+#include "model/DeviceEvents.h"
+#include "model/ZuvEngineEvent.h"
+#include "model/ZuvProfile.h"
 #include "platform/Sleeper.h"
 
 #include <stdexcept>
@@ -287,12 +287,11 @@ AcquisitionThread::Visit AcquisitionThread::visitDevice(int deviceId) {
 }
 
 void AcquisitionThread::reportSignalIfDue(int deviceId) {
-    // One timer for the whole thread: in a pass only the first device
-    // visited after the second has passed reports.
     const int64_t now = m_clock.nowMs();
-    if (now - m_lastSignalTicks <= SIGNAL_REPORT_MS)
+    int64_t& last = m_lastSignalTicks[deviceId];
+    if (now - last <= SIGNAL_REPORT_MS)
         return;
-    m_lastSignalTicks = now;
+    last = now;
     int level = 0;
     if (fromInput(deviceId, "signalStatus", [&] { return m_input->signalStatus(deviceId, &level); }) != 0)
         return;
@@ -325,6 +324,7 @@ void AcquisitionThread::addFrame(int deviceId, std::unique_ptr<Matrix<double>> f
 void AcquisitionThread::removeDevice(int deviceId) {
     closeDevice(deviceId);
     m_deviceBlocks.erase(deviceId);
+    m_lastSignalTicks.erase(deviceId);
     unbindDevice(deviceId);
     m_mainThread->post(new DeviceRemovedEvent(deviceId));
 }

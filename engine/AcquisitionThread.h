@@ -10,8 +10,8 @@
 //
 // A pass of the loop: one event of its own queue (without waiting); the new
 // devices; then every announced device in ascending id order, each with its
-// signal level (when a second has passed, for the whole thread) and one
-// read. The loop never spins: a pass without devices sleeps IDLE_SLEEP_MS,
+// signal level (when more than a second has passed since that device's last
+// report) and one read. The loop never spins: a pass without devices sleeps IDLE_SLEEP_MS,
 // a pass in which no device delivered sleeps POLL_SLEEP_MS. While
 // MAX_PENDING_BLOCKS posted blocks wait for the main thread, the loop reads
 // no device (it sleeps POLL_SLEEP_MS a pass and keeps serving its queue), so
@@ -118,7 +118,10 @@ private:
     MillisecondClock& m_clock;
     std::unique_ptr<Sleeper> m_ownSleeper; // the real one, when none was given
     Sleeper& m_sleeper;
-    int64_t m_lastSignalTicks = 0;
+    // Clock of each announced device's last signal report (0 before the
+    // first), so that every headset reports once a second, not only the
+    // lowest id.
+    std::map<int, int64_t> m_lastSignalTicks;
     // The rows of every announced device since its last block; null for none.
     std::map<int, std::unique_ptr<Matrix<double>>> m_deviceBlocks;
     std::map<int, int> m_deviceUsers; // device id -> bound user id

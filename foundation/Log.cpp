@@ -83,8 +83,13 @@ void writePrefix(FILE* stream, int level) {
                  static_cast<int>(millis / 10), levelLetter(level));
 }
 
+// Open LogQuietScopes of this thread.
+thread_local int quietScopes = 0;
+
 void writeBody(LogState& s, int level, bool prefix, const char* format, va_list args) {
     if (level < logThreshold.load(std::memory_order_relaxed) || !format)
+        return;
+    if (quietScopes > 0 && level < LOG_ERROR)
         return;
     if (!logOpen(s))
         return;
@@ -99,6 +104,14 @@ void writeBody(LogState& s, int level, bool prefix, const char* format, va_list 
 }
 
 } // namespace
+
+LogQuietScope::LogQuietScope() {
+    ++quietScopes;
+}
+
+LogQuietScope::~LogQuietScope() {
+    --quietScopes;
+}
 
 void logMessage(int level, const char* format, ...) {
     LogState& s = state();

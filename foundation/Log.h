@@ -41,4 +41,16 @@ const char* logFileName();
 void logClose();
 void logRemoveFile();
 
+// While one lives, the calling thread's lines below LOG_ERROR are dropped:
+// for a step that is tried again and again (opening a receiver that keeps
+// refusing) and whose failure has been said once already. Scopes nest; other
+// threads log as before.
+class LogQuietScope {
+public:
+    LogQuietScope();
+    ~LogQuietScope();
+    LogQuietScope(const LogQuietScope&) = delete;
+    LogQuietScope& operator=(const LogQuietScope&) = delete;
+};
+
 } // namespace Zuvion

@@ -42,6 +42,7 @@ public:
     ~HidReceiver() override;
 
     int receiverCount() override;
+    std::vector<std::string> listedNames() override { return m_devicePaths; }
     bool open(int index) override;
     bool close() override;
     bool isOpen() override;

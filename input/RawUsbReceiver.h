@@ -53,6 +53,8 @@ public:
 
     // The receivers the device layer reports present.
     int deviceCount();
+    // Their device paths, in the order open() counts them.
+    std::vector<std::string> listedNames() { return m_device.devicePaths(); }
     // Opens the index-th present receiver and begins a transfer on every
     // slot. False when there is none, it cannot be opened, or it has no IN
     // endpoint after the control endpoint (logged).

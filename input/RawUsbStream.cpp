@@ -40,19 +40,22 @@ std::unique_ptr<Matrix<double>> rawUsbFrame(const std::vector<RawUsbRecord>& rec
 RawUsbStream::RawUsbStream(double eegScale, double gyroScale,
                            std::shared_ptr<const RawUsbReceiverContext> context)
     : m_eegScale(eegScale), m_gyroScale(gyroScale), m_context(std::move(context)),
-      m_countingReceiver(std::make_unique<RawUsbReceiver>(m_context)) {}
+      m_countingReceiver(std::make_unique<RawUsbReceiver>(m_context)),
+      m_receivers("RawUsbStream", m_context->clock) {}
 
 RawUsbStream::~RawUsbStream() = default;
 
 int RawUsbStream::count() {
-    return std::min(m_countingReceiver->deviceCount(), MAX_COUNT);
+    const int attached = std::min(m_countingReceiver->deviceCount(), MAX_COUNT);
+    m_receivers.listed(m_countingReceiver->listedNames(), attached);
+    return attached;
 }
 
 int RawUsbStream::nextNewDevice() {
     const int attached = count();
     if (int(m_receivers.size()) >= attached)
         return NO_DEVICE;
-    return m_receivers.openNew(std::make_unique<RawUsbReceiver>(m_context), attached,
+    return m_receivers.openNew([this] { return std::make_unique<RawUsbReceiver>(m_context); },
                                [this](const std::wstring& serial) { return isSerialKnown(serial); });
 }
 

@@ -3,7 +3,8 @@
 // USB layer (input mode 1): one device per open RawUsbReceiver, whose reads
 // become N x 27 frames of 16 electrode samples of 24 bits and nine motion
 // values. It shares the receiver streams' ids, duplicate-serial skip and
-// information text, over its own receiver class.
+// information text, over its own receiver class, and tries a receiver that
+// does not open only now and then (see OpenRetries).
 //
 // Threads: the acquisition thread only; a read blocks at most 20 ms.
 

@@ -43,6 +43,10 @@ public:
     ReceiverDevice& operator=(const ReceiverDevice&) = delete;
 
     virtual int receiverCount() = 0;
+    // The names (device paths, link names) of the receivers that the last
+    // receiverCount listed, in the order open() counts them; empty when the
+    // kind of receiver gives none.
+    virtual std::vector<std::string> listedNames() { return {}; }
     virtual bool open(int index) = 0;
     virtual bool close() = 0;
     virtual bool isOpen() = 0;

@@ -1,12 +1,19 @@
 #pragma once
-// The open receivers of a stream, each under its device id, and the search
-// for a receiver that is not open yet: what the streams over every kind of
-// receiver share. Receiver needs open(index), close(), isOpen() and
-// serialNumber().
+// The open receivers of a stream, each under its device id and the name it
+// is listed under, and the search for a receiver that is not open yet: what
+// the streams over every kind of receiver share. Receiver needs open(index),
+// close(), isOpen() and serialNumber().
+//
+// A listed receiver that does not become a device is remembered (see
+// OpenRetries): it is not tried again on every pass of the acquisition loop.
 
+#include "foundation/Log.h"
 #include "input/InputDevice.h"
+#include "input/OpenRetries.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,9 @@ namespace Zuvion {
 
 template <typename Receiver> class ReceiverList {
 public:
+    // owner names the stream in the log.
+    ReceiverList(std::string owner, MillisecondClock& clock) : m_retries(std::move(owner), clock) {}
+
     Receiver* find(int id) const {
         for (const Entry& entry : m_entries)
             if (entry.id == id)
@@ -35,37 +45,73 @@ public:
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if (it->id == id) {
                 m_entries.erase(it);
+                m_retries.retryAll();
                 return true;
             }
         return false;
     }
 
-    // Opens on receiver the first of the attached receivers whose serial
-    // number known(serial) does not report, keeps it and answers its new id;
-    // NO_DEVICE when none is left. One receiver is never opened twice.
-    template <typename Known> int openNew(std::unique_ptr<Receiver> receiver, int attached, Known known) {
-        for (int index = 0; index < attached; ++index) {
-            if (!receiver->open(index))
+    // The attached receivers now, index by index: the names they are listed
+    // under, as many as attached (a receiver that gives no names is known by
+    // its index).
+    void listed(std::vector<std::string> names, int attached) {
+        names.resize(static_cast<std::size_t>(std::max(attached, 0)));
+        for (std::size_t index = 0; index < names.size(); ++index)
+            if (names[index].empty())
+                names[index] = "#" + std::to_string(index);
+        m_retries.listed(names);
+        m_names = std::move(names);
+    }
+
+    // Opens the first listed receiver that is neither open nor waiting for
+    // its next try, on a receiver that make() gives (made only when there is
+    // one to try), skipping any whose serial number known(serial) reports;
+    // keeps it and answers its new id, or NO_DEVICE. One receiver is never
+    // opened twice.
+    template <typename Make, typename Known> int openNew(Make make, Known known) {
+        std::unique_ptr<Receiver> receiver;
+        for (std::size_t index = 0; index < m_names.size(); ++index) {
+            const std::string& name = m_names[index];
+            if (isOpenName(name) || !m_retries.mayTry(name))
                 continue;
-            if (known(receiver->serialNumber())) {
-                receiver->close();
+            if (!receiver)
+                receiver = make();
+            // What the layers below log about a failure already said.
+            std::optional<LogQuietScope> quiet;
+            if (m_retries.said(name))
+                quiet.emplace();
+            if (!receiver->open(static_cast<int>(index))) {
+                m_retries.failed(name, "cannot be opened");
                 continue;
             }
-            break;
+            if (known(receiver->serialNumber())) {
+                receiver->close();
+                m_retries.failed(name, "has the serial number of a receiver that is open already");
+                continue;
+            }
+            m_retries.opened(name);
+            const int id = newDeviceId();
+            m_entries.push_back({id, name, std::move(receiver)});
+            return id;
         }
-        if (!receiver->isOpen())
-            return NO_DEVICE;
-        const int id = newDeviceId();
-        m_entries.push_back({id, std::move(receiver)});
-        return id;
+        return NO_DEVICE;
     }
 
 private:
     struct Entry {
         int id;
+        std::string name;
         std::unique_ptr<Receiver> receiver;
     };
+
+    bool isOpenName(const std::string& name) const {
+        return std::any_of(m_entries.begin(), m_entries.end(),
+                           [&](const Entry& e) { return e.name == name; });
+    }
+
     std::vector<Entry> m_entries; // in the order they were opened
+    std::vector<std::string> m_names;
+    OpenRetries m_retries;
 };
 
 } // namespace Zuvion

@@ -1,7 +1,7 @@
 #include "input/ReceiverStream.h"
 
-#include "model/HardwareConfig.h"
 #include "input/ChannelTypes.h"
+#include "model/HardwareConfig.h"
 
 namespace Zuvion {
 
@@ -13,21 +13,23 @@ ReceiverHardware buildReceiverHardware() {
 ReceiverStream::ReceiverStream(double eegScale, double gyroScale, const ReceiverHardware& hardware,
                                MillisecondClock& clock)
     : m_eegScale(eegScale), m_gyroScale(gyroScale), m_hardware(hardware), m_clock(clock),
-      m_readEndTicks(clock.nowMs()), m_readStartTicks(m_readEndTicks) {}
+      m_receivers("ReceiverStream", clock), m_readEndTicks(clock.nowMs()), m_readStartTicks(m_readEndTicks) {}
 
 ReceiverStream::~ReceiverStream() = default;
 
 int ReceiverStream::count() {
     if (!m_countingReceiver)
         m_countingReceiver = makeReceiver();
-    return m_countingReceiver->receiverCount();
+    const int attached = m_countingReceiver->receiverCount();
+    m_receivers.listed(m_countingReceiver->listedNames(), attached);
+    return attached;
 }
 
 int ReceiverStream::nextNewDevice() {
     const int attached = count();
     if (int(m_receivers.size()) >= attached)
         return NO_DEVICE;
-    return m_receivers.openNew(makeReceiver(), attached,
+    return m_receivers.openNew([this] { return makeReceiver(); },
                                [this](const std::wstring& serial) { return isSerialKnown(serial); });
 }
 

@@ -2,7 +2,9 @@
 // The input device over one kind of USB receiver: it finds the receivers
 // that are plugged in, opens each as a device and turns every read into a
 // sample frame. The receiver kind is supplied by the subclass, so the HID
-// streams and the serial-bridge streams share all of this.
+// streams and the serial-bridge streams share all of this. A receiver that
+// is listed but does not open is tried again only now and then, and said
+// once (see OpenRetries).
 
 #include "foundation/MillisecondClock.h"
 #include "input/InputDevice.h"

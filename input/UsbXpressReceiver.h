@@ -54,6 +54,7 @@ public:
     ~UsbXpressReceiver() override;
 
     int receiverCount() override;
+    std::vector<std::string> listedNames() override { return m_linkNames; }
     // Lists afresh; a failed step releases the port and leaves the receiver closed.
     bool open(int index) override;
     // Releases the port, also one whose bridge was lost.

@@ -84,6 +84,8 @@ void ZuvConfigParser::clear() {
     m_isRealTime = false;
     m_isMarkerChannelOn = false;
     m_markerTable.clear();
+    m_markerSettings = 0;
+    m_markerTableFullTold = false;
     m_dataFiles.clear();
 }
 
@@ -106,6 +108,7 @@ void ZuvConfigParser::parse(const std::string& fileName) {
 }
 
 void ZuvConfigParser::parseStream(std::istream& in) {
+    m_markerTableFullTold = false;
     int lineNumber = 0;
     std::string line;
     bool tooLong = false;
@@ -189,13 +192,32 @@ bool ZuvConfigParser::parseMarkerTag(const std::vector<std::string>& words) {
         else
             taken = parseParameterTags(std::vector<std::string>(words.begin() + 1, words.end()), settings);
         if (taken)
-            m_markerTable[marker] = settings;
+            taken = storeMarker(marker, std::move(settings));
         return taken;
     } catch (const StringConvertionException& e) {
         if (logThreshold <= LOG_DEBUG)
             logMessage(LOG_DEBUG, "%s %s", "ZuvConfigParser::parseMarkerTag() : exception :", e.what());
         return false;
     }
+}
+
+bool ZuvConfigParser::storeMarker(int marker, ParameterSettings settings) {
+    const auto earlier = m_markerTable.find(marker);
+    const std::size_t replaced = earlier == m_markerTable.end() ? 0 : earlier->second.size();
+    const bool newMarker = earlier == m_markerTable.end();
+    if ((newMarker && m_markerTable.size() >= MAX_MARKERS) ||
+        m_markerSettings - replaced + settings.size() > MAX_MARKER_SETTINGS) {
+        if (!m_markerTableFullTold && logThreshold <= LOG_WARNING)
+            logMessage(LOG_WARNING,
+                       "ZuvConfigParser::parse() : the marker table is full (%zu markers, %zu settings at "
+                       "most); further markers are ignored",
+                       MAX_MARKERS, MAX_MARKER_SETTINGS);
+        m_markerTableFullTold = true;
+        return false;
+    }
+    m_markerSettings = m_markerSettings - replaced + settings.size();
+    m_markerTable[marker] = std::move(settings);
+    return true;
 }
 
 bool ZuvConfigParser::parseMentrixCommand(const std::string& command,

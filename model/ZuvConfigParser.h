@@ -24,6 +24,12 @@ public:
 
     // Longest line the file format allows; longer lines are skipped.
     static constexpr std::size_t MAX_LINE_LENGTH = 1023;
+    // Far beyond any session script: a marker line that would add a marker
+    // value beyond MAX_MARKERS, or a setting beyond MAX_MARKER_SETTINGS for
+    // all markers together, is refused (one warning per parse), so that a huge
+    // file cannot fill the memory of the engine.
+    static constexpr std::size_t MAX_MARKERS = 4096;
+    static constexpr std::size_t MAX_MARKER_SETTINGS = 16384;
 
     ZuvConfigParser();
     virtual ~ZuvConfigParser();
@@ -55,6 +61,9 @@ public:
 
 private:
     void parseLine(const std::string& line, int lineNumber);
+    // Enters the marker's settings, replacing those of an earlier line of
+    // the same value; false when the table's bounds refuse them.
+    bool storeMarker(int marker, ParameterSettings settings);
 
     DataFileMap m_dataFiles;
     bool m_isConfigFound = false;
@@ -62,6 +71,8 @@ private:
     bool m_isRealTime = false;
     bool m_isMarkerChannelOn = false;
     MarkerTable m_markerTable;
+    std::size_t m_markerSettings = 0; // settings of all markers in m_markerTable
+    bool m_markerTableFullTold = false;
     std::map<std::string, int> m_mentrixActions;
     std::map<std::string, int> m_faciorExpressions;
     std::map<std::string, int> m_signatureTypes;

@@ -74,6 +74,12 @@ ZuvEngineEvent& ZuvEngineEvent::operator=(const ZuvEngineEvent& other) {
         m_type = other.m_type;
         break;
     }
+    // The wire carries the user and both codes with every type, one the API
+    // does not list among them: the copy is the source's, never a leftover of
+    // the event this one held before.
+    m_userId = other.m_userId;
+    m_mentrixEvent = other.m_mentrixEvent;
+    m_faciorEvent = other.m_faciorEvent;
     return *this;
 }
 

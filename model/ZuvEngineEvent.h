@@ -14,7 +14,8 @@ class ZuvEngineEvent : public ZuvEvent {
 public:
     ZuvEngineEvent() : ZuvEvent(ENGINE_EVENT) {}
     ZuvEngineEvent(const ZuvEngineEvent& other);
-    // Deep-copies the payload; a no-op onto itself.
+    // Deep-copies the payload and copies the type, the user id and both
+    // codes, whatever the type; a no-op onto itself.
     ZuvEngineEvent& operator=(const ZuvEngineEvent& other);
     ~ZuvEngineEvent() override;
 

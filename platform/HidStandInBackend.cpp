@@ -36,6 +36,7 @@ struct HidStandInBackend::Core {
     std::vector<std::weak_ptr<StandInMonitorState>> monitors;           // guarded by mutex
     bool notifications = true;                                          // guarded by mutex
     int enumerations = 0;                                               // guarded by mutex
+    std::map<std::string, int> openAttempts;                            // guarded by mutex
 
     void post(const HidDeviceChange& change) {
         for (const auto& monitor : monitors)
@@ -178,6 +179,7 @@ std::vector<HidDeviceInfo> HidStandInBackend::enumerate() {
 
 std::unique_ptr<HidDevice> HidStandInBackend::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(m_core->mutex);
+    ++m_core->openAttempts[path];
     const auto state = m_core->find(path);
     if (!state || state->device.failOpen)
         return nullptr;
@@ -262,6 +264,12 @@ std::vector<std::vector<uint8_t>> HidStandInBackend::featureWrites(const std::st
 int HidStandInBackend::enumerations() const {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     return m_core->enumerations;
+}
+
+int HidStandInBackend::openAttempts(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    const auto found = m_core->openAttempts.find(path);
+    return found == m_core->openAttempts.end() ? 0 : found->second;
 }
 
 int HidStandInBackend::openHandles(const std::string& path) const {

@@ -59,6 +59,8 @@ public:
     // What was written to the device's feature report, oldest first.
     std::vector<std::vector<uint8_t>> featureWrites(const std::string& path) const;
     int enumerations() const;
+    // Every open asked for the path, whether it succeeded or not.
+    int openAttempts(const std::string& path) const;
     int openHandles(const std::string& path) const;
     std::size_t pendingReports(const std::string& path) const;
 

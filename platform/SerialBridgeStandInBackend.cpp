@@ -45,6 +45,7 @@ struct SerialBridgeStandInBackend::Core {
     std::vector<std::weak_ptr<MonitorState>> monitors;           // guarded by mutex
     bool notifications = true;                                   // guarded by mutex
     int enumerations = 0;                                        // guarded by mutex
+    std::map<std::string, int> openAttempts;                     // guarded by mutex
 
     void announce() {
         for (const auto& monitor : monitors)
@@ -199,6 +200,7 @@ std::vector<SerialBridgeInfo> SerialBridgeStandInBackend::enumerate() {
 std::unique_ptr<SerialBridgePort> SerialBridgeStandInBackend::open(const std::string& linkName,
                                                                    std::size_t chunkSize, std::size_t) {
     std::lock_guard<std::mutex> lock(m_core->mutex);
+    ++m_core->openAttempts[linkName];
     const auto state = m_core->find(linkName);
     if (!state || state->device.failOpen)
         return nullptr;
@@ -281,6 +283,12 @@ int SerialBridgeStandInBackend::flushes(const std::string& linkName) const {
 int SerialBridgeStandInBackend::enumerations() const {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     return m_core->enumerations;
+}
+
+int SerialBridgeStandInBackend::openAttempts(const std::string& linkName) const {
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    const auto found = m_core->openAttempts.find(linkName);
+    return found == m_core->openAttempts.end() ? 0 : found->second;
 }
 
 int SerialBridgeStandInBackend::openPorts(const std::string& linkName) const {

@@ -59,6 +59,8 @@ public:
     std::vector<int> baudRates(const std::string& linkName) const; // every rate set, oldest first
     int flushes(const std::string& linkName) const;
     int enumerations() const;
+    // Every open asked for the link name, whether it succeeded or not.
+    int openAttempts(const std::string& linkName) const;
     int openPorts(const std::string& linkName) const;
     std::size_t pendingChunks(const std::string& linkName) const;
 

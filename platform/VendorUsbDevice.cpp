@@ -239,6 +239,13 @@ int VendorUsbDevice::deviceCount() {
     return int(std::min<std::size_t>(devices().size(), 0x7FFFFFFF));
 }
 
+std::vector<std::string> VendorUsbDevice::devicePaths() {
+    std::vector<std::string> paths;
+    for (const UsbDeviceEntry& entry : devices())
+        paths.push_back(entry.path);
+    return paths;
+}
+
 bool VendorUsbDevice::open(int index) {
     close();
     const std::vector<UsbDeviceEntry>& present = devices();

@@ -157,6 +157,8 @@ public:
 
     // Present devices with the ids.
     int deviceCount();
+    // Their paths, in the order open() counts them.
+    std::vector<std::string> devicePaths();
     // Closes an open device, then opens the index-th present one and reads
     // its descriptors. False when the index is past the count, the device
     // cannot be opened (no handle then), or its descriptors are unusable or

@@ -175,11 +175,12 @@ struct VendorUsbStandInBackend::Core {
     mutable std::mutex mutex;
     std::map<std::string, std::shared_ptr<StandInUsbDeviceState>> devices; // present ones; guarded by mutex
     std::map<std::string, std::shared_ptr<StandInUsbDeviceState>>
-        departed;              // unplugged ones; guarded by mutex
-    bool notifications = true; // guarded by mutex
-    int64_t changes = 0;       // guarded by mutex
-    int listings = 0;          // guarded by mutex
-    UsbTransferId nextId = 1;  // guarded by mutex
+        departed;                            // unplugged ones; guarded by mutex
+    bool notifications = true;               // guarded by mutex
+    int64_t changes = 0;                     // guarded by mutex
+    int listings = 0;                        // guarded by mutex
+    std::map<std::string, int> openAttempts; // guarded by mutex
+    UsbTransferId nextId = 1;                // guarded by mutex
 
     std::shared_ptr<StandInUsbDeviceState> find(const std::string& path) const {
         const auto it = devices.find(path);
@@ -353,6 +354,7 @@ std::vector<UsbDeviceEntry> VendorUsbStandInBackend::list(const UsbIds& ids) {
 
 std::unique_ptr<VendorUsbHandle> VendorUsbStandInBackend::open(const UsbDeviceEntry& entry) {
     std::lock_guard<std::mutex> lock(m_core->mutex);
+    ++m_core->openAttempts[entry.path];
     const auto state = m_core->find(entry.path);
     if (!state || state->device.failOpen)
         return nullptr;
@@ -407,6 +409,12 @@ void VendorUsbStandInBackend::script(const std::string& path, uint8_t endpoint,
 int VendorUsbStandInBackend::listings() const {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     return m_core->listings;
+}
+
+int VendorUsbStandInBackend::openAttempts(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    const auto found = m_core->openAttempts.find(path);
+    return found == m_core->openAttempts.end() ? 0 : found->second;
 }
 
 int VendorUsbStandInBackend::openHandles(const std::string& path) const {

@@ -65,6 +65,8 @@ public:
     void script(const std::string& path, uint8_t endpoint, const UsbScriptedTransfer& delivery);
 
     int listings() const;
+    // Every open asked for the path, whether it succeeded or not.
+    int openAttempts(const std::string& path) const;
     int openHandles(const std::string& path) const;
     std::vector<int> claimedInterfaces(const std::string& path) const;
     // Transfers begun and not yet back on the device.

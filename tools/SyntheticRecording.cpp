@@ -751,6 +751,42 @@ Plan demoPlan(double seconds, uint64_t seed) {
     return plan;
 }
 
+Plan demoTourPlan(double seconds, uint64_t seed) {
+    Plan plan = demoPlan(seconds, seed);
+    plan.events.clear();
+    // Seconds into a round. The contact changes come first and are over
+    // before the eyes and face begin, so that no poor contact hides them.
+    const ContactLevelChange contacts[] = {{4, F3, 3}, {7, FC6, 2}, {10, P7, 1}, {13, T8, 0}, {20, -1, 4}};
+    const Event round[] = {
+        {EventKind::Blink, 24, 0.3, 0, -1},
+        {EventKind::Blink, 27, 0.3, 0, -1},
+        {EventKind::Blink, 30, 0.3, 0, -1},
+        {EventKind::LookLeft, 34, 1.2, 0, -1},
+        {EventKind::LookRight, 38, 1.2, 0, -1},
+        {EventKind::Blink, 42, 0.3, 0, -1},
+        {EventKind::WinkLeft, 46, 0.4, 0, -1},
+        {EventKind::WinkRight, 50, 0.4, 0, -1},
+        {EventKind::Expression, 56, 2, 0, -1, FACIOR_SMILE},
+        {EventKind::Expression, 62, 2, 0, -1, FACIOR_CLENCH},
+        {EventKind::Blink, 68, 0.3, 0, -1},
+        {EventKind::GyroMotion, 72, 1.5, 0, -1},
+        {EventKind::Blink, 78, 0.3, 0, -1},
+        {EventKind::Blink, 84, 0.3, 0, -1},
+    };
+    constexpr double ROUND_LENGTH = 90;
+    for (double at = 0; at + ROUND_LENGTH <= seconds; at += TOUR_SECONDS) {
+        for (ContactLevelChange change : contacts) {
+            change.start += at;
+            plan.contactLevels.push_back(change);
+        }
+        for (Event event : round) {
+            event.start += at;
+            plan.events.push_back(event);
+        }
+    }
+    return plan;
+}
+
 Plan facialBackgroundPlan(double seconds, uint64_t seed) {
     Plan plan;
     plan.seed = seed;

@@ -181,6 +181,15 @@ Recording generate(const Plan& plan);
 // A minute (or the given length) of varied content: the bundled demo.
 Plan demoPlan(double seconds = 60, uint64_t seed = 20240601);
 
+// The demo with what the window can show placed early, not spread over its
+// length: every TOUR_SECONDS the same round over the demo's rhythms, all
+// within the round's first ninety seconds: contact changes on four
+// electrodes (levels 3, 2, 1 and 0, then all good again), blinks, a look left
+// and one right, a left and a right wink, a smile, a clench and a head
+// movement. A round that would not fit is left out.
+inline constexpr double TOUR_SECONDS = 120;
+Plan demoTourPlan(double seconds = 600, uint64_t seed = 20240601);
+
 // Facial activity over a quiet background of a few microvolts with an offset
 // at AF4 (the background that the universal expression signature is trained
 // on): each expression and each wink in turn, 2 s each with 2 s between them.

@@ -10,19 +10,56 @@ namespace Zuvion {
 
 namespace {
 
+// The squared distance from the centre that a class mean shows by chance, in
+// within-class variances per canonical coordinate: the canonical directions
+// are fitted to the training epochs among many components, and on real EEG
+// two 8-s trainings of each class put commands that do not differ at all
+// about one deviation out.
+constexpr double CHANCE_SEPARATION = 1.0;
+
 // A usable non-negative factor: anything else counts as 0.
 double nonNegative(double value) {
     return std::isfinite(value) && value > 0.0 ? value : 0.0;
 }
 
-// The mixture's density at y and at its own mean.
+// The class mean moved toward the centre of the canonical space (the pooled
+// mean of the training) so that its squared distance loses what chance
+// alone gives: the trace of the class's covariance (weighted over its
+// components) times CHANCE_SEPARATION. A class no farther out than that sits
+// at the centre.
+Matrix<double> meanBeyondChance(const GMM_WMV& mixture) {
+    Matrix<double> mean = transpose(mixture.mean);
+    double chance = 0.0, weights = 0.0;
+    for (std::size_t i = 0; i < mixture.variance.size(); ++i) {
+        const Matrix<double>& variance = mixture.variance[i];
+        const double weight = nonNegative(mixture.weight[static_cast<unsigned int>(i)]);
+        for (unsigned int j = 0; j < variance.rows() && j < variance.cols(); ++j)
+            chance += weight * nonNegative(variance(j, j));
+        weights += weight;
+    }
+    chance = weights > 0.0 ? CHANCE_SEPARATION * chance / weights : 0.0;
+    double squared = 0.0;
+    for (unsigned int j = 0; j < mean.cols(); ++j)
+        squared += mean(0, j) * mean(0, j);
+    const double keep = squared > chance ? std::sqrt(1.0 - chance / squared) : 0.0;
+    for (unsigned int j = 0; j < mean.cols(); ++j)
+        mean(0, j) *= keep;
+    return mean;
+}
+
+// The mixture's density at y and at its own mean, both about the mean moved
+// beyond chance.
 void mixtureDensities(const GMM_WMV& mixture, const Matrix<double>& y, double& atY, double& atMean) {
     const unsigned int q = y.cols();
     if (mixture.mean.rows() != q || mixture.mean.cols() != 1 ||
         mixture.weight.size() != mixture.variance.size())
         throw MatrixError(MATRIX_SIZE_ERROR,
                           "class mixture does not fit " + std::to_string(q) + " canonical coordinates");
-    const Matrix<double> mean = transpose(mixture.mean);
+    for (const Matrix<double>& variance : mixture.variance)
+        if (variance.rows() != q || variance.cols() != q)
+            throw MatrixError(MATRIX_SIZE_ERROR, "class mixture variance does not fit " + std::to_string(q) +
+                                                     " canonical coordinates");
+    const Matrix<double> mean = meanBeyondChance(mixture);
     Matrix<double> points(2, q);
     for (unsigned int j = 0; j < q; ++j) {
         points(0, j) = y(0, j);
@@ -31,11 +68,7 @@ void mixtureDensities(const GMM_WMV& mixture, const Matrix<double>& y, double& a
     atY = atMean = 0.0;
     Matrix<double> density;
     for (std::size_t i = 0; i < mixture.variance.size(); ++i) {
-        const Matrix<double>& variance = mixture.variance[i];
-        if (variance.rows() != q || variance.cols() != q)
-            throw MatrixError(MATRIX_SIZE_ERROR, "class mixture variance does not fit " + std::to_string(q) +
-                                                     " canonical coordinates");
-        mvnpdf(points, mean, variance, density, true);
+        mvnpdf(points, mean, mixture.variance[i], density, true);
         const double weight = nonNegative(mixture.weight[static_cast<unsigned int>(i)]);
         atY += weight * nonNegative(density(0, 0));
         atMean += weight * nonNegative(density(1, 0));

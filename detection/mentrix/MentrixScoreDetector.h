@@ -12,16 +12,24 @@
 //   1. x = the features named by the classifier's featureIndex (1 x m).
 //   2. Principal-component space z = (x - PCMeans) Coeff, then canonical
 //      space y = (z - mean_tot) eigenvec, a row of C - 1 values.
-//   3. Class density p_k(y) = sum_i weight_i N(y; mean_k, variance_i), the
-//      mixture of class k.
-//   4. s_k = w_k p_k(y) with w_k the class weight (a missing, negative or
+//   3. The class means count only beyond chance: a signature fitted to two
+//      short trainings of each class puts the means of classes that do not
+//      differ at all about one within-class deviation from the centre in
+//      each canonical coordinate, so each class mean m_k moves toward the
+//      centre until its squared length has lost the trace of its covariance
+//      (a class no farther out sits at the centre). Without this, a barely
+//      separated signature gives confident scores that flip from epoch to
+//      epoch.
+//   4. Class density p_k(y) = sum_i weight_i N(y; m_k, variance_i), the
+//      mixture of class k about that mean.
+//   5. s_k = w_k p_k(y) with w_k the class weight (a missing, negative or
 //      non-finite weight counts as 0).
-//   5. Reject term s_C = detectorParameter x the largest p_k(mean_k), the
+//   6. Reject term s_C = detectorParameter x the largest p_k(m_k), the
 //      highest density any class reaches. A point whose every class density
 //      lies far below that peak (for a single Gaussian, more than about
 //      sqrt(-2 ln detectorParameter) deviations away: 3 with 0.01) goes to
 //      the last row.
-//   6. Divide by the sum. When everything is 0 (a parameter of 0 and every
+//   7. Divide by the sum. When everything is 0 (a parameter of 0 and every
 //      density vanished) the last row is 1.
 //
 // Used on the engine main thread by one user's detection manager.

@@ -430,23 +430,28 @@ TEST_F(EngineApiSuites, HardwareVersionComesFromTheDeviceText) {
     EXPECT_EQ(version, 1563u * 65536u + 7u);
 }
 
-TEST(HardwareVersion, ReadsTheTwoVersionsFromAnyText) {
+TEST(HardwareVersion, ReadsTheTwoVersionsItemByItemAsTheDetectionsDo) {
     struct Case {
         const char* text;
         uint32_t version;
     };
     const Case cases[] = {
+        // The forms the inputs report.
+        {"serialNumber:SN1,dongleVersion:7,headsetVersion:1563", 1563u << 16 | 7u},
         {"dongleVersion:7,headsetVersion:1563", 1563u << 16 | 7u},
-        {"headsetVersion : 1563 , dongleVersion : 7", 1563u << 16 | 7u},
-        {"serial:SN1,dongleVersion:7,headsetVersion:1563", 1563u << 16 | 7u},
-        {"dongleVersion:7,headsetVersion", 0},                  // odd number of words
-        {"", 0},                                                // none
-        {"dongleVersion:7,dongleVersion:9", 9u},                // the later pair holds
-        {"dongleVersion:12abc,headsetVersion:x", 12u},          // leading digits only
-        {"dongleVersion:70000", 70000u & 0xffffu},              // cut to 16 bits
-        {"dongleVersion:-1", 0xffffu},                          // as atoi reads it
-        {"headsetVersion:99999999999999999999", 0xffffu << 16}, // clamped to INT_MAX first
-        {"headsetVersion:-99999999999999999999", 0},            // INT_MIN, low 16 bits 0
+        {"fileName:a.csv,sr:128,headsetVersion:1376,dongleVersion:4624", 1376u << 16 | 4624u},
+        {"serialNumber:SN1", 0},
+        {"", 0},
+        // Whatever the other items hold does not matter.
+        {"serialNumber:,dongleVersion:7,headsetVersion:1563", 1563u << 16 | 7u},
+        {"serialNumber:SN 1,dongleVersion:7,headsetVersion:1563", 1563u << 16 | 7u},
+        {"serialNumber:a:b,dongleVersion:7,headsetVersion", 7u},
+        // A version item must be exactly the key and a 16-bit decimal number.
+        {"dongleVersion:7,dongleVersion:9", 7u},
+        {"dongleVersion:12abc,headsetVersion:x", 0},
+        {"dongleVersion : 7", 0},
+        {"dongleVersion:65535,headsetVersion:65536", 0xffffu},
+        {"dongleVersion:-1,headsetVersion:99999999999999999999", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hardwareVersionFromText(c.text), c.version) << c.text;

@@ -6,6 +6,7 @@
 
 #include "api/ZuvEngineApi.h"
 #include "api/ZuvEngineProxy.h"
+#include "model/Archives.h"
 #include "model/ProfileManager.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
@@ -218,6 +219,41 @@ TEST_F(RemoteApiTest, TheRemoteSideClosingReleasesTheCallerAndEveryLaterCallFail
     EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), 0);
     EXPECT_EQ(another.received().size(), 1u);
     EXPECT_EQ(ZE_EngineDisconnect(), 0);
+}
+
+TEST_F(RemoteApiTest, AnEventOfAnUnlistedTypeNeverShowsTheUserOrCodesOfTheEventBefore) {
+    remote.waitForClient();
+    ZuvEngineEvent mentrix;
+    mentrix.setMentrixEvent(3, ZE_MENTRIX_TRAINING_SUCCEEDED);
+    remote.server.send(&mentrix);
+    // Type 0x30 carries user bits but is no type of the API; a peer may send it.
+    ZuvEventPackage unlisted;
+    packageFromText("22 serialization::archive 18 0 0 7 0 1 0 0 7 48 0 0 9", unlisted);
+    std::unique_ptr<ZuvEvent> owned(unlisted.event);
+    remote.server.send(owned.get());
+
+    // One handle takes both, as the control panel's pump does.
+    ZuvEngineEvent handle;
+    const auto take = [&handle] {
+        const auto deadline = std::chrono::steady_clock::now() + WAIT;
+        while (ZE_EngineGetNextEvent(&handle) != 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    ASSERT_TRUE(take());
+    int user = -1;
+    EXPECT_EQ(ZE_ZuvEngineEventGetUserId(&handle, &user), 0);
+    EXPECT_EQ(user, 3);
+    ASSERT_TRUE(take());
+    EXPECT_EQ(ZE_ZuvEngineEventGetType(&handle), 48);
+    user = -1;
+    EXPECT_EQ(ZE_ZuvEngineEventGetUserId(&handle, &user), 0);
+    EXPECT_EQ(user, 9) << "the event's own user, not the one of the Mentrix event before";
+    EXPECT_EQ(ZE_MentrixEventGetType(&handle), 0);
+    EXPECT_EQ(ZE_FaciorEventGetType(&handle), 0);
 }
 
 TEST_F(RemoteApiTest, AGyroRequestCutOffByTheRemoteSideFailsAsAGyroRequest) {

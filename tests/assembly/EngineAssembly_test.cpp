@@ -1,5 +1,6 @@
 #include "assembly/EngineAssembly.h"
 
+#include "detection/facior/FaciorClasses.h"
 #include "engine/ZuvEngine.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -193,6 +195,90 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     for (size_t k = 0; k < std::size(scores); ++k)
         EXPECT_TRUE(published[k]) << "score " << k << " never published";
     EXPECT_GT(lastTime, lossEnd);
+}
+
+// The demo that scripts/run plays shows everything within its first round:
+// four electrodes' contact at levels 3 to 0 and good again, blinks, a look
+// each way, a wink each side, a smile and a clench, each while the recording
+// has it (or in the epochs just after) and never otherwise.
+TEST_F(EngineAssemblyTest, TheDemoTourShowsEachDetectionInItsFirstRound) {
+    const Synthetic::Plan plan = Synthetic::demoTourPlan(90);
+    Synthetic::writeRecording(Synthetic::generate(plan), dir.file("tour.csv"));
+    const std::vector<ZuvEngineEvent> events = play("isofflinestreamon = 1\n"
+                                                    "isrealtime = 0\n"
+                                                    "datafile = tour.csv\n");
+    ASSERT_EQ(events.back().getType(), ZE_USER_REMOVED) << "the recording did not end in time";
+
+    using Shows = bool (*)(const ZuvState&);
+    struct Kind {
+        const char* name;
+        Synthetic::EventKind kind;
+        int expression;
+        Shows shows;
+    };
+    const Kind kinds[] = {
+        {"blink", Synthetic::EventKind::Blink, 0,
+         [](const ZuvState& s) { return ZS_FaciorIsBlink(&s) != 0; }},
+        {"look left", Synthetic::EventKind::LookLeft, 0,
+         [](const ZuvState& s) { return ZS_FaciorIsLookingLeft(&s) != 0; }},
+        {"look right", Synthetic::EventKind::LookRight, 0,
+         [](const ZuvState& s) { return ZS_FaciorIsLookingRight(&s) != 0; }},
+        {"left wink", Synthetic::EventKind::WinkLeft, 0,
+         [](const ZuvState& s) { return ZS_FaciorIsLeftWink(&s) != 0; }},
+        {"right wink", Synthetic::EventKind::WinkRight, 0,
+         [](const ZuvState& s) { return ZS_FaciorIsRightWink(&s) != 0; }},
+        {"smile", Synthetic::EventKind::Expression, FACIOR_SMILE,
+         [](const ZuvState& s) {
+             return ZS_FaciorGetLowerFaceAction(&s) == FACIOR_SMILE &&
+                    ZS_FaciorGetLowerFaceActionPower(&s) > 0;
+         }},
+        {"clench", Synthetic::EventKind::Expression, FACIOR_CLENCH,
+         [](const ZuvState& s) {
+             return ZS_FaciorGetLowerFaceAction(&s) == FACIOR_CLENCH &&
+                    ZS_FaciorGetLowerFaceActionPower(&s) > 0;
+         }},
+    };
+    // A detection may show in the epochs that still hold the end of its event.
+    constexpr double AFTER = 0.75;
+    // The lowest level of each changed electrode's entry (CMS and DRL come
+    // first, then the electrodes in channel order).
+    const std::map<int, int> expectedLowest = {{F3, 3}, {FC6, 2}, {P7, 1}, {T8, 0}};
+    std::map<int, int> lowest;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<const Synthetic::Event*> planned;
+        for (const Synthetic::Event& e : plan.events)
+            if (e.kind == kind.kind && e.expression == kind.expression)
+                planned.push_back(&e);
+        ASSERT_FALSE(planned.empty());
+        std::vector<bool> seen(planned.size());
+        for (const ZuvEngineEvent& event : events) {
+            const ZuvState* state = event.getZuvState();
+            if (event.getType() != ZE_STATE_UPDATED || !state || !kind.shows(*state))
+                continue;
+            const double t = state->timeFromStart;
+            bool during = false;
+            for (size_t i = 0; i < planned.size(); ++i)
+                if (t >= planned[i]->start && t <= planned[i]->start + planned[i]->duration + AFTER)
+                    during = seen[i] = true;
+            EXPECT_TRUE(during) << "shown at " << t;
+        }
+        for (size_t i = 0; i < planned.size(); ++i)
+            EXPECT_TRUE(seen[i]) << "not shown at " << planned[i]->start;
+    }
+    for (const ZuvEngineEvent& event : events) {
+        const ZuvState* state = event.getZuvState();
+        if (event.getType() != ZE_STATE_UPDATED || !state || state->signalQualityLen != 18)
+            continue;
+        for (const auto& [electrode, level] : expectedLowest) {
+            const int read = state->signalQualityData[electrode + 2];
+            lowest[electrode] = lowest.count(electrode) ? std::min(lowest[electrode], read) : read;
+            if (state->timeFromStart > 21) {
+                EXPECT_EQ(read, 4) << "electrode " << electrode << " at " << state->timeFromStart;
+            }
+        }
+    }
+    EXPECT_EQ(lowest, expectedLowest);
 }
 
 // A generated recording with a MARKER column whose samples carry the values.

@@ -7,10 +7,12 @@
 #include "assembly/CompositeDetection.h"
 #include "assembly/EngineAssembly.h"
 
+#include "engine/AcquisitionThread.h"
 #include "engine/ZuvEngine.h"
-#include "model/ProfileManager.h"
+#include "engine/ZuvEngineThread.h"
 #include "input/ChannelTypes.h"
 #include "input/DataFileStream.h"
+#include "model/ProfileManager.h"
 #include "support/EngineOutput.h"
 #include "support/TempDir.h"
 
@@ -18,11 +20,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,11 +54,35 @@ long long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-int threadCount() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+// The names of the process's threads, as the OS keeps them.
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The engine's own threads, told by name: the process has others that come
+// and go beside it (a sanitizer's, the maths library's). The OS keeps the
+// first 15 characters of a name.
+int engineThreadCount() {
+    const std::string engineNames[] = {std::string(ZuvEngineThread::THREAD_NAME).substr(0, 15),
+                                       std::string(AcquisitionThread::THREAD_NAME).substr(0, 15)};
+    const std::vector<std::string> names = threadNames();
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+        return std::find(std::begin(engineNames), std::end(engineNames), name) != std::end(engineNames);
+    }));
+}
+
+std::string allThreads() {
+    std::string all;
+    for (const std::string& name : threadNames())
+        all += "[" + name + "] ";
+    return all;
 }
 
 // The demo recording as one device that plays it again and again, FRAME_ROWS
@@ -173,7 +201,7 @@ template <typename Done> bool drainUntil(ZuvEngine& engine, Done done, int& remo
 TEST(EngineSoak, AnHourOfRecordingLosesNoBlockAndMemoryStaysFlat) {
     ZuvTest::TempDir dir;
     ZuvTest::ScopedWorkingDir cwd(dir.path());
-    const int threadsBefore = threadCount();
+    ASSERT_EQ(engineThreadCount(), 0) << allThreads();
     auto delivered = std::make_shared<std::atomic<long long>>(0);
     auto seen = std::make_shared<std::atomic<long long>>(0);
     const auto started = std::chrono::steady_clock::now();
@@ -188,6 +216,8 @@ TEST(EngineSoak, AnHourOfRecordingLosesNoBlockAndMemoryStaysFlat) {
         int removals = 0;
         ASSERT_TRUE(drainUntil(
             engine, [&] { return seen->load() >= WARM_UP_SAMPLES; }, removals));
+        // The main and the acquisition thread, found by their names.
+        EXPECT_EQ(engineThreadCount(), 2) << allThreads();
         const long long warm = residentBytes();
         ASSERT_TRUE(drainUntil(
             engine, [&] { return seen->load() >= SOAK_SAMPLES; }, removals));
@@ -207,7 +237,7 @@ TEST(EngineSoak, AnHourOfRecordingLosesNoBlockAndMemoryStaysFlat) {
     // The sanitizers keep freed memory in quarantine: only plain builds measure.
     EXPECT_LE(growth, RSS_MARGIN_BYTES);
 #endif
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(engineThreadCount(), 0) << allThreads();
 
     // A freshly assembled engine plays the recording again, as user 0 again.
     std::filesystem::copy_file(DEMO, dir.file("demo_recording.csv"));
@@ -221,9 +251,10 @@ TEST(EngineSoak, AnHourOfRecordingLosesNoBlockAndMemoryStaysFlat) {
         EXPECT_EQ(events.front().getType(), ZE_USER_ADDED);
         EXPECT_EQ(events.front().getUserId(), 0u);
         EXPECT_EQ(events.back().getType(), ZE_USER_REMOVED);
+        EXPECT_EQ(engineThreadCount(), 2) << allThreads();
         engine->stop();
     }
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(engineThreadCount(), 0) << allThreads();
 }
 
 } // namespace

@@ -219,4 +219,24 @@ TEST_F(MarkerControlTest, CallsPassOnAndTheWrapperKeepsItsOwnFlags) {
     EXPECT_EQ(script->alive(), 2);
 }
 
+TEST_F(MarkerControlTest, EveryUserSharesTheOneTableOfThePrototype) {
+    start();
+    // Each headset's chain is a clone of the prototype: a big table is held
+    // once, not once per user.
+    std::unique_ptr<Detection> first(marker->clone());
+    std::unique_ptr<Detection> second(first->clone());
+    const auto& a = dynamic_cast<MarkerControlDetection&>(*first);
+    const auto& b = dynamic_cast<MarkerControlDetection&>(*second);
+    EXPECT_EQ(&a.markerTable(), &marker->markerTable());
+    EXPECT_EQ(&b.markerTable(), &marker->markerTable());
+    EXPECT_EQ(b.markerTable().size(), table().size());
+
+    // Sharing leaves the prototype's own user its settings.
+    feed({3});
+    EXPECT_NE(stored("ntfacior-trainingControl"), nullptr);
+
+    MarkerControlDetection none(std::make_unique<CompositeDetection>(), nullptr);
+    EXPECT_TRUE(none.markerTable().empty()) << "no table is an empty one";
+}
+
 } // namespace

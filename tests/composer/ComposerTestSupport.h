@@ -10,9 +10,9 @@
 #include "composer/ZuvComposer.h"
 #include "composer/ZuvComposerMediator_v1.h"
 #include "composer/engine/VirtualZuvEngine.h"
+#include "engine/remote/RemoteZuvEventClient.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "engine/remote/RemoteZuvEventClient.h"
 #include "support/ClientInbox.h"
 #include "support/EventLoop.h"
 #include "support/GuiTestApplication.h"
@@ -74,9 +74,7 @@ inline Zuvion::Composer::ComposerDialogs recordingDialogs(DialogRecord& record) 
 // Saves the widget's picture as <build>/screenshots/<name>.png and returns it.
 inline QImage saveScreenshot(QWidget* widget, const QString& name) {
     const QImage image = widget->grab().toImage();
-    QDir().mkpath(QStringLiteral(ZUV_SCREENSHOT_DIR));
-    image.save(QStringLiteral(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
-    return image;
+    return ZuvTest::saveScreenshot(image, name);
 }
 
 // A window on a free loopback port, its dialogs recorded, and a client that

@@ -37,7 +37,7 @@ TEST_F(WindowTest, TheFormHasItsSizesPlacesAndTexts) {
                   {ui->wirelessSignalCombo, {61, 110, 71, 22}},
                   {ui->batteryLevelCombo, {190, 110, 71, 22}},
                   {ui->detectTabWidget, {10, 145, 401, 571}},
-                  {ui->wirelessWarning, {189, 150, 201, 16}},
+                  {ui->wirelessWarning, {189, 150, 220, 16}},
                   {ui->startButton, {320, 15, 60, 40}},
                   {ui->timeSlider, {23, 35, 251, 31}},
                   {ui->actionButton, {320, 15, 60, 40}},
@@ -49,7 +49,7 @@ TEST_F(WindowTest, TheFormHasItsSizesPlacesAndTexts) {
                   {ui->eyeActive, {190, 300, 61, 21}},
                   {ui->requestList, {10, 20, 211, 101}},
                   {ui->clearButton, {80, 123, 75, 23}},
-                  {ui->brainMapPixel_label, {-14, 107, 419, 381}}};
+                  {ui->brainMapPixel_label, {-14, 120, 419, 381}}};
     for (const auto& place : places)
         EXPECT_EQ(place.widget->geometry(), place.geometry) << qPrintable(place.widget->objectName());
 
@@ -110,7 +110,7 @@ TEST_F(WindowTest, TheScriptTabPreparesAndEntersScriptModeAndBack) {
     EXPECT_TRUE(ui->generalSettingsCombo->isHidden());
     EXPECT_FALSE(ui->wirelessSignalCombo->isEnabled());
     EXPECT_FALSE(ui->groupBox->isEnabled());
-    EXPECT_FALSE(ui->startButton->isEnabled()); // no script yet
+    EXPECT_TRUE(ui->startButton->isEnabled()); // to say that a script is wanted
     EXPECT_FALSE(ui->timeSlider->isEnabled());
     ui->tabWidget->setCurrentIndex(1);
     EXPECT_TRUE(ui->ZuvScriptCQLabel->isHidden());
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ABrokenScriptIsReportedAndLeavesNoScript) {
     EXPECT_TRUE(dialogs.criticalTexts.at(0).contains("invalid time value format."))
         << qPrintable(dialogs.criticalTexts.at(0));
     EXPECT_FALSE(scriptEngine(0)->hasScript());
-    EXPECT_FALSE(ui->startButton->isEnabled());
+    EXPECT_FALSE(ui->timeSlider->isEnabled());
     EXPECT_TRUE(ui->fileName->text().isEmpty());
 }
 

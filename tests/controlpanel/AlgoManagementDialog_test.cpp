@@ -10,6 +10,7 @@
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "model/RequestEvent.h"
+#include "support/ClientInbox.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -29,8 +30,8 @@ const uint32_t ALL_MENTRIX = 16382; // 2 to 8192
 
 class OptimizationDialogTest : public ZuvTest::PanelFixture {
 protected:
-    // Opens the dialog from the window's action, runs `work` on it once it
-    // is up, then closes it with its OK button.
+    // Opens the dialog from the Tool menu's "Optimization...", runs `work` on
+    // it once it is up, then closes it with its OK button.
     void withDialog(std::function<void(AlgoManagementDialog&)> work) {
         bool ran = false;
         ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
@@ -38,7 +39,7 @@ protected:
             work(*dialog);
             QTest::mouseClick(dialog->form().okButton, Qt::LeftButton);
         });
-        ui().actionManage_Algorithm->trigger();
+        choose(ui().toolMenu, ui().actionManage_Algorithm);
         ASSERT_TRUE(ran) << "the dialog came up";
     }
 
@@ -239,6 +240,40 @@ TEST_F(OptimizationDialogTest, ASetOptimizationReplyReloadsTheDialogAndOtherRepl
         EXPECT_EQ(suiteRow(dialog, 1)->checkState(0), Qt::Checked);
         EXPECT_EQ(suiteRow(dialog, 2)->checkState(0), Qt::Unchecked);
     });
+}
+
+// A real client of the window's server changes the optimization while the
+// dialog is up: the dialog shows the engine's new setting, and the panels
+// their marks.
+TEST_F(OptimizationDialogTest, AClientsSetOptimizationReloadsTheOpenDialog) {
+    Zuvion::RemoteServerEndpoint server;
+    server.port = 0;
+    open(nullptr, server);
+    ASSERT_TRUE(bridge().hasRemoteServer());
+    ZuvTest::ClientInbox inbox;
+    auto client = ZuvTest::newClientOf(inbox);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge().remoteServerPort()));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }, 5000));
+    clearPanelCalls();
+
+    withDialog([&](AlgoManagementDialog& dialog) {
+        ASSERT_EQ(dialog.form().optimizationEnable_pushButton->text(), "Enable");
+        // What the engine holds once it has carried out the client's request.
+        api.optimization = {true, 0x0080, 0xffffffffu, 0};
+        api.replies.push_back(ReplyEvent(SET_OPTIMIZATION, ZE_SUCCESS));
+        const ZuvTest::Arrival reply = ZuvTest::requestReply(
+            *client, inbox, [&](RequestEvent& request) { request.makeSetOptimization(api.optimization); });
+        EXPECT_EQ(reply.code, ZE_SUCCESS);
+        EXPECT_EQ(dialog.form().optimizationEnable_pushButton->text(), "Disable");
+        EXPECT_EQ(row(dialog, "FCR_SMILE")->checkState(0), Qt::Checked);
+        EXPECT_EQ(row(dialog, "FCR_BLINK")->checkState(0), Qt::Unchecked);
+        // Only smile is vital now: the brow's mark shows, smile's does not,
+        // and the Mentrix page is titled again.
+        EXPECT_FALSE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_EYEBROW)->isHidden());
+        EXPECT_TRUE(window->faciorSuite()->nonVitalOverlay(ZE_FACIOR_SMILE)->isHidden());
+        EXPECT_NE(window->form().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE), "stale");
+    });
+    client->disconnect();
 }
 
 TEST_F(OptimizationDialogTest, WithoutAnEngineItShowsOptimizationOffAndFailedListsAsNoneVital) {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -28,6 +30,31 @@ template <typename Dialog = QDialog> void whenModal(std::function<void(Dialog*)>
         work(dialog);
     });
     poll->start(10);
+}
+
+// Chooses an entry of a menu on a shown window's menu bar as the user does:
+// a click on the menu's title opens it, a click on the entry chooses it (a
+// modal dialog that the entry opens runs inside the second click). False
+// when the menu did not come up or does not hold the entry.
+inline bool chooseMenuEntry(QMenuBar* bar, QMenu* menu, QAction* entry) {
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return false;
+    const QRect place = menu->actionGeometry(entry);
+    if (!menu->actions().contains(entry) || place.isEmpty()) {
+        menu->hide();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, place.center());
+    return true;
+}
+
+// The texts of a menu's entries in order, separators as empty texts.
+inline QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QString() : action->text());
+    return texts;
 }
 
 // A cell of a tree row in viewport coordinates; the first column of a child

@@ -16,6 +16,7 @@
 #include "support/FakeEngineApi.h"
 #include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
+#include "support/Screenshots.h"
 #include "support/SharedGuiApplication.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
@@ -69,6 +70,14 @@ protected:
         pump();
     }
 
+    // Shows the window and chooses the entry from one of its menus, as the
+    // user does (see chooseMenuEntry).
+    void choose(QMenu* menu, QAction* entry) {
+        if (!window->isVisible())
+            showActive();
+        ASSERT_TRUE(ZuvTest::chooseMenuEntry(ui().menuBar, menu, entry)) << entry->text().toStdString();
+    }
+
     // Runs `work` on the modal dialog that the next action opens, once it is
     // up.
     static void whenModal(std::function<void(QDialog*)> work) { ZuvTest::whenModal(std::move(work)); }
@@ -76,13 +85,11 @@ protected:
     Ui::ZuvionControlPanelClass& ui() { return window->form(); }
     Zuvion::ZuvEngineWidget& bridge() { return *window->engine(); }
 
-    // An X server picture of the screen, kept in ZUV_SCREENSHOT_DIR (else the
-    // test's folder); true when it shows more than a blank area.
+    // An X server picture of the screen, kept with the test program's
+    // screenshots; true when it shows more than a blank area.
     static bool keepScreenshot(const QString& name) {
-        const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(folder);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (shot.isNull() || !shot.save(folder + "/" + name + ".png"))
+        if (shot.isNull() || !shot.save(ZuvTest::screenshotPath(name)))
             return false;
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)

@@ -335,7 +335,7 @@ protected:
 TEST_F(InspectorWindow, ShowZuvStateOpensOneInspectorAndShowsItAgain) {
     showActive();
     EXPECT_EQ(window->zuvStateInspector(), nullptr);
-    ui().actionShow_ZuvState->trigger();
+    choose(ui().toolMenu, ui().actionShow_ZuvState);
     ZuvStateDialog* inspector = window->zuvStateInspector();
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(inspector->isVisible());
@@ -349,7 +349,7 @@ TEST_F(InspectorWindow, ShowZuvStateOpensOneInspectorAndShowsItAgain) {
     // OK hides it; the menu brings the same one back.
     QTest::mouseClick(inspector->form().okButton, Qt::LeftButton);
     EXPECT_FALSE(inspector->isVisible());
-    ui().actionShow_ZuvState->trigger();
+    choose(ui().toolMenu, ui().actionShow_ZuvState);
     EXPECT_EQ(window->zuvStateInspector(), inspector);
     EXPECT_TRUE(inspector->isVisible());
 }

@@ -15,6 +15,7 @@
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 #include "model/RequestEvent.h"
+#include "support/ClientInbox.h"
 #include "support/DebugLines.h"
 
 #include <QDialog>
@@ -313,45 +314,62 @@ TEST_F(CommandsTest, ResetCalibrationResetsEveryMoodraDetectionOrNamesTheFailure
 // controller's vital status (which titles the Mentrix page) each reread the
 // optimization state from the engine (and, with optimization on, the vital
 // lists); a Facior sync rereads the sensitivities, and the Mentrix
-// controllers reread their settings.
+// controllers reread their settings. The requests come from a real client
+// of the window's server.
 TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
+    Zuvion::RemoteServerEndpoint server;
+    server.port = 0;
+    open(nullptr, server);
+    ASSERT_TRUE(bridge().hasRemoteServer());
+    ZuvTest::ClientInbox inbox;
+    auto client = ZuvTest::newClientOf(inbox);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge().remoteServerPort()));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }, 5000));
+    // The engine answers each with success.
+    const auto request = [&](const std::function<void(RequestEvent&)>& make) {
+        RequestEvent asked;
+        make(asked);
+        api.replies.push_back(ReplyEvent(asked.getType(), ZE_SUCCESS));
+        const ZuvTest::Arrival reply = ZuvTest::requestReply(*client, inbox, make);
+        EXPECT_EQ(reply.code, ZE_SUCCESS);
+    };
+
     api.optimization.enabled = true;
     plugInHeadset(0);
-    const std::vector<std::string> optimizationReads = {
-        "optimizationIsEnabled 0", "optimizationGetParam 0", "optimizationIsEnabled 0",
-        "optimizationGetParam 0",  "optimizationIsEnabled 0", "optimizationGetParam 0"};
+    const std::vector<std::string> optimizationReads = {"optimizationIsEnabled 0", "optimizationGetParam 0",
+                                                        "optimizationIsEnabled 0", "optimizationGetParam 0",
+                                                        "optimizationIsEnabled 0", "optimizationGetParam 0"};
     clearPanelCalls();
-    ReplyEvent parameter(SET_PARAMETER, ZE_SUCCESS);
-    window->zuvComposerModeOnAfterReply(&parameter);
+    request([](RequestEvent& r) { r.makeSetParameter(0, "moodra-sensitivity", 0.5f); });
     EXPECT_EQ(mentrixRefreshes(), 2) << "both Mentrix controllers";
     EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
     EXPECT_TRUE(faciorSynced());
     EXPECT_EQ(callsOf("optimization"), optimizationReads);
 
     clearPanelCalls();
-    ReplyEvent optimization(SET_OPTIMIZATION, ZE_SUCCESS);
-    window->zuvComposerModeOnAfterReply(&optimization);
+    request([](RequestEvent& r) { r.makeSetOptimization(OptimizationParam_s{}); });
     EXPECT_EQ(mentrixTitle(), "Mentrix Suite");
     EXPECT_EQ(mentrixRefreshes(), 0);
     EXPECT_FALSE(faciorSynced());
     EXPECT_TRUE(faciorMarksRedrawn());
     EXPECT_EQ(otherThanMentrix(), optimizationReads);
 
+    // Questions change nothing: nothing is reread.
     clearPanelCalls();
-    for (int type : {int(GET_PARAMETER), int(GET_OPTIMIZATION), int(GYRO_DELTA), -1}) {
-        ReplyEvent other(type, ZE_SUCCESS);
-        window->zuvComposerModeOnAfterReply(&other);
-    }
-    window->zuvComposerModeOnAfterReply(nullptr);
+    request([](RequestEvent& r) { r.makeGetParameter(0, "moodra-sensitivity"); });
+    request([](RequestEvent& r) { r.makeUserCount(); });
     EXPECT_TRUE(api.suiteCalls.empty());
     EXPECT_FALSE(faciorMarksRedrawn());
     EXPECT_EQ(mentrixTitle(), "stale");
+    window->zuvComposerModeOnAfterReply(nullptr);
+    EXPECT_TRUE(api.suiteCalls.empty());
+    client->disconnect();
 }
 
 TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAgain) {
     showActive();
     EXPECT_EQ(window->advancedControlDialog(), nullptr);
-    ui().actionAdvance_Control->trigger();
+    choose(ui().toolMenu, ui().actionAdvance_Control);
     AdvanceAlgoControlDialog* dialog = window->advancedControlDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -360,14 +378,14 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
 
     // Open: the action changes nothing in it.
     dialog->form().blinkGradThreshold->setText("7");
-    ui().actionAdvance_Control->trigger();
+    choose(ui().toolMenu, ui().actionAdvance_Control);
     EXPECT_EQ(window->advancedControlDialog(), dialog);
     EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "7");
 
     // Hidden by OK, it comes back refreshed.
     QTest::mouseClick(dialog->form().okButton, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
-    ui().actionAdvance_Control->trigger();
+    choose(ui().toolMenu, ui().actionAdvance_Control);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "0");
 
@@ -386,13 +404,13 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
 
 TEST_F(CommandsTest, TheStyleEditorIsMadeOnceAndShownAgain) {
     showActive();
-    ui().actionEdit_Style->trigger();
+    choose(ui().toolMenu, ui().actionEdit_Style);
     StyleSheetEditor* editor = window->styleSheetEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     editor->form().styleTextEdit->setPlainText("QLabel { color: #204080; }");
     editor->hide();
-    ui().actionEdit_Style->trigger();
+    choose(ui().toolMenu, ui().actionEdit_Style);
     EXPECT_EQ(window->styleSheetEditor(), editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->form().styleTextEdit->toPlainText(), "QLabel { color: #204080; }")

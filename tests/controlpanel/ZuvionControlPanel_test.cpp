@@ -13,6 +13,7 @@
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -116,10 +117,87 @@ TEST_F(PanelTest, TheFormIsFixedInSizeWithFiveTabsAndItsControls) {
     EXPECT_EQ(blink->value(), 100);
     EXPECT_EQ(ui().facior_trianingTab->count(), 2);
     EXPECT_NE(ui().faciorPlot, nullptr);
-    // The menus, and the shortcuts of the actions in none.
+    // The menus, with every command and tool; the connection commands keep
+    // their shortcuts.
     EXPECT_EQ(ui().menuBar->actions().size(), 4);
+    EXPECT_EQ(ZuvTest::menuTexts(ui().applicationMenu),
+              QStringList({"Connect to Simulator...", "Use the Built-in Engine", "Reconnect", "",
+                           "Save Screenshot", "", "Quit"}));
+    EXPECT_EQ(ZuvTest::menuTexts(ui().toolMenu),
+              QStringList({"Optimization...", "Advanced Algorithm Control...", "", "Load User Profile...",
+                           "Save User Profile As...", "Refresh User List", "", "Show ZuvState...",
+                           "Edit Style..."}));
     EXPECT_EQ(ui().actionConnectToZuvComposer->shortcut(), QKeySequence("Ctrl+Alt+F2"));
+    EXPECT_EQ(ui().actionConnectToZuvEngine->shortcut(), QKeySequence("Ctrl+Alt+F1"));
+    EXPECT_EQ(ui().actionReconnectEngine->shortcut(), QKeySequence("Ctrl+Alt+R"));
     EXPECT_EQ(ui().actionSave_Screenshot->statusTip(), "Save a bitmap of the current screen");
+}
+
+// The Application menu reaches the simulator and the built-in engine; each
+// command is enabled while it applies, and the check marks show the
+// connection chosen last.
+TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
+    QMenu* menu = ui().applicationMenu;
+    QAction* simulator = ui().actionConnectToZuvComposer;
+    QAction* builtIn = ui().actionConnectToZuvEngine;
+    QAction* reconnect = ui().actionReconnectEngine;
+    const auto enabled = [&] {
+        return std::vector<bool>{simulator->isEnabled(), builtIn->isEnabled(), reconnect->isEnabled()};
+    };
+    const auto acceptOnce = [this](bool& seen) {
+        seen = false;
+        whenModal([&seen](QDialog* dialog) {
+            seen = dialog->findChild<QSpinBox*>("port_spinBox") != nullptr;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+    };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false})) << "on the built-in engine";
+
+    bool asked = false;
+    acceptOnce(asked);
+    choose(menu, simulator);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(engineStatus(), "ZuvComposer connected");
+    EXPECT_TRUE(simulator->isChecked());
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+
+    // Cancelling a second dialog leaves the simulator in use and checked.
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    choose(menu, simulator);
+    EXPECT_EQ(engineStatus(), "ZuvComposer connected");
+    EXPECT_TRUE(simulator->isChecked());
+
+    // The simulator quits: the menu is the way back, to it or to the engine.
+    api.pushError("connection lost");
+    pump();
+    EXPECT_EQ(engineStatus(), "Disconnected");
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+    acceptOnce(asked);
+    choose(menu, reconnect);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(engineStatus(), "ZuvComposer connected");
+
+    choose(menu, builtIn);
+    EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
+    EXPECT_FALSE(bridge().isZuvComposerMode());
+    EXPECT_TRUE(builtIn->isChecked());
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(api.calls,
+              (std::vector<std::string>{"connect", "getDefaultProfile", "disconnect", "remoteConnect",
+                                        "getDefaultProfile", "disconnect", "remoteConnect",
+                                        "getDefaultProfile", "disconnect", "connect", "getDefaultProfile"}));
+}
+
+// A built-in engine that could not start can be started again from the menu.
+TEST_F(PanelTest, ABuiltInEngineThatFailedCanBeStartedAgainFromTheMenu) {
+    window.reset();
+    api.connectCode = ZE_FAILURE;
+    open();
+    EXPECT_TRUE(ui().actionConnectToZuvEngine->isEnabled());
+    api.connectCode = ZE_SUCCESS;
+    choose(ui().applicationMenu, ui().actionConnectToZuvEngine);
+    EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
+    EXPECT_FALSE(ui().actionConnectToZuvEngine->isEnabled());
 }
 
 TEST_F(PanelTest, TheOverlaySitsInTheMiddleAndComesAndGoesWithErrors) {
@@ -407,7 +485,8 @@ TEST_F(PanelTest, ReconnectAsksForTheComposerAgainOnlyWhenConnectedToIt) {
     ui().actionConnectToZuvComposer->setChecked(true);
     ui().actionReconnectEngine->trigger();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked()) << "cancelled";
+    EXPECT_TRUE(ui().actionConnectToZuvComposer->isChecked()) << "cancelled: still the simulator";
+    EXPECT_TRUE(window->isZuvComposerConnected());
 
     // Back to the local engine.
     ui().actionConnectToZuvEngine->trigger();
@@ -549,6 +628,23 @@ TEST_F(PanelTest, ClosingWithoutAnEngineStillEnds) {
     EXPECT_TRUE(window->close());
     window.reset();
     EXPECT_EQ(api.eventsCreated(), api.eventsFreed());
+}
+
+// The Application menu while the simulator is in use and the Tool menu,
+// each open over the window, kept as X server pictures.
+TEST_F(PanelTest, TheMenusShowOnTheScreen) {
+    window->zuvComposerConnect("127.0.0.1", 1726);
+    ui().actionConnectToZuvComposer->setChecked(true);
+    ui().actionReconnectEngine->setEnabled(true);
+    showActive();
+    for (QMenu* menu : {ui().applicationMenu, ui().toolMenu}) {
+        QTest::mouseClick(ui().menuBar, Qt::LeftButton, Qt::NoModifier,
+                          ui().menuBar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QTest::qWait(100);
+        EXPECT_TRUE(keepScreenshot(menu == ui().toolMenu ? "tool_menu" : "application_menu"));
+        menu->hide();
+    }
 }
 
 // The five pages of the running window, each kept as an X server picture.

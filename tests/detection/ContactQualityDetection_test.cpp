@@ -78,8 +78,9 @@ TEST_F(ContactQualityDetectionTest, BeforeAnySegmentTheReferencesReadGoodAndTheE
         EXPECT_EQ(s.headsetOn, 1);
         EXPECT_EQ(s.signalQualityLen, 0) << "not written";
         EXPECT_EQ(s.isEyeLidActive + s.isEyeMovementActive + s.isUpperFaceActive + s.isLowerFaceActive +
-                      s.isMeditationActive + s.isFrustrationActive,
-                  6);
+                      s.isFrustrationActive,
+                  5);
+        EXPECT_EQ(s.isMeditationActive, 0) << "left to the meditation detection";
     }
 }
 

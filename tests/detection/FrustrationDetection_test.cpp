@@ -159,6 +159,15 @@ TEST_F(FrustrationTest, NormaliserValuesOutOfRangeFallBackWithAWarning) {
         {{{"frustration-highScaleBound", 400}}, "the high scale bound does not lie above the low one", 0.5},
         {{{"frustration-lowScaleWidth", 0}, {"frustration-highScaleWidth", 0}}, "the two scale widths", 0.5},
         {{{"frustration-lowScaleBound", 540}}, nullptr, 10.0 / 60},
+        // Values whose arithmetic in the normaliser would overflow.
+        {{{"frustration-priorMean", 1e20}}, "frustration-priorMean", 0.5},
+        {{{"frustration-priorMean", -2e9}}, "frustration-priorMean", 0.5},
+        {{{"frustration-priorVariance", 1e30}}, "frustration-priorVariance", 0.5},
+        {{{"frustration-priorVariance", -1}}, "frustration-priorVariance", 0.5},
+        {{{"frustration-lowClipBound", 1.7e308}}, "frustration-lowClipBound", 0.5},
+        {{{"frustration-highClipWidth", -1e300}}, "frustration-highClipWidth", 0.5},
+        {{{"frustration-lowScaleWidth", 1e300}}, "frustration-lowScaleWidth", 0.5},
+        {{{"frustration-highScaleBound", 3.5e38}}, "frustration-highScaleBound", 0.5},
     };
     for (const Case& c : cases) {
         DetectionHarness h;
@@ -177,6 +186,33 @@ TEST_F(FrustrationTest, NormaliserValuesOutOfRangeFallBackWithAWarning) {
             EXPECT_EQ(count(log, c.warning), 1) << log;
         else
             EXPECT_EQ(count(log, " W "), 0) << log;
+    }
+}
+
+TEST_F(FrustrationTest, OnRealEegAFarPriorMeanScoresAsTheDefaults) {
+    // A prior mean whose distance to the scores overflows the normaliser's
+    // single-precision square once turned every later score into NaN; it is
+    // now refused for the default, so the scores are those of the defaults.
+    const Synthetic::SampleBlocks data =
+        dataFileBlocks(std::string(ZUV_SOURCE_DIR) + "/tests/data/real-eeg/S001R03.csv");
+    ASSERT_FALSE(data.blocks.empty());
+    std::vector<Step> runs[2];
+    for (int far = 0; far < 2; ++far) {
+        DetectionHarness h;
+        auto* chain = h.start(afterQuality(std::make_unique<FrustrationDetection_Velcor>()), data.channels,
+                              data.deviceInfo, far ? defaultsWith("frustration-priorMean", 1e20) : nullptr);
+        auto& f = chain->member<FrustrationDetection>(1);
+        feedSegments(h, data, [&](const SegmentState& s) {
+            runs[far].push_back({s.end, f.lastQuality(), f.rawScoresComputed(), f.windowColumns(), s.state});
+        });
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_GE(runs[0].back().raws, 5) << "the run has clean windows, so the normaliser learns";
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        const ZuvState& far = runs[1][i].state;
+        ASSERT_TRUE(far.frustrationScore2 >= 0 && far.frustrationScore2 <= 1) << runs[1][i].end;
+        ASSERT_EQ(far.frustrationScore1, runs[0][i].state.frustrationScore1) << runs[1][i].end;
+        ASSERT_EQ(far.frustrationScore2, runs[0][i].state.frustrationScore2) << runs[1][i].end;
     }
 }
 

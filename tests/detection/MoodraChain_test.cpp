@@ -84,6 +84,35 @@ TEST(MoodraChain, GateFlagsAreOffWhileAGateChannelHasLostContact) {
     expectGateFlagsOffDuringLosses(dataFileBlocks(demo), demoLosses, "demo recording");
 }
 
+TEST(MoodraChain, TheMeditationFlagHoldsTheMeditationDetectionsLastDecisionOnEveryBlock) {
+    // A contact loss on O2 makes the gate refuse segments; the quality
+    // detection runs before the meditation detection on every 4-sample block.
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.path()};
+    Synthetic::Plan plan = quietPlan(20);
+    plan.events.push_back({Synthetic::EventKind::ContactLoss, 8, 5, 0, O2});
+    const Synthetic::SampleBlocks data = blocksOf(plan);
+    DetectionHarness h;
+    h.start(afterQuality(std::make_unique<MeditationDetectionG2>()), data.channels, data.deviceInfo);
+    EXPECT_EQ(h.state().isMeditationActive, 0) << "no decision before the first segment";
+    long samples = 0;
+    int decision = 0, refused = 0, blocksAfterARefusal = 0;
+    for (const auto& block : data.blocks) {
+        const long segmentsBefore = samples / SEGMENT_SAMPLES;
+        h.feed(block);
+        samples += block.cols();
+        if (samples / SEGMENT_SAMPLES > segmentsBefore) {
+            decision = h.state().isMeditationActive;
+            refused += decision == 0 ? 1 : 0;
+        } else {
+            ASSERT_EQ(h.state().isMeditationActive, decision) << "at " << blockEnd(block);
+            blocksAfterARefusal += decision == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(refused, 6) << "the loss of contact is refused";
+    EXPECT_GE(blocksAfterARefusal, 6 * 15);
+}
+
 TEST(MoodraChain, EveryOutputStaysFiniteAndEveryScoreWithinZeroAndOne) {
     TempDir dir;
     ScopedWorkingDir cwd{dir.path()};

@@ -102,6 +102,50 @@ TEST(MoodraScoreNormalizer, LongerMedianRingLearnsOnlyOnceFilled) {
     EXPECT_EQ(n.update(0.0), 0.2); // 0.0 replaces 0.4
 }
 
+TEST(MoodraScoreNormalizer, AnUpdateThatIsNotFiniteLeavesEverythingAsItWas) {
+    // The frustration defaults, with a prior mean whose distance to any score
+    // overflows the single-precision square, huge widths, or inputs that are
+    // no numbers: each update is dropped, and scale stays within 0 .. 1.
+    const MoodraNormalizerSettings frustration = {7200, 1, 5, 2, 2, 6, 6, 26, 0, 0, 600, 500, 750, -350};
+    MoodraNormalizerSettings farMean = frustration;
+    farMean.priorMean = 1e20;
+    MoodraNormalizerSettings hugeWidths = frustration;
+    hugeWidths.lowScaleWidth = hugeWidths.highClipWidth = 1.7e308;
+    struct Case {
+        const char* what;
+        MoodraNormalizerSettings settings;
+        double input;
+    };
+    for (const Case& c : {Case{"a far prior mean", farMean, 36.0}, Case{"huge widths", hugeWidths, 36.0},
+                          Case{"NaN", frustration, std::nan("")}, Case{"infinity", frustration, INFINITY}}) {
+        MoodraScoreNormalizer n(c.settings);
+        for (int i = 0; i < 3; ++i) {
+            n.update(c.input);
+            EXPECT_EQ(n.mean(), c.settings.priorMean) << c.what;
+            EXPECT_EQ(n.variance(), c.settings.priorVariance) << c.what;
+            EXPECT_EQ(n.count(), c.settings.priorCount) << c.what;
+            EXPECT_EQ(n.highScaleBound(), c.settings.highScaleBound) << c.what;
+            EXPECT_EQ(n.lowScaleBound(), c.settings.lowScaleBound) << c.what;
+            EXPECT_EQ(n.highClipBound(), c.settings.highClipBound) << c.what;
+            EXPECT_EQ(n.lowClipBound(), c.settings.lowClipBound) << c.what;
+            EXPECT_EQ(n.scale(550), 0.5) << c.what;
+        }
+        // After a value that is no number, a finite one still learns.
+        if (!std::isfinite(c.input)) {
+            n.update(36.0);
+            EXPECT_EQ(n.count(), c.settings.priorCount + 1) << c.what;
+        }
+    }
+    // A dropped update leaves no trace in a longer median ring either.
+    MoodraNormalizerSettings ring = farMean;
+    ring.medianLength = 3;
+    MoodraScoreNormalizer r(ring);
+    EXPECT_EQ(r.update(5.0), 0.0);
+    EXPECT_EQ(r.update(7.0), 5.0);
+    EXPECT_EQ(r.update(6.0), 6.0) << "the ring was full, the statistics overflow";
+    EXPECT_EQ(r.update(1.0), 5.0) << "1 takes the slot the dropped 6 had: 5, 7, 1";
+}
+
 TEST(MoodraScoreNormalizer, ZeroMedianLengthIsRefused) {
     MoodraNormalizerSettings s = MEDITATION;
     s.medianLength = 0;

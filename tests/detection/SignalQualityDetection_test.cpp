@@ -162,6 +162,10 @@ TEST_F(SignalQualityDetectionTest, EveryChannelFlatGivesTheGlobalNoSignalCode) {
             EXPECT_EQ(s.signalQualityData[i], 0) << "entry " << i;
         EXPECT_EQ(s.signalQualityLen, 20);
         EXPECT_EQ(s.isActive, 1) << "entries 18 and 19 are 0, so mode 0 keeps the Mentrix detection active";
+        EXPECT_EQ(s.isEyeLidActive + s.isEyeMovementActive + s.isUpperFaceActive + s.isLowerFaceActive +
+                      s.isFrustrationActive,
+                  5);
+        EXPECT_EQ(s.isMeditationActive, 0) << "left to the meditation detection";
     }
 }
 

@@ -76,8 +76,9 @@ TEST_F(SignalQualitySWTest, EveryEntryReadsGoodUntilTheFirstSegment) {
         for (int i = 0; i < 18; ++i)
             ASSERT_EQ(s.signalQualityData[i], 4) << "entry " << i << " block " << b;
         EXPECT_EQ(s.isEyeLidActive + s.isEyeMovementActive + s.isUpperFaceActive + s.isLowerFaceActive +
-                      s.isMeditationActive + s.isFrustrationActive,
-                  6);
+                      s.isFrustrationActive,
+                  5);
+        EXPECT_EQ(s.isMeditationActive, 0) << "left to the meditation detection";
     }
     harness.feed(allSlots(0).subMatrix(0, 25, 0, 3));
     EXPECT_EQ(entry(T7_ENTRY), 0) << "the 16th block completes a segment of silent slots";

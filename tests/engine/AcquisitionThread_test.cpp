@@ -1,8 +1,8 @@
 #include "engine/AcquisitionThread.h"
 #include "engine/GyroRegistry.h"
+#include "input/ChannelTypes.h"
 #include "model/DeviceEvents.h"
 #include "model/ZuvEngineEvent.h"
-#include "input/ChannelTypes.h"
 #include "platform/Sleeper.h"
 #include "support/CapturedLog.h"
 #include "support/ScriptedInput.h"
@@ -270,36 +270,46 @@ TEST_F(AcquisitionTest, OnlyTheFramesOfABoundDeviceReachTheGyroRegistry) {
     EXPECT_EQ(registry.getDelta(0, &dx, &dy), GyroRegistry::NO_REST_LEVEL) << "samples arrived";
 }
 
-TEST_F(AcquisitionTest, SignalLevelsArePostedAtMostOnceASecondForTheWholeThread) {
+TEST_F(AcquisitionTest, EveryHeadsetReportsItsSignalOnceASecond) {
     ASSERT_NO_FATAL_FAILURE(startWithTwoDevices());
     bind(0, 1);
+    bind(1, 2);
     script->queueFrame(1, frame(1, 0));
+    script->queueFrame(2, frame(1, 0));
     passes({1, 2});
     int dx = 0, dy = 0;
-    ASSERT_EQ(registry.getDelta(0, &dx, &dy), GyroRegistry::NO_REST_LEVEL);
+    ASSERT_EQ(registry.getDelta(1, &dx, &dy), GyroRegistry::NO_REST_LEVEL);
     EXPECT_EQ(countOf(drain(), SIGNAL_LEVEL_EVENT), 0) << "a second has not passed since the start";
 
-    clock.setMs(1001);
-    passes({1, 2});
-    auto events = drain();
-    ASSERT_EQ(countOf(events, SIGNAL_LEVEL_EVENT), 1) << "one report for both devices";
-    for (const auto& event : events) {
-        if (event->kind() != SIGNAL_LEVEL_EVENT)
-            continue;
-        EXPECT_EQ(static_cast<SignalLevelEvent&>(*event).getDeviceId(), 1) << "the first device visited";
-        EXPECT_EQ(static_cast<SignalLevelEvent&>(*event).getLevel(), 128);
+    // Two headsets paced for 5 s: each reports once a second, never sooner.
+    std::map<int, std::vector<int64_t>> reports;
+    for (int64_t now = 125; now <= 5000; now += 125) {
+        clock.setMs(now);
+        passes({1, 2});
+        for (const auto& event : drain()) {
+            if (event->kind() != SIGNAL_LEVEL_EVENT)
+                continue;
+            const auto& level = static_cast<SignalLevelEvent&>(*event);
+            EXPECT_EQ(level.getLevel(), 128);
+            reports[level.getDeviceId()].push_back(now);
+        }
+    }
+    for (const int device : {1, 2}) {
+        EXPECT_EQ(reports[device].size(), 4u) << "device " << device;
+        for (std::size_t i = 0; i < reports[device].size(); ++i)
+            EXPECT_GT(reports[device][i] - (i ? reports[device][i - 1] : 0),
+                      AcquisitionThread::SIGNAL_REPORT_MS)
+                << "device " << device;
     }
 
-    clock.setMs(2001);
+    // A level of 0 tells the registry that that headset is silent, whichever
+    // device it is.
+    script->setLevel(2, 0);
+    clock.setMs(7000);
     passes({1, 2});
-    EXPECT_EQ(countOf(drain(), SIGNAL_LEVEL_EVENT), 0) << "1000 ms is not more than a second";
-
-    // A level of 0 tells the registry that the user's headset is silent.
-    script->setLevel(1, 0);
-    clock.setMs(2002);
-    passes({1, 2});
-    EXPECT_EQ(countOf(drain(), SIGNAL_LEVEL_EVENT), 1);
-    EXPECT_EQ(registry.getDelta(0, &dx, &dy), GyroRegistry::NOT_READY);
+    EXPECT_EQ(countOf(drain(), SIGNAL_LEVEL_EVENT), 2);
+    EXPECT_EQ(registry.getDelta(1, &dx, &dy), GyroRegistry::NOT_READY);
+    EXPECT_EQ(registry.getDelta(0, &dx, &dy), GyroRegistry::NO_REST_LEVEL);
 }
 
 TEST_F(AcquisitionTest, ReadingWaitsWhileTheMainThreadIsFarBehindAndCommandsAreStillServed) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 using namespace Zuvion;
 namespace fs = std::filesystem;
@@ -136,7 +137,8 @@ TEST_F(LogTest, SwitchingOffAndOnReopensWithANewHeader) {
     logMessage(LOG_INFO, "second");
     logClose();
     const std::string text = ZuvTest::readFile(dir.file("ZDK-Debug-Log.txt"));
-    const auto headers = std::distance(std::sregex_iterator(text.begin(), text.end(), HEADER), std::sregex_iterator());
+    const auto headers =
+        std::distance(std::sregex_iterator(text.begin(), text.end(), HEADER), std::sregex_iterator());
     EXPECT_EQ(headers, 2);
     EXPECT_LT(text.find(" I first\n"), text.find(" I second\n"));
     EXPECT_EQ(text.find("while off"), std::string::npos);
@@ -165,4 +167,28 @@ TEST_F(LogTest, ThresholdDecidesWhatIsWritten) {
     EXPECT_EQ(text.find("below"), std::string::npos);
     EXPECT_NE(text.find("shown"), std::string::npos);
     EXPECT_EQ(text.find("hidden"), std::string::npos);
+}
+
+TEST_F(LogTest, AQuietScopeDropsTheLinesBelowErrorOfItsOwnThreadOnly) {
+    switchOn("x.log");
+    logSetLevel(LOG_DEBUG);
+    {
+        LogQuietScope quiet;
+        {
+            LogQuietScope nested;
+            logMessage(LOG_WARNING, "nested warning");
+        }
+        logMessage(LOG_DEBUG, "quiet debug");
+        logMessage(LOG_WARNING, "quiet warning");
+        logMessage(LOG_ERROR, "quiet error");
+        std::thread other([] { logMessage(LOG_WARNING, "other thread"); });
+        other.join();
+    }
+    logMessage(LOG_INFO, "after");
+    logClose();
+    const std::string text = ZuvTest::readFile(dir.file("x.log"));
+    for (const char* dropped : {"nested warning", "quiet debug", "quiet warning"})
+        EXPECT_EQ(text.find(dropped), std::string::npos) << dropped;
+    for (const char* kept : {"quiet error", "other thread", "after"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept;
 }

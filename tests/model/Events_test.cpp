@@ -1,3 +1,4 @@
+#include "model/Archives.h"
 #include "model/DeviceEvents.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
@@ -329,10 +330,45 @@ TEST(ZuvEngineEvent, AssignmentDeepCopiesThePayload) {
     copy = alias;
     EXPECT_EQ(*copy.getText(), "profile bytes");
 
-    ZuvEngineEvent fresh; // a type outside the table copies only the type
+    ZuvEngineEvent fresh; // a type outside the table has no payload
     copy = fresh;
     EXPECT_EQ(copy.getType(), 0);
     EXPECT_EQ(copy.getText(), nullptr);
+}
+
+namespace {
+
+// An engine event as a peer may send it: any type, any codes, any user.
+std::unique_ptr<ZuvEngineEvent> eventFromWire(int type, int mentrix, int facior, unsigned int user) {
+    ZuvEventPackage package;
+    packageFromText("22 serialization::archive 18 0 0 7 0 1 0 0 7 " + std::to_string(type) + " " +
+                        std::to_string(mentrix) + " " + std::to_string(facior) + " " + std::to_string(user),
+                    package);
+    return std::unique_ptr<ZuvEngineEvent>(static_cast<ZuvEngineEvent*>(package.event));
+}
+
+} // namespace
+
+TEST(ZuvEngineEvent, AssignmentCopiesTheUserAndBothCodesOfEveryType) {
+    // Types the API lists and types it does not, some with user bits: the
+    // copy never keeps the user or a code of the event it held before.
+    for (const int type : {int{ZE_USER_ADDED}, int{ZE_INTERNAL_STATE_CHANGED}, 0x30, 0x840, 0x4000, 0}) {
+        const auto source = eventFromWire(type, 0, 0, 9);
+        ZuvEngineEvent held;
+        held.setMentrixEvent(3, ZE_MENTRIX_TRAINING_STARTED);
+        held.setFaciorEvent(3, ZE_FACIOR_TRAINING_SUCCEEDED);
+        held = *source;
+        EXPECT_EQ(held.getType(), type);
+        EXPECT_EQ(held.getUserId(), 9u) << "type " << type;
+        EXPECT_EQ(held.getMentrixEvent(), 0) << "type " << type;
+        EXPECT_EQ(held.getFaciorEvent(), 0) << "type " << type;
+    }
+    // The codes of an unlisted type travel on with it.
+    const auto coded = eventFromWire(0x30, 4, 6, 2);
+    ZuvEngineEvent copy(*coded);
+    EXPECT_EQ(copy.getMentrixEvent(), 4);
+    EXPECT_EQ(copy.getFaciorEvent(), 6);
+    EXPECT_EQ(copy.getUserId(), 2u);
 }
 
 TEST(EventTypeFilter, AcceptsEngineEventsOfItsTypesOnly) {

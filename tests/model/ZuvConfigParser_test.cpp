@@ -156,6 +156,46 @@ TEST(ZuvConfigParser, ASecondLineForAMarkerReplacesItsSettingsAndARefusedOneKeep
     EXPECT_EQ(describe(parser.markerTable()[9]), "ntfacior-trainingControl=i:2;");
 }
 
+TEST(ZuvConfigParser, TheMarkerTableIsBoundedAndSaysSoOnce) {
+    LogCapture log(LOG_WARNING);
+    // More marker values than the table takes, each line well within the
+    // line limit; a huge file must not make a huge table.
+    std::string text;
+    const std::size_t lines = ZuvConfigParser::MAX_MARKERS + 500;
+    for (std::size_t i = 1; i <= lines; ++i)
+        text += "marker=" + std::to_string(i) + ",@mentrix-activationThreshold,2\n";
+    // A marker already held may still be replaced when the table is full.
+    text += "marker=1,mentrix-accepttraining\n";
+    ZuvConfigParser parser = parseText(text);
+    EXPECT_EQ(parser.markerTable().size(), ZuvConfigParser::MAX_MARKERS);
+    EXPECT_EQ(parser.markerTable().count(int(ZuvConfigParser::MAX_MARKERS)), 1u);
+    EXPECT_EQ(parser.markerTable().count(int(ZuvConfigParser::MAX_MARKERS) + 1), 0u);
+    EXPECT_EQ(describe(parser.markerTable()[1]), "mentrix-trainingControl=i:2;");
+
+    // The settings of all markers together are bounded too: long lines of
+    // many settings stop well before the memory does.
+    std::string many;
+    for (int marker = 1; marker <= 200; ++marker) {
+        many += "marker=" + std::to_string(marker);
+        for (int setting = 0; setting < 100; ++setting)
+            many += ",@s-" + std::to_string(setting) + ",1";
+        many += "\n";
+    }
+    ZuvConfigParser wide = parseText(many);
+    std::size_t settings = 0;
+    for (const auto& entry : wide.markerTable())
+        settings += entry.second.size();
+    EXPECT_LE(settings, ZuvConfigParser::MAX_MARKER_SETTINGS);
+    EXPECT_EQ(wide.markerTable().size(), ZuvConfigParser::MAX_MARKER_SETTINGS / 100);
+
+    const std::string lines2 = log.text();
+    std::size_t told = 0;
+    for (std::size_t at = lines2.find("marker table is full"); at != std::string::npos;
+         at = lines2.find("marker table is full", at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << "once for each of the two files: " << lines2;
+}
+
 TEST(ZuvConfigParser, LongLinesAreSkippedAndReadingGoesOn) {
     LogCapture log(LOG_WARNING);
     const std::string longest(ZuvConfigParser::MAX_LINE_LENGTH - 12, ' ');

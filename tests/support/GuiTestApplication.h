@@ -1,6 +1,10 @@
 #pragma once
 // The QApplication of a widgets test program: made once, before the first
 // test, and destroyed after the last. Include it in one file of the program.
+// What a test changes of the application is put back after it
+// (ApplicationState.h).
+
+#include "support/ApplicationState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@ public:
     void SetUp() override {
         if (!QApplication::instance())
             m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        ApplicationStateGuard::remember();
     }
     void TearDown() override { m_app.reset(); }
 

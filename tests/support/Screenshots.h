@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of widgets in the GUI tests: how many colours one has (a blank or
-// one-colour picture has very few) and saving one under a test's screenshot
-// folder for a person to look at.
+// one-colour picture has very few) and saving one in the test program's
+// screenshot folder for a person to look at.
 
 #include <QDir>
 #include <QImage>
@@ -20,10 +20,19 @@ inline int distinctColours(const QImage& image) {
     return colours.size();
 }
 
-// Saves the picture as <folder>/<name>.png and returns it.
-inline QImage saveScreenshot(const QImage& image, const QString& folder, const QString& name) {
+// Where a screenshot called `name` is kept: in the folder named by the
+// environment's ZUV_SCREENSHOT_DIR, else in screenshots/ of the test
+// program's build folder, never in the working folder (which may be the
+// source tree). The folder is made when missing.
+inline QString screenshotPath(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QStringLiteral(ZUV_SCREENSHOT_DIR));
     QDir().mkpath(folder);
-    image.save(folder + QStringLiteral("/%1.png").arg(name));
+    return folder + QStringLiteral("/%1.png").arg(name);
+}
+
+// Saves the picture as a screenshot called `name` and returns it.
+inline QImage saveScreenshot(const QImage& image, const QString& name) {
+    image.save(screenshotPath(name));
     return image;
 }
 

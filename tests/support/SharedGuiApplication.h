@@ -5,6 +5,10 @@
 // application per test would race that reset, so the connection stays. The
 // first use also waits (up to 5 s) until the display accepts clients, in
 // case the previous test program has just left it and the server resets.
+// What a test changes of the application is put back after it
+// (ApplicationState.h).
+
+#include "support/ApplicationState.h"
 
 #include <QApplication>
 #include <QThread>
@@ -43,6 +47,7 @@ inline QApplication& sharedGuiApplication() {
         auto* made = new QApplication(argc, argv);
         if (held)
             XCloseDisplay(held);
+        ApplicationStateGuard::remember();
         return made;
     }();
     return *app;

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zuvion;
@@ -410,4 +413,48 @@ TEST(SyntheticRecording, FacialEventsLeaveOtherPlansAsTheyWere) {
     const Recording a = generate(plain), b = generate(facial);
     for (size_t i = 0; i < 4 * SAMPLE_RATE; ++i)
         ASSERT_EQ(a.samples[i].values, b.samples[i].values) << i;
+}
+
+// The tour repeats one round every two minutes, over the demo's rhythms, for
+// as many rounds as fit; each round has every kind within its first 90 s and
+// ends with every electrode's contact good.
+TEST(SyntheticRecording, TheDemoTourRepeatsItsRoundEveryTwoMinutes) {
+    const Plan demo = demoPlan(600);
+    const struct {
+        double seconds;
+        size_t rounds;
+    } cases[] = {{600, 5}, {89, 0}, {90, 1}, {210, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const Plan tour = demoTourPlan(c.seconds);
+        EXPECT_EQ(tour.seconds, c.seconds);
+        EXPECT_EQ(tour.channelBands.size(), demo.channelBands.size());
+        EXPECT_EQ(tour.mainsMicrovolts, demo.mainsMicrovolts);
+        std::map<int, std::vector<double>> starts; // per round: the event starts
+        for (const Event& e : tour.events) {
+            const auto round = static_cast<int>(e.start / TOUR_SECONDS);
+            EXPECT_LE(e.start + e.duration - round * TOUR_SECONDS, 90.0);
+            EXPECT_LE(e.start + e.duration, c.seconds);
+            starts[round].push_back(e.start - round * TOUR_SECONDS);
+        }
+        ASSERT_EQ(starts.size(), c.rounds);
+        for (const auto& [round, times] : starts)
+            EXPECT_EQ(times, starts.begin()->second) << "round " << round;
+        EXPECT_EQ(tour.contactLevels.size(), 5 * c.rounds);
+        if (c.rounds > 0) {
+            EXPECT_EQ(tour.contactLevels.back().electrode, -1);
+            EXPECT_EQ(tour.contactLevels.back().level, 4);
+        }
+    }
+    std::set<std::pair<EventKind, int>> kinds;
+    for (const Event& e : demoTourPlan(90).events)
+        kinds.insert({e.kind, e.expression});
+    EXPECT_EQ(kinds, (std::set<std::pair<EventKind, int>>{{EventKind::Blink, 0},
+                                                          {EventKind::LookLeft, 0},
+                                                          {EventKind::LookRight, 0},
+                                                          {EventKind::WinkLeft, 0},
+                                                          {EventKind::WinkRight, 0},
+                                                          {EventKind::Expression, FACIOR_SMILE},
+                                                          {EventKind::Expression, FACIOR_CLENCH},
+                                                          {EventKind::GyroMotion, 0}}));
 }

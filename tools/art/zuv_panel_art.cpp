@@ -1,10 +1,15 @@
 // zuv_panel_art: draws the control panel's pictures (head maps, meters,
 // boards, buttons, separators, logo) into a folder, as the PNG files that
-// Resources/controlpanel.qrc embeds. Plain shapes and gradients; only the
-// logo has lettering. Run it and commit the output when a picture changes:
+// Resources/controlpanel.qrc embeds. Plain shapes and gradients; the logo,
+// the Facior board and the Moodra backdrop have lettering. Run it and commit
+// the output when a picture changes; with --check the committed files drawn
+// from shapes alone are compared with what this program draws (the tests
+// run the check):
 //   zuv_panel_art --out Resources
+//   zuv_panel_art --check Resources
 
-#include <QCoreApplication>
+#include "tools/art/PictureTool.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -348,22 +354,17 @@ QImage aboutIcon() {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace
+struct Picture {
+    const char* name; // the format follows the extension
+    std::function<QImage()> draw;
+    // Drawn with lettering: the check leaves it out, since the font's
+    // rasteriser differs from machine to machine by more than any tolerance
+    // that would still catch a moved shape.
+    bool lettered = false;
+};
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--out"));
-    if (at < 0 || at + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: zuv_panel_art --out FOLDER\n");
-        return 2;
-    }
-    const QString folder = args.at(at + 1);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "zuv_panel_art: cannot make %s\n", qPrintable(folder));
-        return 1;
-    }
-    const std::pair<const char*, std::function<QImage()>> pictures[] = {
+const std::vector<Picture>& pictures() {
+    static const std::vector<Picture> all = {
         {"headLarge.png", [] { return head(306, 346); }},
         {"headSmall.png", [] { return head(72, 80); }},
         {"noSignal.png", [] { return signalBars(0, Qt::gray); }},
@@ -377,10 +378,10 @@ int main(int argc, char** argv) {
         {"status_lites_3grn.png", [] { return batteryLights(3); }},
         {"status_lites_4grn.png", [] { return batteryLights(4); }},
         {"battery5.png", [] { return batteryLights(5); }},
-        {"controlpanel_logo.png", [] { return logo(); }},
+        {"controlpanel_logo.png", [] { return logo(); }, true},
         {"SeperateLine.png", [] { return separator(); }},
         {"headsetGuideBackground.png", [] { return guideBackground(); }},
-        {"faciorControlBoard.png", [] { return faciorBoard(); }},
+        {"faciorControlBoard.png", [] { return faciorBoard(); }, true},
         {"blackButtonUp.png", [] { return button(false); }},
         {"blackButtonDown.png", [] { return button(true); }},
         {"mentrixMessageBox.png", [] { return panel(395, 100, 8); }},
@@ -394,12 +395,41 @@ int main(int argc, char** argv) {
         {"editAction.png", [] { return icon('e'); }},
         {"mouse_emulator.png", [] { return mouseEmulator(); }},
         {"mouse_dot.png", [] { return mouseDot(); }},
-        {"moodra_backdrop.png", [] { return moodraBackdrop(); }},
+        {"moodra_backdrop.png", [] { return moodraBackdrop(); }, true},
         {"zuvion_icon.bmp", [] { return aboutIcon(); }},
     };
-    for (const auto& [name, draw] : pictures) {
-        if (!save(draw(), folder, name))
-            return 1;
+    return all;
+}
+
+bool write(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "zuv_panel_art: cannot make %s\n", qPrintable(folder));
+        return false;
     }
-    return 0;
+    for (const Picture& picture : pictures()) {
+        if (!save(picture.draw(), folder, picture.name))
+            return false;
+    }
+    return true;
+}
+
+bool check(const QString& folder) {
+    bool same = true;
+    for (const Picture& picture : pictures()) {
+        if (picture.lettered)
+            continue;
+        const QString path = folder + "/" + picture.name;
+        // A BMP keeps no alpha, so both sides are compared as opaque pixels.
+        const QImage::Format format =
+            path.endsWith(QLatin1String(".bmp")) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+        same = PictureTool::sameAsStored("zuv_panel_art", path, picture.draw(), format) && same;
+    }
+    return same;
+}
+
+} // namespace
+
+// A GUI application: the lettering needs the font database.
+int main(int argc, char** argv) {
+    return PictureTool::run<QGuiApplication>(argc, argv, "zuv_panel_art", write, check);
 }

@@ -1,8 +1,9 @@
 // Draws the simulator's pictures from plain shapes: the window background,
 // the status bar, the head seen from above with a spot under each sensor
 // indicator, and the About icon. Run once to write them into
-// Resources/ZuvComposer/; with --check the committed files are compared,
-// pixel by pixel, with what this program draws.
+// Resources/ZuvComposer/; with --check the committed files are compared
+// with what this program draws, within the rounding that differs from one
+// processor to another.
 //
 //   zuv_composer_art --out DIR
 //   zuv_composer_art --check DIR

@@ -1,8 +1,9 @@
 #pragma once
 // The suite panels' pictures, each drawn from plain shapes (no fonts, so the
-// output is the same on every machine) and written under its resource name
-// into Resources/. Each suite keeps its pictures in a file of its own and
-// lists them in one function; zuv_suite_art.cpp joins the lists.
+// output differs between machines only by the rasteriser's rounding) and
+// written under its resource name into Resources/. Each suite keeps its
+// pictures in a file of its own and lists them in one function;
+// zuv_suite_art.cpp joins the lists.
 
 #include <QImage>
 

@@ -1,6 +1,7 @@
 // Draws the suite panels' pictures. Run once to write them into Resources/;
-// with --check the committed files are compared, pixel by pixel, with what
-// this program draws (the tests run the check).
+// with --check the committed files are compared with what this program
+// draws, within the rounding that differs from one processor to another
+// (the tests run the check).
 //
 //   zuv_suite_art --out DIR
 //   zuv_suite_art --check DIR

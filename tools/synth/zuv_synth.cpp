@@ -1,10 +1,11 @@
 // zuv_synth: writes a synthetic recording (a recorded data file with its
 // truth file) and, on request, the same samples as a headset packet stream,
 // plain or encrypted with the key layouts of a receiver settings file. A
-// recording is the demo's content or a Mentrix training session.
+// recording is the demo's content (spread over its length, or in rounds that
+// show everything early), facial expressions or a Mentrix training session.
 
-#include "tools/BridgeRecording.h"
 #include "input/ChannelTypes.h"
+#include "tools/BridgeRecording.h"
 #include "tools/SyntheticRecording.h"
 
 #include <algorithm>
@@ -21,13 +22,17 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain | --facial]\n"
+        "usage: zuv_synth --out FILE [--seconds N | --training CODES] [--seed N] [--plain | --facial | "
+        "--tour]\n"
         "                 [--contact START,ELECTRODE,LEVEL ...] [--battery-level START,LEVEL ...]\n"
         "                 [--packets FILE [--key-layouts SETTINGS --serial TEXT [--layout-flag 0|1]]]\n"
         "                 [--bridge-packets FILE [--bridge-form 16|4]]\n"
         "  --out       the recorded data file; FILE.truth tells what it holds\n"
         "  --plain     rhythms and noise only, without the demo's events\n"
         "  --facial    each facial expression and wink in turn over a quiet background\n"
+        "  --tour      the demo's rhythms with its events early: every two minutes a\n"
+        "              round of contact changes, blinks, looks, winks, a smile, a\n"
+        "              clench and a head movement, within the round's first 90 s\n"
         "  --training  a Mentrix training session for the comma-separated action\n"
         "              codes (2 push, 4 pull ...): neutral and each action in 10-s\n"
         "              trials, three rounds, then one held-out segment of each\n"
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
     double seconds = 60;
     unsigned long long seed = 20240601;
     int layoutFlag = 1;
-    bool plain = false, facial = false, secondsGiven = false;
+    bool plain = false, facial = false, tour = false, secondsGiven = false;
     std::vector<int> training;
     std::vector<Synthetic::ContactLevelChange> contactLevels;
     std::vector<Synthetic::BatteryLevelChange> batteryLevels;
@@ -123,6 +128,8 @@ int main(int argc, char** argv) {
             plain = true;
         } else if (arg == "--facial") {
             facial = true;
+        } else if (arg == "--tour") {
+            tour = true;
         } else if (arg == "--out" && hasValue) {
             out = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
@@ -178,18 +185,20 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty() || !(seconds > 0 && seconds <= 24 * 3600) || (!layoutsPath.empty() && serial.empty()) ||
-        (secondsGiven && !training.empty()) || (plain && facial) || (facial && !training.empty()) ||
-        (bridgeForm != 16 && bridgeForm != 4)) {
+        (secondsGiven && !training.empty()) || (plain + facial + tour > 1) ||
+        ((facial || tour) && !training.empty()) || (bridgeForm != 16 && bridgeForm != 4)) {
         usage();
         return 2;
     }
     try {
         Synthetic::Plan plan = !training.empty() ? Synthetic::trainingSessionPlan(training, 3, seed)
                                : facial          ? Synthetic::facialPlan(seconds, seed)
+                               : tour            ? Synthetic::demoTourPlan(seconds, seed)
                                                  : Synthetic::demoPlan(seconds, seed);
         if (plain)
             plan.events.clear();
-        plan.contactLevels = contactLevels;
+        // After the plan's own changes: a later change of an electrode wins.
+        plan.contactLevels.insert(plan.contactLevels.end(), contactLevels.begin(), contactLevels.end());
         plan.batteryLevels = batteryLevels;
         plan.squareWaveScaling = scaling;
         plan.receiverBoard = receiverBoard;

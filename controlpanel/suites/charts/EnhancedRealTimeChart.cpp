@@ -63,12 +63,25 @@ void EnhancedRealTimeChart::append(double t, QVector<double> values) {
     m_sampleTimes.append(t);
     for (int i = 0; i < m_sampleValues.size(); ++i)
         m_sampleValues[i].append(i < values.size() ? values.at(i) : 0.0);
+    setCurvesToSamples();
+}
+
+void EnhancedRealTimeChart::setCurvesToSamples() {
+    if (m_sampleTimes.isEmpty())
+        return;
     const double newest = m_sampleTimes.last();
     m_plot->setAxisScale(QwtPlot::xBottom, newest - m_span, newest);
     for (int i = 0; i < m_guideLines.size(); ++i)
         m_guideLines[i]->setYValue(m_guideLevels.at(i));
     for (int i = 0; i < m_sampleValues.size(); ++i)
         m_curves[i]->setSamples(m_sampleTimes, m_sampleValues.at(i));
+}
+
+void EnhancedRealTimeChart::redraw() {
+    if (!m_sampleTimes.isEmpty())
+        prune(m_sampleTimes.last());
+    setCurvesToSamples();
+    replot();
 }
 
 } // namespace Zuvion

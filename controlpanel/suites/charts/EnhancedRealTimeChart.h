@@ -35,9 +35,14 @@ public slots:
     // Exactly one value per curve (the caller's duty). Stores the sample,
     // moves the x axis to end at t and hands every curve all its samples.
     void append(double t, QVector<double> values) override;
+    // Hands every curve its samples again, over the window ending at the
+    // newest, and replots.
+    void redraw() override;
 
 private:
     bool isRepeat(const QVector<double>& values) const;
+    // The x axis ends at the newest sample; every curve gets all its samples.
+    void setCurvesToSamples();
 
     bool m_skipRepeats;
     QVector<double> m_sampleTimes;

@@ -129,13 +129,6 @@ void MultiPenChart::prune(double now) {
     }
 }
 
-void MultiPenChart::redraw() {
-    if (!m_times.isEmpty())
-        prune(m_times.last());
-    drawStoredSamples(m_span);
-    replotWindow(m_span);
-}
-
 void MultiPenChart::setTimeSpan(double seconds) {
     if (!(seconds > 0.0))
         return;

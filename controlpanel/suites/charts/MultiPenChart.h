@@ -36,10 +36,6 @@ public:
     void setPen(int index, const QPen& pen);
     using RealTimeChart::setPenColor;
 
-    // Prunes (taking back history samples a wider window shows again), gives
-    // every curve the points of the stored samples, replots and, once the
-    // chart scrolls, takes the replotted canvas as its new snapshot.
-    void redraw();
     // As the base, then redraw().
     void setTimeSpan(double seconds);
     // Shows or hides an axis; a shown left axis gets its major ticks only,

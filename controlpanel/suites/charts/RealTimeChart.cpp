@@ -1,7 +1,9 @@
 #include "controlpanel/suites/charts/RealTimeChart.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPen>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <qwt_plot.h>
@@ -41,6 +43,7 @@ RealTimeChart::RealTimeChart(QObject* parent, QwtPlot* plot, QString title, int 
             draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
     }
     setTimeSpan(span);
+    m_plot->installEventFilter(this);
 }
 
 // The curves belong to the plot they are attached to; the markers are ours.
@@ -74,13 +77,6 @@ QPixmap* RealTimeChart::paintCache() const {
 
 QColor RealTimeChart::canvasBackground() const {
     return m_plot->canvasBackground().color();
-}
-
-QPixmap RealTimeChart::blankPicture() const {
-    QPixmap picture(m_plot->size());
-    if (!picture.isNull())
-        picture.fill(canvasBackground());
-    return picture;
 }
 
 void RealTimeChart::setTimeSpan(double seconds) {
@@ -155,6 +151,36 @@ void RealTimeChart::replot() {
     m_plot->replot();
 }
 
+void RealTimeChart::redraw() {
+    if (!m_times.isEmpty())
+        prune(m_times.last());
+    drawStoredSamples(m_span);
+    replotWindow(m_span);
+}
+
+bool RealTimeChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_plot && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        m_resized = m_resized || event->type() == QEvent::Resize;
+        // After the event: the plot lays out its canvas first.
+        if (!m_drawQueued) {
+            m_drawQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_drawQueued = false;
+                drawStoredWindowIfDue();
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RealTimeChart::drawStoredWindowIfDue() {
+    if (!m_plot->isVisible() || !(m_needsFullRedraw || m_resized))
+        return;
+    m_needsFullRedraw = false;
+    m_resized = false;
+    redraw();
+}
+
 void RealTimeChart::prune(double now) {
     const double cut = now - m_span;
     if (!m_times.isEmpty() && now < m_times.first())
@@ -176,10 +202,7 @@ void RealTimeChart::append(double t, QVector<double> values) {
         m_times.append(t);
         for (int i = 0; i < values.size(); ++i)
             m_values[i].append(values.at(i));
-        if (m_plot->isVisible()) {
-            m_needsFullRedraw = false;
-            m_snapshot = std::make_unique<QPixmap>(blankPicture());
-        }
+        drawStoredWindowIfDue();
         return;
     }
     scroll(t, values, wentBack);
@@ -194,11 +217,12 @@ void RealTimeChart::scroll(double t, const QVector<double>& values, bool wentBac
             m_values[i].append(values.at(i));
     }
     QPixmap* cache = paintCache();
-    if (!cache || cache->isNull() || !m_snapshot || m_snapshot->isNull()) {
-        if (!m_snapshot || m_snapshot->isNull())
-            m_snapshot = std::make_unique<QPixmap>(blankPicture());
+    if (!cache || cache->isNull())
         return;
-    }
+    // The stored window was replotted before the canvas could paint it (the
+    // window was not on the screen yet): go on from what the canvas shows.
+    if (!m_snapshot || m_snapshot->isNull())
+        m_snapshot = std::make_unique<QPixmap>(cache->copy());
     // Without a curve there are no scale maps to draw with; keep the time so
     // the window still moves.
     if (m_curves.isEmpty()) {

@@ -6,7 +6,9 @@
 // the new time advances, one two-point segment per curve is drawn at its
 // right end, and the result goes into the canvas's backing store, which the
 // canvas shows on its next paint. Samples that would not move the picture by
-// a whole pixel are dropped.
+// a whole pixel are dropped. Samples that come while the plot is hidden are
+// all stored: when the plot first shows (and whenever it is resized) the
+// chart draws the whole stored window and scrolls on from that picture.
 //
 // Layout: times are seconds on the caller's monotonic clock, oldest first;
 // values[i] holds curve i's value for each time, parallel to times. The x
@@ -66,6 +68,11 @@ public:
     void repaint();
     // Asks the plot for a full replot from the curves' data.
     void replot();
+    // Prunes to the window ending at the newest sample (through the virtual
+    // prune), gives every curve the points of the stored samples, replots
+    // and, once the chart scrolls, takes the replotted canvas as its new
+    // snapshot.
+    virtual void redraw();
 
     QString title() const { return m_title; }
     QwtPlot* plot() const { return m_plot; }
@@ -86,17 +93,19 @@ public slots:
     virtual void prune(double now);
     // One value per curve, in curve order. A vector of another length is
     // refused with a debug line and changes nothing. A time before the newest
-    // stored one empties the window first.
+    // stored one empties the window first. The first append that finds the
+    // plot visible draws the whole stored window.
     virtual void append(double t, QVector<double> values);
 
 protected:
+    // Watches the plot being shown and resized.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QwtPlotCanvas* canvas() const;
     // The canvas's backing store, or null while the canvas has not painted
     // since it was made, resized or replotted.
     QPixmap* paintCache() const;
     QColor canvasBackground() const;
-    // A picture of the plot widget's size filled with the canvas background.
-    QPixmap blankPicture() const;
     // Gives every curve the points of the stored samples, the newest at x =
     // `span` (no points when nothing is stored).
     void drawStoredSamples(double span);
@@ -123,6 +132,14 @@ protected:
 private:
     // The scrolling half of append, once the plot has been seen.
     void scroll(double t, const QVector<double>& values, bool wentBack);
+    // Once the plot is visible: leaves the storing state, or retakes the
+    // picture after a resize, by drawing the stored window.
+    void drawStoredWindowIfDue();
+
+    // A resize since the picture was taken: the canvas's backing store no
+    // longer matches it.
+    bool m_resized = false;
+    bool m_drawQueued = false;
 
     std::vector<std::unique_ptr<QwtPlotMarker>> m_markers;
 };

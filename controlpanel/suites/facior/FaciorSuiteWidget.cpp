@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <qwt_plot.h>
@@ -43,18 +44,28 @@ double traceStep(float power) {
     return static_cast<double>(power) * 100.0 / 25.0;
 }
 
-// The "Non-Vital" marks: where each expression's mark sits on the page.
+// The "Non-Vital" marks: each lies over the right-hand part of its
+// expression's sensitivity slider, centred on the slider's row, so the mark
+// names the row it sits on.
 struct OverlayPlace {
     int expression;
-    int y;
+    QSlider* Form::*slider;
 };
-constexpr int OVERLAY_X = 645;
 constexpr int OVERLAY_WIDTH = 60, OVERLAY_HEIGHT = 20;
+// From the mark's left edge to the slider's right end.
+constexpr int OVERLAY_FROM_SLIDER_END = 78;
 constexpr OverlayPlace OVERLAY_PLACES[] = {
-    {ZE_FACIOR_BLINK, 30},        {ZE_FACIOR_WINK_LEFT, 86}, {ZE_FACIOR_WINK_RIGHT, 86},
-    {ZE_FACIOR_HORIEYE, 133},     {ZE_FACIOR_EYEBROW, 173},  {ZE_FACIOR_FURROW, 207},
-    {ZE_FACIOR_SMILE, 236},       {ZE_FACIOR_CLENCH, 275},   {ZE_FACIOR_SMIRK_LEFT, 324},
-    {ZE_FACIOR_SMIRK_RIGHT, 324}, {ZE_FACIOR_LAUGH, 368},
+    {ZE_FACIOR_BLINK, &Form::facior_blink_sensitivity_slider},
+    {ZE_FACIOR_WINK_LEFT, &Form::facior_wink_left_sensitivity_slider},
+    {ZE_FACIOR_WINK_RIGHT, &Form::facior_wink_right_sensitivity_slider},
+    {ZE_FACIOR_HORIEYE, &Form::facior_horiEye_sensitivity_slider},
+    {ZE_FACIOR_EYEBROW, &Form::facior_eyebrow_sensitivity_slider},
+    {ZE_FACIOR_FURROW, &Form::facior_furrow_sensitivity_slider},
+    {ZE_FACIOR_SMILE, &Form::facior_smile_sensitivity_slider},
+    {ZE_FACIOR_CLENCH, &Form::facior_clench_sensitivity_slider},
+    {ZE_FACIOR_SMIRK_LEFT, &Form::facior_lsmirk_sensitivity_slider},
+    {ZE_FACIOR_SMIRK_RIGHT, &Form::facior_rsmirk_sensitivity_slider},
+    {ZE_FACIOR_LAUGH, &Form::facior_laugh_sensitivity_slider},
 };
 const char* const NON_VITAL_TIP =
     "This detection has been marked as Non-Vital in Control Panel's Optimization settings (available from "
@@ -161,8 +172,12 @@ void FaciorSuiteWidget::connectControls() {
 
 void FaciorSuiteWidget::createNonVitalOverlays() {
     for (const OverlayPlace& place : OVERLAY_PLACES) {
-        auto* label = new QLabel(ui->faciorTab);
-        label->setGeometry(OVERLAY_X, place.y, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+        // Beside its slider, so that it shows and hides with the slider's page.
+        const QSlider* slider = ui->*place.slider;
+        auto* label = new QLabel(slider->parentWidget());
+        const QRect row = slider->geometry();
+        label->setGeometry(row.x() + row.width() - OVERLAY_FROM_SLIDER_END,
+                           row.y() + (row.height() - OVERLAY_HEIGHT) / 2, OVERLAY_WIDTH, OVERLAY_HEIGHT);
         label->setText(tr("Non-Vital"));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         label->setAutoFillBackground(true);

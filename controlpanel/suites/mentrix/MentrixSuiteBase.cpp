@@ -152,7 +152,8 @@ bool MentrixSuiteBase::editKeys(int actionType) {
 }
 
 void MentrixSuiteBase::showCurrentAction(int action, float power, bool cubeAutoMoving,
-                                         MentrixSuiteCubeFrame* cube, QProgressBar* powerBar, QLabel* label) {
+                                         MentrixSuiteCubeFrame* cube, QProgressBar* powerBar, QLabel* label,
+                                         const QColor& neutralColour) {
     // While the user reads that the training failed, the tab shows no action.
     if (trainingFailedShown()) {
         action = MTX_NEUTRAL;
@@ -160,7 +161,7 @@ void MentrixSuiteBase::showCurrentAction(int action, float power, bool cubeAutoM
     }
     if (cubeAutoMoving)
         return;
-    const QColor colour = action == MTX_NEUTRAL ? QColor(Qt::blue) : QColor(Qt::green);
+    const QColor colour = action == MTX_NEUTRAL ? neutralColour : QColor(Qt::green);
     cube->setAction(action, power * 100.0);
     powerBar->setValue(static_cast<int>(power * 100.0f));
     label->setText(formatStatusText(QStringLiteral("Current Action: %1").arg(actionNames.value(action)),

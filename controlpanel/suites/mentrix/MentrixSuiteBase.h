@@ -120,9 +120,10 @@ protected:
     // What a new state shows: Neutral at power 0 while the "Training Failed"
     // box is up; unless the cube plays the trained action (auto-move during
     // a training), the action drives the cube, the power bar (power 0..1 as
-    // 0-100) and the action label.
+    // 0-100) and the action label, Neutral in `neutralColour` and any other
+    // action in green.
     void showCurrentAction(int action, float power, bool cubeAutoMoving, MentrixSuiteCubeFrame* cube,
-                           QProgressBar* powerBar, QLabel* label);
+                           QProgressBar* powerBar, QLabel* label, const QColor& neutralColour);
 
     // The hidden "Training Failed" box, owned by the controller.
     static QMessageBox* makeTrainingFailedBox();

@@ -574,7 +574,7 @@ void MentrixSuiteWidget::onMentrixZuvStateChanged(int headsetID, ZuvStateHandle 
     }
     updateCurrentDetectionStatus(esHandle);
     showCurrentAction(action, power, inTraining && ui->mentrix_cubeAutoMoveCheckBox->isChecked(), cube(),
-                      ui->mentrix_actionPowerBar, ui->mentrix_currentAction_label);
+                      ui->mentrix_actionPowerBar, ui->mentrix_currentAction_label, Qt::blue);
     updateCurrentTrainingStatus(esHandle);
 }
 

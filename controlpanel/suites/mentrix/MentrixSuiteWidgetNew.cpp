@@ -10,9 +10,11 @@
 #include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 
+#include <QAbstractItemView>
 #include <QFont>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,7 +27,8 @@ const char* const BLACK_BUTTON_STYLE =
     "QPushButton{color: #B34A00;border-image: url(:./Resources/blackButtonUp.png) 0 0 0 0 stretch;margin: "
     "0px;border: 0px;padding: 0px;background: transparent;font-size: 9px;}QPushButton:Pressed{color: "
     "#B34A00;border-image: url(:./Resources/blackButtonDown.png) 0 0 0 0 stretch;margin: 0px;border: "
-    "0px;padding: 0px;font-size: 9px;background: transparent;} ";
+    "0px;padding: 0px;font-size: 9px;background: transparent;} "
+    "QPushButton:disabled{color:#6a665e;}"; // a row that cannot be used looks it
 const char* const KEY_EDIT_STYLE = "QLineEdit{margin-left:5px;}";
 
 // The table's columns.
@@ -97,6 +100,7 @@ void MentrixSuiteWidgetNew::addTrainerRow() {
     auto* combo = new ActionComboWidget(this);
     combo->setRow(row);
     combo->setMaximumHeight(23);
+    combo->setMaxVisibleItems(ROW_LIST_ITEMS);
     auto makeButton = [this, row](int role, const char* text) {
         auto* button = new MentrixButtonWidget(this, row, role, QString::fromLatin1(text));
         button->setMaximumHeight(23);
@@ -179,6 +183,9 @@ void MentrixSuiteWidgetNew::updateTrainerRows() {
             rowCombo(r)->setCurrentIndex(0);
         }
         setRowEnabled(r, r <= row);
+        // A row without an action has no training data to reset.
+        if (r >= row)
+            rowButton(r, ROW_CLEAR_ROLE)->setEnabled(false);
     }
     updatingRows = false;
     hideWaitDialog();
@@ -214,6 +221,10 @@ void MentrixSuiteWidgetNew::fillRowActions(int row, int action) {
             continue;
         combo->addItem(trainedIcon(isTrained(bit)), actionNames.value(bit), bit);
     }
+    // The open list is as wide as its longest entry, never elided.
+    QAbstractItemView* list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth());
 }
 
 void MentrixSuiteWidgetNew::selectRowAction(int row, int action) {
@@ -285,7 +296,7 @@ void MentrixSuiteWidgetNew::onMentrixZuvStateChanged(int headsetID, ZuvStateHand
     }
     updateDetectionStatus(esHandle);
     showCurrentAction(action, power, inTraining && ui->mentrix_cubeAutoMoveCheckBoxNew->isChecked(), cube(),
-                      ui->mentrix_actionPowerBarNew, ui->CurrentActionLabel);
+                      ui->mentrix_actionPowerBarNew, ui->CurrentActionLabel, QColor(BOARD_BLUE));
     updateTrainingStatus(esHandle);
 }
 
@@ -307,7 +318,7 @@ void MentrixSuiteWidgetNew::updateDetectionStatus(const ZuvState* state) {
             return;
         if (ZS_MentrixIsActive(state)) {
             text = QStringLiteral("Active");
-            colour = Qt::blue;
+            colour = QColor(BOARD_BLUE);
         } else {
             text = QStringLiteral("Deactivated: Signal is noisy");
         }
@@ -317,7 +328,7 @@ void MentrixSuiteWidgetNew::updateDetectionStatus(const ZuvState* state) {
         text = QStringLiteral("Deactivated: Some actions are untrained");
     } else {
         text = QStringLiteral("Active");
-        colour = Qt::blue;
+        colour = QColor(BOARD_BLUE);
     }
     ui->ActionDetectionStatusLabel->setText(formatStatusText(text, colour, STATUS_POINT_SIZE));
 }
@@ -373,6 +384,8 @@ void MentrixSuiteWidgetNew::onMentrixTrainingSucceeded(int headsetID) {
         return;
     stopProgress();
     inTraining = false;
+    // The engine's end, not the last 100 ms tick, says the training is done.
+    ui->mentrixTrainingProgressBarNew->setValue(100);
     ui->mentrixTrainingLabel->setText(QStringLiteral("Training Completed."));
     ui->mentrix_actionPowerBarNew->setValue(0);
     cube()->setAction(MTX_NEUTRAL, 0.0);
@@ -399,8 +412,11 @@ void MentrixSuiteWidgetNew::onMentrixTrainingReset(int headsetID) {
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingRejected(int headsetID) {
-    if (isSelected(headsetID))
-        endOfTraining();
+    if (!isSelected(headsetID))
+        return;
+    mainWindow->showFeedback(QStringLiteral("Training on %1 rejected: its data was not kept.")
+                                 .arg(actionNames.value(trainingAction)));
+    endOfTraining();
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingCompleted(int headsetID) {

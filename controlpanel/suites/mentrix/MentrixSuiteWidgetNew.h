@@ -14,6 +14,7 @@
 
 #include "controlpanel/suites/mentrix/MentrixSuiteBase.h"
 
+#include <QRgb>
 #include <QStringList>
 
 class QLineEdit;
@@ -32,9 +33,17 @@ class MentrixSuiteWidgetNew : public MentrixSuiteBase {
     Q_OBJECT
 public:
     static constexpr int ROW_COUNT = 4;
-    // Column widths and the row height of the trainer table.
-    static constexpr int COLUMN_WIDTHS[6] = {60, 140, 50, 50, 35, 40};
+    // Column widths and the row height of the trainer table. The widths
+    // fill the 375-pixel table; the combo column is wide enough for the
+    // longest action name beside its trained mark.
+    static constexpr int COLUMN_WIDTHS[6] = {56, 156, 46, 46, 35, 36};
     static constexpr int ROW_HEIGHT = 40;
+    // Entries a row's open list shows at once: the list of the lowest row
+    // still ends on the window, and scrolls through the fourteen actions.
+    static constexpr int ROW_LIST_ITEMS = 6;
+    // Colour of the blue texts on the dark board (status "Active" and the
+    // Neutral action): a light blue that reads on it.
+    static constexpr QRgb BOARD_BLUE = 0xff5cacff;
 
     MentrixSuiteWidgetNew(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* window, QObject* parent);
 

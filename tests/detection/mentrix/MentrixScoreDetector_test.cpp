@@ -112,6 +112,31 @@ TEST(MentrixScoreDetector, WithoutADifferenceBetweenCommandsRankingStaysNearChan
     EXPECT_LT(rate, 0.47);
 }
 
+TEST(MentrixScoreDetector, ScoresLeadOnlyAsFarAsTheSignatureSeparatesItsClassesBeyondChance) {
+    // A signature from one trial of each class sets its classes apart even
+    // where the commands do not differ. Lead: the best class score less the
+    // second best, averaged over held-out vectors.
+    struct Case {
+        double decibels, lowestLead, highestLead;
+    };
+    for (const Case c : {Case{0.0, 0.0, 0.2}, Case{6.0, 0.8, 1.0}}) {
+        Generator generator = ZuvTest::commandGenerator(22, c.decibels);
+        const MentrixClassifierG2 classifier = trainedOn(generator);
+        const MentrixScoreDetector detector = detectorWith({1, 1, 1});
+        const Generator::Labelled heldOut = generator.drawMixed(CLASSES, 300);
+        double lead = 0.0;
+        Matrix<double> scores;
+        for (unsigned int e = 0; e < heldOut.labels.size(); ++e) {
+            detector.run(classifier, column(heldOut.features, e), scores);
+            std::vector<double> classes{scores[0], scores[1], scores[2]};
+            std::sort(classes.rbegin(), classes.rend());
+            lead += (classes[0] - classes[1]) / heldOut.labels.size();
+        }
+        EXPECT_GE(lead, c.lowestLead) << c.decibels << " dB";
+        EXPECT_LE(lead, c.highestLead) << c.decibels << " dB";
+    }
+}
+
 TEST(MentrixScoreDetector, AVectorFarFromEveryClassGoesToTheLastRow) {
     Generator generator = ZuvTest::commandGenerator(23, 6.0);
     const MentrixClassifierG2 classifier = trainedOn(generator);

@@ -102,11 +102,13 @@ double secondPushRating(double decibels) {
     return user.stored("actionRating2");
 }
 
-TEST(MentrixSyntheticSession, ASecondPushTrainingRatesAStrongerPushHigher) {
-    const double strong = secondPushRating(6.0);
-    const double weak = secondPushRating(2.0);
-    EXPECT_GT(strong, 0.0);
-    EXPECT_GT(strong, weak);
+TEST(MentrixSyntheticSession, ASecondPushTrainingRatesAClearPushClearlyAboveABarelyDetectedOne) {
+    // The first push training counts 0 (no signature yet): two trainings
+    // rate at most half of what the second one shows.
+    const double clear = secondPushRating(6.0);
+    const double barely = secondPushRating(2.0);
+    EXPECT_GE(clear, 0.15);
+    EXPECT_LE(barely, 0.05);
 }
 
 TEST(MentrixSyntheticSession, AnArtefactOutOfBoundsInvalidatesItsEpochsAndNoTrainingCollectsThem) {

@@ -4,6 +4,7 @@
 
 #include "controlpanel/suites/charts/MultiPenChart.h"
 #include "support/DebugLines.h"
+#include "support/Screenshots.h"
 
 #include "ShownPlot.h"
 
@@ -215,7 +216,7 @@ TEST_F(MultiPenChartTest, ScrollsThreeTracesAcrossTheShownCanvas) {
         chart->repaint();
     }
     const QImage image = shown.canvasImage();
-    ASSERT_TRUE(image.save("MultiPenChart-scrolling.png"));
+    ASSERT_TRUE(image.save(ZuvTest::screenshotPath("MultiPenChart-scrolling")));
     const double perSecond = shown.plot->canvasMap(QwtPlot::xBottom).transform(1.0) -
                              shown.plot->canvasMap(QwtPlot::xBottom).transform(0.0);
     const int right = qRound(shown.plot->canvasMap(QwtPlot::xBottom).transform(30.0));

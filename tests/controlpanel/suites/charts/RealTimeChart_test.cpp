@@ -34,12 +34,16 @@ protected:
             EXPECT_TRUE(shown.waitForPaint());
         }
     }
-    // Shows the plot and makes the chart leave its storing mode with a first
-    // sample at `t`.
+    // Stores a first sample at `t`, then shows the plot, which makes the
+    // chart draw what it stored and leave its storing mode.
     void startScrolling(double t = 0.0, double value = 0.5) {
-        ASSERT_TRUE(shown.show());
         chart->append(t, QVector<double>(chart->curveCount(), value));
-        ASSERT_FALSE(chart->needsFullRedraw());
+        ASSERT_TRUE(shown.show());
+        ASSERT_TRUE(waitUntilDrawn());
+    }
+    // The chart draws its stored window once the plot has shown.
+    bool waitUntilDrawn() {
+        return QTest::qWaitFor([this] { return !chart->needsFullRedraw(); }) && shown.waitForPaint();
     }
     // Appends and shows the result as the Moodra tab does.
     void appendShown(double t, double value) {
@@ -79,11 +83,46 @@ TEST_F(RealTimeChartTest, StoresEverySampleUntilThePlotIsSeenThenScrolls) {
     EXPECT_EQ(chart->times(), listOf({0.0, 1.0, 1.001}));
 
     ASSERT_TRUE(shown.show());
-    chart->append(1.002, {0.3});
-    EXPECT_FALSE(chart->needsFullRedraw());
-    ASSERT_NE(chart->snapshot(), nullptr);
-    EXPECT_EQ(chart->snapshot()->size(), shown.plot->size());
+    ASSERT_TRUE(waitUntilDrawn());
+    const double pixel = 1.0 / pixelsPerSecond();
+    chart->append(1.001 + 2 * pixel, {0.3});
     EXPECT_EQ(chart->values(0), listOf({0.0, 0.1, 0.2, 0.3}));
+    // It scrolls a picture of what the canvas shows.
+    ASSERT_NE(chart->snapshot(), nullptr);
+    EXPECT_EQ(chart->snapshot()->size(), shown.canvas()->size());
+}
+
+// Twenty seconds of samples stored while the plot was hidden: its first
+// showing draws them all, with no further sample, and scrolling goes on from
+// that picture; so does a resize, at the new size.
+TEST_F(RealTimeChartTest, TheFirstShowingAndAResizeDrawTheWholeStoredWindow) {
+    make(1);
+    chart->setPenColor(0, RED, 2);
+    for (int k = 1; k <= 200; ++k)
+        chart->append(0.1 * k, {0.5});
+    ASSERT_TRUE(shown.show());
+    ASSERT_TRUE(waitUntilDrawn());
+    const auto column = [this](double t) {
+        return qRound(shown.plot->canvasMap(QwtPlot::xBottom).transform(30.0 - (20.0 - t)));
+    };
+    QImage image = shown.canvasImage();
+    EXPECT_NEAR(ZuvTest::leftmostColumn(image, RED), column(0.0), 2.0) << "from the constructor's sample";
+    EXPECT_GE(ZuvTest::rightmostColumn(image, RED), column(20.0) - 1);
+
+    appendShown(21.0, 0.5);
+    image = shown.canvasImage();
+    EXPECT_NEAR(ZuvTest::leftmostColumn(image, RED), column(-1.0), 2.0) << "moved on by one second";
+
+    shown.plot->resize(ShownPlot::WIDTH / 2, ShownPlot::HEIGHT);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return chart->snapshot()->width() < ShownPlot::WIDTH / 2 + 1; }));
+    ASSERT_TRUE(shown.waitForPaint());
+    EXPECT_EQ(chart->snapshot()->size(), shown.canvas()->size());
+    appendShown(22.0, 0.5);
+    image = shown.canvasImage();
+    const int right = qRound(shown.plot->canvasMap(QwtPlot::xBottom).transform(30.0));
+    EXPECT_NEAR(ZuvTest::leftmostColumn(image, RED),
+                shown.plot->canvasMap(QwtPlot::xBottom).transform(30.0 - 22.0), 2.0);
+    EXPECT_GE(ZuvTest::rightmostColumn(image, RED), right - 1);
 }
 
 // A sample exactly span seconds older than the newest stays; a little older

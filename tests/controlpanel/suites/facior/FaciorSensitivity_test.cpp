@@ -13,6 +13,8 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,21 +298,34 @@ TEST_F(FaciorSensitivityTest, TheAdvancedGettersReadTheParameterAsANumber) {
     facior().setEngineWidget(&bridge());
 }
 
+// Each mark lies on its own slider's row, over the slider's right-hand part.
 TEST_F(FaciorSensitivityTest, NonVitalMarksShowTheDetectionsThatOptimizationSwitchedOff) {
     const int all[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
+    const std::map<int, QSlider*> sliders = {
+        {2, ui().facior_blink_sensitivity_slider},      {4, ui().facior_wink_left_sensitivity_slider},
+        {8, ui().facior_wink_right_sensitivity_slider}, {16, ui().facior_horiEye_sensitivity_slider},
+        {32, ui().facior_eyebrow_sensitivity_slider},   {64, ui().facior_furrow_sensitivity_slider},
+        {128, ui().facior_smile_sensitivity_slider},    {256, ui().facior_clench_sensitivity_slider},
+        {512, ui().facior_laugh_sensitivity_slider},    {1024, ui().facior_lsmirk_sensitivity_slider},
+        {2048, ui().facior_rsmirk_sensitivity_slider}};
     for (int expression : all) {
+        SCOPED_TRACE(expression);
         QLabel* mark = facior().nonVitalOverlay(expression);
-        ASSERT_NE(mark, nullptr) << expression;
-        EXPECT_EQ(mark->parent(), ui().faciorTab);
+        ASSERT_NE(mark, nullptr);
+        const QSlider* slider = sliders.at(expression);
+        EXPECT_EQ(mark->parent(), slider->parent());
         EXPECT_EQ(mark->text(), "Non-Vital");
         EXPECT_EQ(mark->size(), QSize(60, 20));
-        EXPECT_EQ(mark->x(), 645);
+        EXPECT_LE(std::abs(mark->geometry().center().y() - slider->geometry().center().y()), 1);
+        EXPECT_GT(mark->x(), slider->x());
+        EXPECT_LT(mark->geometry().right(), slider->geometry().right());
         EXPECT_TRUE(mark->isHidden());
         EXPECT_TRUE(mark->toolTip().startsWith("This detection has been marked as Non-Vital"));
     }
-    EXPECT_EQ(facior().nonVitalOverlay(4)->y(), facior().nonVitalOverlay(8)->y());
-    EXPECT_EQ(facior().nonVitalOverlay(2)->y(), 30);
-    EXPECT_EQ(facior().nonVitalOverlay(512)->y(), 368);
+    // On the page's board of sliders, where smile's mark once sat on Raise
+    // Brow's row, the marks keep their column.
+    EXPECT_EQ(facior().nonVitalOverlay(128)->x(), 645);
+    EXPECT_NE(facior().nonVitalOverlay(128)->y(), facior().nonVitalOverlay(32)->y());
     EXPECT_EQ(facior().nonVitalOverlay(1), nullptr);
 
     api.optimization.enabled = true;

@@ -77,18 +77,16 @@ protected:
     QString overlay() { return window->errorLabel()->isHidden() ? QString() : window->errorLabel()->text(); }
 
     // A picture of the widget alone, whole even where its parent cuts it
-    // off, kept in ZUV_SCREENSHOT_DIR (else the test's folder); true when it
+    // off, kept with the test program's screenshots; true when it
     // shows at least `colourCount` colours.
     static bool keepWidgetPicture(QWidget* widget, const QString& name, int colourCount = 16) {
-        const QString folder = qEnvironmentVariable("ZUV_SCREENSHOT_DIR", QDir::currentPath());
-        QDir().mkpath(folder);
         // On the window's own background, which a widget inside it does not
         // paint itself.
         QPixmap drawn(widget->size());
         drawn.fill(widget->window()->palette().window().color());
         widget->render(&drawn);
         const QImage picture = drawn.toImage();
-        if (picture.isNull() || !picture.save(folder + "/" + name + ".png"))
+        if (picture.isNull() || !picture.save(ZuvTest::screenshotPath(name)))
             return false;
         QSet<QRgb> colours;
         for (int y = 0; y < picture.height() && colours.size() < colourCount; ++y)

@@ -34,6 +34,8 @@ constexpr unsigned NEUTRAL = MTX_NEUTRAL, PUSH = MTX_PUSH, PULL = MTX_PULL, LIFT
                    LEFT = MTX_LEFT, RIGHT = MTX_RIGHT, ROTATE_LEFT = MTX_ROTATE_LEFT,
                    DISAPPEAR = MTX_DISAPPEAR;
 
+const QColor BOARD_BLUE(MentrixSuiteWidgetNew::BOARD_BLUE);
+
 const QString OPTIMIZATION_TEXT = "Unable to set action. The Mentrix detection was deactivated due to "
                                   "optimization settings.\n\t\t\t  You may "
                                   "re-enable the detection by returning to the Optimization dialog (from the "
@@ -90,9 +92,8 @@ TEST_F(MentrixTrainer, TheTableHoldsFourLabelledRowsOfControls) {
     EXPECT_FALSE(table->verticalHeader()->isVisible());
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::NoSelection);
     EXPECT_EQ(table->styleSheet(), "QTableWidget{background-color:transparent;border-style:none;}");
-    const int widths[] = {60, 140, 50, 50, 35, 40};
     for (int column = 0; column < 6; ++column)
-        EXPECT_EQ(table->columnWidth(column), widths[column]);
+        EXPECT_EQ(table->columnWidth(column), MentrixSuiteWidgetNew::COLUMN_WIDTHS[column]);
     const char* labels[] = {"easy", "medium", "hard", "extreme"};
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
@@ -291,7 +292,7 @@ TEST_F(MentrixTrainer, ARejectedTrainingEndsAndAFailedOneShowsNeutralWhileItsBox
     EXPECT_FALSE(trainer().isInTraining());
     sendState(0, mentrixState(MTX_PUSH, 0.8f));
     EXPECT_TRUE(failed->isVisible());
-    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", Qt::blue));
+    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", BOARD_BLUE));
     EXPECT_EQ(ui().mentrix_actionPowerBarNew->value(), 0);
     EXPECT_EQ(cube().action(), MTX_NEUTRAL);
     EXPECT_EQ(cube().power(), 0.0);
@@ -396,7 +397,7 @@ TEST_F(MentrixTrainer, AutoMoveDrivesTheCubeWhileTrainingAndStatesDoNot) {
 
 TEST_F(MentrixTrainer, StatesOfTheSelectedUserMoveTheCubeAndSayTheStatus) {
     engineHas(PUSH, NEUTRAL | PUSH);
-    EXPECT_EQ(ui().ActionDetectionStatusLabel->text(), status("Active", Qt::blue));
+    EXPECT_EQ(ui().ActionDetectionStatusLabel->text(), status("Active", BOARD_BLUE));
     sendState(0, mentrixState(MTX_PUSH, 0.42f));
     EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Push", Qt::green));
     EXPECT_EQ(ui().mentrix_actionPowerBarNew->value(), 42);
@@ -404,12 +405,12 @@ TEST_F(MentrixTrainer, StatesOfTheSelectedUserMoveTheCubeAndSayTheStatus) {
     EXPECT_NEAR(cube().power(), 42.0, 1e-4);
     sendState(0, mentrixState(MTX_NEUTRAL, 0.0f, false));
     EXPECT_EQ(ui().ActionDetectionStatusLabel->text(), status("Deactivated: Signal is noisy", Qt::red));
-    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", Qt::blue));
+    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", BOARD_BLUE));
 
     // Another user's state changes nothing.
     sendState(1, mentrixState(MTX_LIFT, 0.9f));
     EXPECT_EQ(cube().action(), MTX_NEUTRAL);
-    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", Qt::blue));
+    EXPECT_EQ(ui().CurrentActionLabel->text(), status("Current Action: Neutral", BOARD_BLUE));
 
     // With untrained actions a state leaves the status as the refresh said.
     engineHas(PUSH | LIFT, NEUTRAL | PUSH);

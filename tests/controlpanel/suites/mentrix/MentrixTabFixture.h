@@ -89,7 +89,7 @@ protected:
         const QImage shot = QGuiApplication::primaryScreen()
                                 ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
                                 .toImage();
-        return saveScreenshot(shot, ZUV_SCREENSHOT_DIR, name);
+        return saveScreenshot(shot, name);
     }
 
     static QString status(const char* text, QColor colour) {

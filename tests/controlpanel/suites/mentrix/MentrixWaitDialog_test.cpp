@@ -60,7 +60,7 @@ TEST(MentrixWaitDialog, ShowsCentredWithoutBlockingAndOnlyItsOwnerHidesIt) {
     dialog.showCentredOn(&window); // returns at once: no modal loop
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.pos(), QPoint(100 + 350 - dialog.width() / 2, 80 + 250 - dialog.height() / 2));
-    ZuvTest::saveScreenshot(dialog.grab().toImage(), ZUV_SCREENSHOT_DIR, "mentrix_wait_dialog");
+    ZuvTest::saveScreenshot(dialog.grab().toImage(), "mentrix_wait_dialog");
     EXPECT_GT(ZuvTest::distinctColours(dialog.grab().toImage()), 8);
 
     QTest::keyClick(&dialog, Qt::Key_Escape);

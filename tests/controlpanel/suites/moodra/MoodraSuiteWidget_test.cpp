@@ -16,12 +16,15 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableWidget>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -339,6 +342,60 @@ TEST_F(MoodraTabTest, BothChartsScrollTheirThreeTracesOnTheShownTab) {
     }
     EXPECT_GE(left().times().size(), 200);
     EXPECT_NEAR(left().times().last() - left().times().first(), 30.0, 0.2);
+}
+
+// A minute of states, eight a second, while the Headset Setup page is up;
+// the first visit to the Moodra page, by its tab, shows both charts over all
+// of that minute: the left one across its whole 30-s width, the right one
+// over the last fifth of its 5 minutes.
+TEST_F(MoodraTabTest, TheFirstVisitAfterAMinuteShowsAllTheStoredData) {
+    plugInHeadset(0);
+    showActive();
+    stopTimer();
+    for (int k = 0; k < 480; ++k) {
+        clock.advanceMs(125);
+        const double t = k * 0.125;
+        sendState(0, stateOf({static_cast<float>(0.75 + 0.2 * std::sin(t * 1.3)),
+                              static_cast<float>(0.8 + 0.1 * std::sin(t * 0.2)),
+                              static_cast<float>(0.45 + 0.15 * std::sin(t * 0.5)),
+                              static_cast<float>(0.15 + 0.1 * std::cos(t * 0.7))}));
+    }
+    ASSERT_FALSE(ui().moodraTab->isVisible());
+    QTabBar* bar = ui().algorithmTabWidget->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->tabRect(ZuvionControlPanel::MOODRA_PAGE).center());
+    ASSERT_EQ(ui().algorithmTabWidget->currentIndex(), ZuvionControlPanel::MOODRA_PAGE);
+    // The next state, once the page is up, as the charts' timer would.
+    QTest::qWait(50);
+    clock.advanceMs(125);
+    sendState(0, stateOf({0.75f, 0.8f, 0.45f, 0.15f}));
+    EXPECT_FALSE(left().needsFullRedraw() || right().needsFullRedraw());
+    QTest::qWait(100);
+    ASSERT_TRUE(keepScreenshot("moodra_first_visit"));
+
+    struct Shown {
+        QwtPlot* plot;
+        double span;
+    } plots[] = {{ui().leftMoodraPlot, 30.0}, {ui().rightMoodraPlot, 300.0}};
+    for (const Shown& shown : plots) {
+        SCOPED_TRACE(shown.plot->objectName().toStdString());
+        const QImage image = canvasImage(shown.plot);
+        const QwtScaleMap x = shown.plot->canvasMap(QwtPlot::xBottom);
+        // The oldest shown sample, 60 s (or the whole span) before the newest.
+        const double oldest = x.transform(std::max(0.0, shown.span - 60.0));
+        for (const QColor& colour : PEN_COLOURS) {
+            SCOPED_TRACE(colour.name().toStdString());
+            int leftmost = -1;
+            for (int column = 0; column < image.width() && leftmost < 0; ++column)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(column, y) == colour.rgb()) {
+                        leftmost = column;
+                        break;
+                    }
+            ASSERT_GE(leftmost, 0);
+            EXPECT_LE(leftmost, oldest + 8);
+        }
+    }
 }
 
 } // namespace

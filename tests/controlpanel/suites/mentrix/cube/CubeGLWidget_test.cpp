@@ -174,7 +174,7 @@ TEST(CubeGLWidget, DrawsTheTexturedRoomAndTheTiltedCube) {
     auto view = shippedView();
     REQUIRE_GL(*view);
     const QImage image = paint(*view);
-    ZuvTest::saveScreenshot(image, ZUV_SCREENSHOT_DIR, "cube_view");
+    ZuvTest::saveScreenshot(image, "cube_view");
     EXPECT_GT(ZuvTest::distinctColours(image), 200);
     const int cx = image.width() / 2, cy = image.height() / 2;
     // The cube's dark plate at the centre, its orange rim within reach.
@@ -201,7 +201,7 @@ TEST(CubeGLWidget, MissingPicturesAreDrawnInSingleColours) {
     CubeGLWidget view(MISSING, MISSING, MISSING, MISSING, path(MentrixResources::WORLD_FILE));
     REQUIRE_GL(view);
     const QImage image = paint(view);
-    ZuvTest::saveScreenshot(image, ZUV_SCREENSHOT_DIR, "cube_view_single_colours");
+    ZuvTest::saveScreenshot(image, "cube_view_single_colours");
     for (const char* warning : {"Could not read cube image file, using single-color instead.",
                                 "Could not read ceiling image file, using single-color instead.",
                                 "Could not read wall image file, using single-color instead.",
@@ -223,7 +223,7 @@ TEST(CubeGLWidget, TheCubeTurnsTranslucentBelowNinetyFivePercent) {
     view->setTransparency(0.06f);
     ASSERT_TRUE(view->translucent());
     const QImage translucent = paint(*view);
-    ZuvTest::saveScreenshot(translucent, ZUV_SCREENSHOT_DIR, "cube_view_translucent_094");
+    ZuvTest::saveScreenshot(translucent, "cube_view_translucent_094");
     EXPECT_NE(translucent, opaque);
     // Far out, the room shows through where the cube was.
     view->setTransparency(0.9f);

@@ -7,6 +7,7 @@
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 #include "support/DebugLines.h"
 #include "support/GuiApplication.h"
+#include "support/Screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,9 +118,9 @@ TEST_F(DialogTest, OpensOnAHotKeyMapping) {
     EXPECT_EQ(widget<QComboBox>("triggerComboBox")->currentText(), "is equal to");
     EXPECT_TRUE(widget<QDoubleSpinBox>("limitSpinBox")->isEnabled());
 
-    // The picture a user sees, kept beside the test for a look.
+    // The picture a user sees, kept with the screenshots for a look.
     const QImage shot = dialog->grab().toImage();
-    ASSERT_TRUE(shot.save("KeySimulationConfigureDialog-hotkey.png"));
+    ASSERT_TRUE(shot.save(ZuvTest::screenshotPath("KeySimulationConfigureDialog-hotkey")));
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 2)
         for (int x = 0; x < shot.width(); x += 2)

@@ -1,0 +1,66 @@
+// What the simulator's window shows a user: the wireless warning whole, the
+// head picture clear of the "Sensor Details" box, every log line readable
+// whole, and Start without a script saying so instead of doing nothing.
+
+#include "ComposerTestSupport.h"
+
+#include <QStatusBar>
+#include <QTest>
+
+using ZuvTest::ComposerTest;
+
+namespace {
+
+class ComposerLook : public ComposerTest {};
+
+TEST_F(ComposerLook, TheWarningIsWholeAndTheHeadClearsTheSensorBox) {
+    ui->wirelessSignalCombo->setCurrentIndex(1); // "Bad"
+    ASSERT_FALSE(ui->wirelessWarning->isHidden());
+    EXPECT_LE(ui->wirelessWarning->sizeHint().width(), ui->wirelessWarning->width()) << "the warning is cut";
+
+    // The first row of the head picture that shows anything lies below the
+    // box, with a gap.
+    const QImage head = ui->brainMapPixel_label->pixmap(Qt::ReturnByValue).toImage();
+    int top = -1;
+    for (int y = 0; y < head.height() && top < 0; ++y) {
+        for (int x = 0; x < head.width(); ++x) {
+            if (qAlpha(head.pixel(x, y)) > 0) {
+                top = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(top, 0);
+    const QWidget* page = ui->brainMapPixel_label->parentWidget();
+    const int headTop = ui->brainMapPixel_label->mapTo(page, QPoint(0, top)).y();
+    EXPECT_GE(headTop, ui->sensorDetailsGroupBox->geometry().bottom() + 4);
+}
+
+TEST_F(ComposerLook, EveryLogLineShowsWholeOnHover) {
+    const QString line =
+        "Mentrix training of Rotate Anti-clockwise succeeded: the next training reports enough data.";
+    mediator->algUpdateLogDisplay(interactiveEngine(0), line);
+    ASSERT_EQ(ui->requestList->count(), 1);
+    QListWidgetItem* item = ui->requestList->item(0);
+    EXPECT_GT(ui->requestList->fontMetrics().horizontalAdvance(item->text()),
+              ui->requestList->viewport()->width());
+    EXPECT_EQ(item->toolTip(), "1: " + line);
+}
+
+TEST_F(ComposerLook, StartWithoutAScriptSaysSoAndStartsNothing) {
+    ui->tabWidget->setCurrentIndex(Mediator::kScriptTab);
+    ASSERT_FALSE(scriptEngine(0)->hasScript());
+    ASSERT_TRUE(ui->startButton->isEnabled());
+    ui->startButton->click();
+    EXPECT_EQ(ui->startButton->text(), "Start");
+    EXPECT_TRUE(ui->tabWidget->isTabEnabled(Mediator::kInteractiveTab)) << "playback began";
+    EXPECT_EQ(ui->statusBar->currentMessage(),
+              "No ZuvScript loaded: choose a .zuv file with the \"...\" button.");
+
+    loadScript(dataFile("still.zuv"));
+    ui->startButton->click();
+    EXPECT_EQ(ui->startButton->text(), "Stop");
+    EXPECT_TRUE(ui->statusBar->currentMessage().isEmpty());
+}
+
+} // namespace

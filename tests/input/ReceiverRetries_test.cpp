@@ -1,0 +1,203 @@
+// A receiver that is plugged in but cannot be opened (no access, a port
+// another program holds, a claimed interface, a refused baud rate), or that
+// turns out to be a receiver open already, on each scripted backend: the
+// acquisition loop asks for new devices on every pass, yet the receiver is
+// tried only now and then and its failure is said once.
+
+#include "BridgeTestReceivers.h"
+#include "HidTestReceivers.h"
+
+#include "input/ChannelTypes.h"
+#include "input/ConsumerDongleStream.h"
+#include "input/HidDongleStream.h"
+#include "input/RawUsbStream.h"
+#include "support/CapturedLog.h"
+#include "support/VendorUsbFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace Zuvion;
+using namespace ZuvTest;
+
+namespace {
+
+// One stream with a receiver that opens and one that does not.
+struct Rig {
+    virtual ~Rig() = default;
+    virtual InputDevice& stream() = 0;
+    virtual ManualClock& clock() = 0;
+    // Opens asked of the backend for the receiver that does not open.
+    virtual int attempts() = 0;
+    virtual int enumerations() = 0;
+    // From now on the receiver can be opened as a new device.
+    virtual void mend() = 0;
+    std::string bad; // its name, as the log says it
+};
+
+struct HidRig : Rig {
+    // duplicate: the second receiver has the first one's serial number.
+    explicit HidRig(bool duplicate) {
+        bad = "/dev/hidraw1";
+        rx.plug("/dev/hidraw0", L"GOOD");
+        device = rx.device(bad, duplicate ? L"GOOD" : L"BAD");
+        device.failOpen = !duplicate;
+        rx.backend.plug(device);
+    }
+    InputDevice& stream() override { return dongles; }
+    ManualClock& clock() override { return rx.clock; }
+    int attempts() override { return rx.backend.openAttempts(bad); }
+    int enumerations() override { return rx.backend.enumerations(); }
+    void mend() override {
+        device.failOpen = false;
+        device.info.serialNumber = L"MENDED";
+        rx.backend.plug(device);
+    }
+    TestReceivers rx;
+    ZuvDongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{3, 0, 0}, rx.context};
+    HidStandInDevice device;
+};
+
+struct BridgeRig : Rig {
+    explicit BridgeRig(std::function<void(SerialBridgeStandInDevice&, bool)> fault)
+        : m_fault(std::move(fault)) {
+        bad = "/dev/ttyUSB1";
+        rx.plug("/dev/ttyUSB0", BRIDGE_PRODUCT_30, "GOOD");
+        device = TestBridges::device(bad, BRIDGE_PRODUCT_30, "BAD");
+        m_fault(device, true);
+        rx.backend.plug(device);
+    }
+    InputDevice& stream() override { return dongles; }
+    ManualClock& clock() override { return rx.clock; }
+    int attempts() override { return rx.backend.openAttempts(bad); }
+    int enumerations() override { return rx.backend.enumerations(); }
+    void mend() override {
+        m_fault(device, false);
+        rx.backend.setDevice(device);
+    }
+    TestBridges rx;
+    Consumer30DongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{5, 0, 0}, rx.context};
+    SerialBridgeStandInDevice device;
+
+private:
+    std::function<void(SerialBridgeStandInDevice&, bool)> m_fault;
+};
+
+struct RawRig : Rig {
+    explicit RawRig(std::function<void(VendorUsbStandInDevice&, bool)> fault) : m_fault(std::move(fault)) {
+        bad = "1-2";
+        backend.plug(rawReceiverDevice("1-1", u"GOOD"));
+        device = rawReceiverDevice(bad, u"BAD", 6);
+        m_fault(device, true);
+        backend.plug(device);
+    }
+    InputDevice& stream() override { return raw; }
+    ManualClock& clock() override { return m_clock; }
+    int attempts() override { return backend.openAttempts(bad); }
+    int enumerations() override { return backend.listings(); }
+    void mend() override {
+        m_fault(device, false);
+        backend.plug(device);
+    }
+    ManualClock m_clock{20000};
+    VendorUsbStandInBackend backend{m_clock};
+    RawUsbStream raw{RAW_USB_EEG_SCALE, 1.0,
+                     std::make_shared<const RawUsbReceiverContext>(RawUsbReceiverContext{
+                         backend, HidReceiverIds{{{RAW_VENDOR, RAW_PRODUCT}}}, m_clock})};
+    VendorUsbStandInDevice device;
+
+private:
+    std::function<void(VendorUsbStandInDevice&, bool)> m_fault;
+};
+
+// What the acquisition loop asks of its input for ms of time, a pass every
+// 10 ms; answers the devices it announced.
+int poll(Rig& rig, int64_t ms, int announced = 0) {
+    for (int64_t t = 0; t < ms; t += 10) {
+        while (announced < rig.stream().count()) {
+            if (rig.stream().nextNewDevice() == NO_DEVICE)
+                break;
+            ++announced;
+        }
+        rig.clock().advanceMs(10);
+    }
+    return announced;
+}
+
+// Lines of information, warning or error level that name the receiver.
+int linesAbout(const std::string& log, const std::string& name) {
+    std::istringstream in(log);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(name) != std::string::npos && line.find(" D ") == std::string::npos)
+            ++n;
+    return n;
+}
+
+struct Case {
+    const char* what;
+    std::function<std::unique_ptr<Rig>()> make;
+};
+
+const Case CASES[] = {
+    {"HID: no access", [] { return std::make_unique<HidRig>(false); }},
+    {"HID: the serial of an open receiver", [] { return std::make_unique<HidRig>(true); }},
+    {"bridge: the port is held",
+     [] {
+         return std::make_unique<BridgeRig>([](SerialBridgeStandInDevice& d, bool on) { d.failOpen = on; });
+     }},
+    {"bridge: the baud rate is refused",
+     [] {
+         return std::make_unique<BridgeRig>(
+             [](SerialBridgeStandInDevice& d, bool on) { d.failBaudRate = on; });
+     }},
+    {"raw USB: no access",
+     [] { return std::make_unique<RawRig>([](VendorUsbStandInDevice& d, bool on) { d.failOpen = on; }); }},
+    {"raw USB: the interface is claimed",
+     [] { return std::make_unique<RawRig>([](VendorUsbStandInDevice& d, bool on) { d.failClaim = on; }); }},
+};
+
+} // namespace
+
+TEST(ReceiverRetries, AReceiverThatCannotBeOpenedIsTriedNowAndThenAndSaidOnce) {
+    for (const Case& c : CASES) {
+        const std::unique_ptr<Rig> rig = c.make();
+        int announced = 0;
+        int enumerations = 0;
+        const std::string log = logged([&] {
+            const int before = rig->enumerations();
+            announced = poll(*rig, 10000);
+            enumerations = rig->enumerations() - before;
+        });
+        EXPECT_EQ(announced, 1) << c.what << ": the receiver that opens is announced";
+        EXPECT_GE(rig->attempts(), 2) << c.what << ": it is tried again";
+        EXPECT_LE(rig->attempts(), 5) << c.what;
+        EXPECT_LE(enumerations, 60) << c.what << ": listings in 10 s";
+        EXPECT_GE(linesAbout(log, rig->bad), 1) << c.what << ": the failure is said";
+        EXPECT_LE(linesAbout(log, rig->bad), 2) << c.what << ": and not again\n" << log.substr(0, 3000);
+
+        // Mended, it becomes a device within a few seconds, and nothing is
+        // tried after that.
+        rig->mend();
+        announced = poll(*rig, 5000, announced);
+        EXPECT_EQ(announced, 2) << c.what;
+        const int attempts = rig->attempts();
+        EXPECT_EQ(poll(*rig, 10000, announced), 2) << c.what;
+        EXPECT_EQ(rig->attempts(), attempts) << c.what;
+    }
+}
+
+TEST(ReceiverRetries, AChangedListOfReceiversTriesAFailedOneAgainAtOnce) {
+    HidRig rig(false);
+    ASSERT_EQ(poll(rig, 2000), 1);
+    const int attempts = rig.attempts();
+    // Another receiver arrives: the list changed, so the one that failed may
+    // have been mended too (plugged in again, given access).
+    rig.rx.plug("/dev/hidraw2", L"THIRD");
+    EXPECT_EQ(poll(rig, 10, 1), 2);
+    EXPECT_EQ(rig.attempts(), attempts + 1);
+}
