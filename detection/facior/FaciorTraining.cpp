@@ -1,12 +1,12 @@
 #include "detection/facior/FaciorTraining.h"
 
 #include "detection/facior/FaciorClasses.h"
-#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "foundation/numeric/GaussianMixture.h"
 #include "foundation/numeric/LinearAlgebra.h"
 #include "foundation/numeric/Projections.h"
 #include "foundation/numeric/ReshapingTransforms.h"
+#include "model/ZuvProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +22,13 @@ Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
     return c;
 }
 
-// X with the row m subtracted from every row.
+// X with the row m subtracted from every row, without a repeated copy of m.
 Matrix<double> centred(const Matrix<double>& x, const Matrix<double>& m) {
-    return x - repmat(m, x.rows(), 1);
+    Matrix<double> out(x);
+    for (unsigned r = 0; r < out.rows(); ++r)
+        for (unsigned c = 0; c < out.cols(); ++c)
+            out(r, c) -= m[c];
+    return out;
 }
 
 bool acceptsTraining(const std::vector<int>& classes, const std::vector<Matrix<double>>& data) {

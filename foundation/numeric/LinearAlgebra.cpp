@@ -121,7 +121,10 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
     const int M = dim(m), N = dim(n), lda = std::max(1, M), ldu = M;
     const int ldvt = economy ? dim(k) : N;
 
-    AlignedBuffer a, s(k), u(static_cast<std::size_t>(m) * m), vt(static_cast<std::size_t>(n) * n), work;
+    // The economy form fills only k columns of U and k rows of VT.
+    const unsigned uCols = economy ? k : m;
+    AlignedBuffer a, s(k), u(static_cast<std::size_t>(m) * uCols), vt(static_cast<std::size_t>(ldvt) * n),
+        work;
     toColumnMajor(A, a);
     int info = 0, lwork = -1;
     double query = 0.0;
@@ -139,7 +142,6 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
         V = emptyMatrix();
         return;
     }
-    const unsigned uCols = economy ? k : m;
     const unsigned vCols = economy ? k : n;
     U = fromColumnMajor(u.data(), m, uCols, m);
     S = Matrix<double>(k, 1, s.data(), k);
