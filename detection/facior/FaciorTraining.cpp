@@ -69,23 +69,27 @@ bool trainClassifier(const std::vector<int>& classes, const std::vector<Matrix<d
             labels[r] = classes[i];
     }
 
-    Matrix<double> scores, scoreMeans, coefficients, mean;
-    pca(x, scores, scoreMeans, coefficients, mean, nullptr, 1.0, true, true);
-    if (coefficients.isEmpty() || coefficients.cols() < components)
-        return false;
-    classifier.pcaCoeff = subMatrix(coefficients, 0, FACIOR_FEATURE_COUNT - 1, 0, components - 1);
-    // A component's sign is the decomposition's choice; fixing it (largest
-    // loading positive) makes training give the same model on every library.
-    for (unsigned j = 0; j < components; ++j) {
-        unsigned largest = 0;
-        for (unsigned i = 1; i < FACIOR_FEATURE_COUNT; ++i)
-            if (std::fabs(classifier.pcaCoeff(i, j)) > std::fabs(classifier.pcaCoeff(largest, j)))
-                largest = i;
-        if (classifier.pcaCoeff(largest, j) < 0.0)
-            for (unsigned i = 0; i < FACIOR_FEATURE_COUNT; ++i)
-                classifier.pcaCoeff(i, j) = -classifier.pcaCoeff(i, j);
+    {
+        // The decomposition's scores and whole coefficients are let go before
+        // the projections, which then reuse their room on the heap.
+        Matrix<double> scores, scoreMeans, coefficients, mean;
+        pca(x, scores, scoreMeans, coefficients, mean, nullptr, 1.0, true, true);
+        if (coefficients.isEmpty() || coefficients.cols() < components)
+            return false;
+        classifier.pcaCoeff = subMatrix(coefficients, 0, FACIOR_FEATURE_COUNT - 1, 0, components - 1);
+        // A component's sign is the decomposition's choice; fixing it (largest
+        // loading positive) makes training give the same model on every library.
+        for (unsigned j = 0; j < components; ++j) {
+            unsigned largest = 0;
+            for (unsigned i = 1; i < FACIOR_FEATURE_COUNT; ++i)
+                if (std::fabs(classifier.pcaCoeff(i, j)) > std::fabs(classifier.pcaCoeff(largest, j)))
+                    largest = i;
+            if (classifier.pcaCoeff(largest, j) < 0.0)
+                for (unsigned i = 0; i < FACIOR_FEATURE_COUNT; ++i)
+                    classifier.pcaCoeff(i, j) = -classifier.pcaCoeff(i, j);
+        }
+        classifier.featureMean.swap(mean);
     }
-    classifier.featureMean = mean;
     const Matrix<double> y = product(centred(x, classifier.featureMean), classifier.pcaCoeff);
 
     Matrix<double> projected, directions;

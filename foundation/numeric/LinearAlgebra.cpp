@@ -53,13 +53,36 @@ int dim(unsigned value) {
 }
 
 // The matrix in column-major order with leading dimension = its row count.
-double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
+void copyColumnMajor(const Matrix<double>& A, double* out) {
     const unsigned rows = A.rows(), cols = A.cols();
-    double* out = buffer.allocate(static_cast<std::size_t>(rows) * cols);
     for (unsigned r = 0; r < rows; ++r)
         for (unsigned c = 0; c < cols; ++c)
             out[static_cast<std::size_t>(c) * rows + r] = A(r, c);
+}
+
+double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
+    double* out = buffer.allocate(static_cast<std::size_t>(A.rows()) * A.cols());
+    copyColumnMajor(A, out);
     return out;
+}
+
+// Counts rounded up to keep the parts of one buffer on 16-byte boundaries.
+std::size_t evenCount(std::size_t count) {
+    return count + count % 2;
+}
+
+// The decompositions' column-major copies and workspaces, kept by each thread
+// and only grown, up to a limit: training decomposes matrices of the same
+// size at every run, and buffers freed each time were handed back to the
+// system and faulted in again. Larger decompositions use own.
+double* keptBuffer(std::size_t count, AlignedBuffer& own) {
+    constexpr std::size_t KEPT_DOUBLES = std::size_t(1) << 18; // 2 MiB
+    if (count > KEPT_DOUBLES)
+        return own.allocate(count);
+    thread_local AlignedBuffer kept;
+    if (kept.size() < count)
+        kept.allocate(count);
+    return kept.data();
 }
 
 // A column-major rows x cols block with leading dimension ld, as row-major.
@@ -123,34 +146,38 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
 
     // The economy form fills only k columns of U and k rows of VT.
     const unsigned uCols = economy ? k : m;
-    AlignedBuffer a, s(k), u(static_cast<std::size_t>(m) * uCols), vt(static_cast<std::size_t>(ldvt) * n),
-        work;
-    toColumnMajor(A, a);
     int info = 0, lwork = -1;
     double query = 0.0;
-    dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, &query, &lwork,
-            &info, 1, 1);
+    // A workspace query reads no array.
+    dgesvd_(&job, &job, &M, &N, nullptr, &lda, nullptr, nullptr, &ldu, nullptr, &ldvt, &query, &lwork, &info,
+            1, 1);
     if (info == 0) {
         lwork = workSize(query);
-        work.allocate(static_cast<std::size_t>(lwork));
-        dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(),
-                &lwork, &info, 1, 1);
+        const std::size_t aCount = evenCount(std::size_t(m) * n), sCount = evenCount(k),
+                          uCount = evenCount(std::size_t(m) * uCols),
+                          vtCount = evenCount(std::size_t(ldvt) * n);
+        AlignedBuffer own;
+        double* const a = keptBuffer(aCount + sCount + uCount + vtCount + std::size_t(lwork), own);
+        double *const s = a + aCount, *const u = s + sCount, *const vt = u + uCount,
+                      *const work = vt + vtCount;
+        copyColumnMajor(A, a);
+        dgesvd_(&job, &job, &M, &N, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, &info, 1, 1);
+        if (info == 0) {
+            const unsigned vCols = economy ? k : n;
+            U = fromColumnMajor(u, m, uCols, m);
+            S = Matrix<double>(k, 1, s, k);
+            // VT's column-major rows are V's columns: V(j, i) = VT(i, j).
+            Matrix<double> v(n, vCols);
+            for (unsigned j = 0; j < n; ++j)
+                for (unsigned i = 0; i < vCols; ++i)
+                    v(j, i) = vt[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldvt) + i];
+            V.swap(v);
+            return;
+        }
     }
-    if (info != 0) {
-        U = emptyMatrix();
-        S = emptyMatrix();
-        V = emptyMatrix();
-        return;
-    }
-    const unsigned vCols = economy ? k : n;
-    U = fromColumnMajor(u.data(), m, uCols, m);
-    S = Matrix<double>(k, 1, s.data(), k);
-    // VT's column-major rows are V's columns: V(j, i) = VT(i, j).
-    Matrix<double> v(n, vCols);
-    for (unsigned j = 0; j < n; ++j)
-        for (unsigned i = 0; i < vCols; ++i)
-            v(j, i) = vt.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldvt) + i];
-    V.swap(v);
+    U = emptyMatrix();
+    S = emptyMatrix();
+    V = emptyMatrix();
 }
 
 void eigLapack(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors) {
