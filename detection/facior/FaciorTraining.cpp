@@ -16,19 +16,11 @@ namespace Zuvion {
 
 namespace {
 
-Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
+// (x with the row m subtracted from every row) b, without a centred copy of x.
+Matrix<double> centredProduct(const Matrix<double>& x, const Matrix<double>& m, const Matrix<double>& b) {
     Matrix<double> c;
-    matMul(a, b, c, true);
+    matMulCentred(x, m, b, c);
     return c;
-}
-
-// X with the row m subtracted from every row, without a repeated copy of m.
-Matrix<double> centred(const Matrix<double>& x, const Matrix<double>& m) {
-    Matrix<double> out(x);
-    for (unsigned r = 0; r < out.rows(); ++r)
-        for (unsigned c = 0; c < out.cols(); ++c)
-            out(r, c) -= m[c];
-    return out;
 }
 
 bool acceptsTraining(const std::vector<int>& classes, const std::vector<Matrix<double>>& data) {
@@ -90,7 +82,7 @@ bool trainClassifier(const std::vector<int>& classes, const std::vector<Matrix<d
         }
         classifier.featureMean.swap(mean);
     }
-    const Matrix<double> y = product(centred(x, classifier.featureMean), classifier.pcaCoeff);
+    const Matrix<double> y = centredProduct(x, classifier.featureMean, classifier.pcaCoeff);
 
     Matrix<double> projected, directions;
     lda(y, labels, projected, directions, true);
@@ -98,7 +90,7 @@ bool trainClassifier(const std::vector<int>& classes, const std::vector<Matrix<d
         return false;
     classifier.ldaProjection = subMatrix(directions, 0, components - 1, 0, dims - 1);
     classifier.pcaMean = AggregateTxf<double>(7, 0).apply(y);
-    const Matrix<double> z = product(centred(y, classifier.pcaMean), classifier.ldaProjection);
+    const Matrix<double> z = centredProduct(y, classifier.pcaMean, classifier.ldaProjection);
 
     classifier.classWeight = zeros(1, FACIOR_CLASS_COUNT);
     classifier.classMean = zeros(dims, FACIOR_CLASS_COUNT);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 // Fortran entry points of the installed LAPACK/BLAS; the trailing size_t
 // arguments are the hidden lengths of the character arguments.
@@ -52,12 +53,27 @@ int dim(unsigned value) {
     return static_cast<int>(value);
 }
 
-// The matrix in column-major order with leading dimension = its row count.
-void copyColumnMajor(const Matrix<double>& A, double* out) {
+// The matrix in column-major order with leading dimension = its row count;
+// with a row less, that row subtracted from every row on the way.
+void copyColumnMajor(const Matrix<double>& A, double* out, const Matrix<double>* less = nullptr) {
     const unsigned rows = A.rows(), cols = A.cols();
+    if (less) {
+        for (unsigned r = 0; r < rows; ++r)
+            for (unsigned c = 0; c < cols; ++c)
+                out[static_cast<std::size_t>(c) * rows + r] = A(r, c) - (*less)[c];
+        return;
+    }
     for (unsigned r = 0; r < rows; ++r)
         for (unsigned c = 0; c < cols; ++c)
             out[static_cast<std::size_t>(c) * rows + r] = A(r, c);
+}
+
+// A centring row must hold one value per column of the matrix it centres.
+void checkCentringRow(const Matrix<double>& A, const Matrix<double>& m) {
+    if (m.rows() != 1 || m.cols() != A.cols())
+        throw MatrixError(MATRIX_SIZE_ERROR, "centring row of " + std::to_string(m.rows()) + " x " +
+                                                 std::to_string(m.cols()) + " for a matrix of " +
+                                                 std::to_string(A.cols()) + " columns");
 }
 
 double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
@@ -71,10 +87,11 @@ std::size_t evenCount(std::size_t count) {
     return count + count % 2;
 }
 
-// The decompositions' column-major copies and workspaces, kept by each thread
-// and only grown, up to a limit: training decomposes matrices of the same
-// size at every run, and buffers freed each time were handed back to the
-// system and faulted in again. Larger decompositions use own.
+// The decompositions' and products' column-major copies and workspaces, kept
+// by each thread and only grown, up to a limit: training decomposes and
+// projects matrices of the same size at every run, and buffers freed each
+// time were handed back to the system and faulted in again. Larger ones use
+// own. One user at a time: no caller holds it across another's call.
 double* keptBuffer(std::size_t count, AlignedBuffer& own) {
     constexpr std::size_t KEPT_DOUBLES = std::size_t(1) << 18; // 2 MiB
     if (count > KEPT_DOUBLES)
@@ -131,8 +148,11 @@ void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C,
         matMulPlain(A, B, C);
 }
 
-void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
-               bool economy) {
+namespace {
+
+// The decomposition of A, or of A less the row less when one is given.
+void decompose(const Matrix<double>& A, const Matrix<double>* less, Matrix<double>& U, Matrix<double>& S,
+               Matrix<double>& V, bool economy) {
     if (A.isEmpty()) {
         U = emptyMatrix();
         S = emptyMatrix();
@@ -160,7 +180,7 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
         double* const a = keptBuffer(aCount + sCount + uCount + vtCount + std::size_t(lwork), own);
         double *const s = a + aCount, *const u = s + sCount, *const vt = u + uCount,
                       *const work = vt + vtCount;
-        copyColumnMajor(A, a);
+        copyColumnMajor(A, a, less);
         dgesvd_(&job, &job, &M, &N, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, &info, 1, 1);
         if (info == 0) {
             const unsigned vCols = economy ? k : n;
@@ -178,6 +198,19 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
     U = emptyMatrix();
     S = emptyMatrix();
     V = emptyMatrix();
+}
+
+} // namespace
+
+void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
+               bool economy) {
+    decompose(A, nullptr, U, S, V, economy);
+}
+
+void svdCentred(const Matrix<double>& A, const Matrix<double>& m, Matrix<double>& U, Matrix<double>& S,
+                Matrix<double>& V, bool economy) {
+    checkCentringRow(A, m);
+    decompose(A, &m, U, S, V, economy);
 }
 
 void eigLapack(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors) {
@@ -266,17 +299,22 @@ bool haveFma() {
 
 namespace {
 
-// C = A B with B column-major (leading dimension A.cols()), n columns.
-void libraryProduct(const Matrix<double>& A, const double* b, unsigned n, Matrix<double>& C) {
+// C = A B with B column-major (leading dimension A.cols()), n columns; with
+// a row less, C = (A less that row in every row) B.
+void libraryProduct(const Matrix<double>& A, const double* b, unsigned n, Matrix<double>& C,
+                    const Matrix<double>* less = nullptr) {
     const unsigned m = A.rows(), k = A.cols();
     const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
     const char trans = 'n';
     const double alpha = 1.0, beta = 0.0;
-    AlignedBuffer a, c(static_cast<std::size_t>(m) * n);
-    toColumnMajor(A, a);
-    std::fill(c.data(), c.data() + c.size(), 0.0);
-    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, b, &ldb, &beta, c.data(), &ldc, 1, 1);
-    C = fromColumnMajor(c.data(), m, n, m);
+    const std::size_t aCount = evenCount(std::size_t(m) * k), cCount = std::size_t(m) * n;
+    AlignedBuffer own;
+    double* const a = keptBuffer(aCount + cCount, own);
+    double* const c = a + aCount;
+    copyColumnMajor(A, a, less);
+    std::fill(c, c + cCount, 0.0);
+    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
+    C = fromColumnMajor(c, m, n, m);
 }
 
 } // namespace
@@ -308,6 +346,18 @@ void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<doubl
     AlignedBuffer b;
     toColumnMajor(B, b);
     libraryProduct(A, b.data(), B.cols(), C);
+}
+
+void matMulCentred(const Matrix<double>& A, const Matrix<double>& m, const Matrix<double>& B,
+                   Matrix<double>& C) {
+    if (A.cols() != B.rows()) {
+        matMulPlain(A, B, C); // raises the plain product's shape error
+        return;
+    }
+    checkCentringRow(A, m);
+    AlignedBuffer b;
+    toColumnMajor(B, b);
+    libraryProduct(A, b.data(), B.cols(), C, &m);
 }
 
 void matMulPlain(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {

@@ -37,6 +37,11 @@ private:
 // empty A) leaves all three empty.
 void svd(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V, bool useLapack,
          bool economy);
+// svd's economy or full decomposition, through the library, of A with the
+// row m (1 x A's columns) subtracted from every row: the bits of that
+// decomposition of the centred copy, without holding the copy.
+void svdCentred(const Matrix<double>& A, const Matrix<double>& m, Matrix<double>& U, Matrix<double>& S,
+                Matrix<double>& V, bool economy);
 // Symmetric A: A vectors = vectors diag(values), values ascending, one
 // eigenvector per column. Empty outputs for an empty, non-square or failed A.
 void eig(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors, bool useLapack);
@@ -45,6 +50,12 @@ void eig(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vector
 void chol(const Matrix<double>& A, Matrix<double>& R, bool useLapack);
 // C = A B. Mismatched shapes raise the plain product's MatrixError kind 1.
 void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C, bool useLapack);
+// C = (A with the row m subtracted from every row) B through the library,
+// centring A as it is copied into the library's layout: the bits of
+// matMulLapack on the centred copy, without holding the copy. Mismatched
+// shapes raise MatrixError kind 1.
+void matMulCentred(const Matrix<double>& A, const Matrix<double>& m, const Matrix<double>& B,
+                   Matrix<double>& C);
 
 // B copied once into the library's layout, for many products A B with the
 // same B (a model's fixed projections): multiply gives the bits matMulLapack

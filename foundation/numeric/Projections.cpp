@@ -58,9 +58,12 @@ void pca(const Matrix<double>& X, Matrix<double>& scores, Matrix<double>& scoreM
     }
     const unsigned n = X.rows(), d = X.cols();
     Matrix<double> columnMean = columnMeans(X);
-    const Matrix<double> Xc = centred(X, columnMean);
     Matrix<double> U, S, V;
-    svd(Xc, U, S, V, useLapack, economy);
+    // Centred as it enters the library, so that no centred copy of X is held.
+    if (useLapack)
+        svdCentred(X, columnMean, U, S, V, economy);
+    else
+        svd(X, U, S, V, false, economy); // raises: only the library decomposes
     if (U.isEmpty() && S.isEmpty() && V.isEmpty()) {
         giveNothing();
         return;
