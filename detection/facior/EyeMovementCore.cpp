@@ -134,8 +134,9 @@ void EogStepCore::glance(int look) {
         m_pending = CENTRE;
         return;
     }
+    // A return awaited longer the same way stays awaited as long.
+    m_pendingFor = m_pending == look ? std::max(m_pendingFor, m_glanceWait) : m_glanceWait;
     m_pending = look;
-    m_pendingFor = m_glanceWait;
 }
 
 void EogStepCore::take(int look) {
