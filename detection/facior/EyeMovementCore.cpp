@@ -88,7 +88,8 @@ int EogStepCore::step(const double* samples, int columns, float gradient, float 
             m_quietFor = m_window;
         }
     }
-    if (total >= m_noiseWindow)
+    // The noise window ending at the last sample reaches one sample before it.
+    if (total > m_noiseWindow)
         followRest(total - 1, columns);
 
     const int keep = std::min(m_noiseWindow, total);
