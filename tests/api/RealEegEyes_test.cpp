@@ -39,6 +39,8 @@ constexpr auto PLAY_LIMIT = std::chrono::seconds(240);
 
 // A blink reported within this of a deflection belongs to it.
 constexpr double NEAR = 0.5; // seconds
+// A look's return shows within this after the step that started it.
+constexpr double RETURN_WITHIN = 1.0; // seconds
 // A deflection of 200 uV or more is a clear blink (the list's README).
 constexpr double LARGE_PEAK = 200.0;
 // Blink states less than this apart are one reported blink: the blink hold
@@ -118,7 +120,7 @@ Frontal frontalChannels(const std::string& run) {
 struct Reference {
     std::vector<Deflection> large;     // listed, of LARGE_PEAK or more
     std::vector<Deflection> toFind;    // the large ones in which AF4 rises with AF3
-    std::vector<double> sideways;      // starts of the large ones in which it does not
+    std::vector<Deflection> sideways;  // the large ones in which it does not
     std::vector<Deflection> blinks;    // the listed ones and the clear unlisted blinks
     std::vector<double> clearUnlisted; // times of the latter
 };
@@ -145,7 +147,7 @@ Reference reference(const std::vector<Deflection>& list, const Frontal& f) {
             top = f.af3[i] > f.af3[top] ? i : top;
         const double rise3 = f.af3[top] - f.af3[before], rise4 = f.af4[top] - f.af4[before];
         if (rise3 > 0 && rise4 < LEAST_AF4_SHARE * rise3)
-            r.sideways.push_back(d.start);
+            r.sideways.push_back(d);
         else
             r.toFind.push_back(d);
     }
@@ -206,11 +208,13 @@ struct EyeFigures {
     std::vector<double> reported;   // starts of the reported blinks
     int winkOnsets = 0;
     int left = 0, right = 0; // states with the eye position to that side
+    std::vector<double> leftOnsets, rightOnsets;
 };
 
 EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
     EyeFigures f;
     bool winkBefore = false;
+    float eyeBefore = 0;
     for (const ZuvState& s : states) {
         const double t = s.timeFromStart;
         const bool wink = ZS_FaciorIsLeftWink(&s) || ZS_FaciorIsRightWink(&s);
@@ -222,6 +226,9 @@ EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
         f.winkOnsets += wink && !winkBefore ? 1 : 0;
         f.left += s.eyeLocX < 0.0f ? 1 : 0;
         f.right += s.eyeLocX > 0.0f ? 1 : 0;
+        if (s.eyeLocX != eyeBefore && s.eyeLocX != 0.0f)
+            (s.eyeLocX < 0.0f ? f.leftOnsets : f.rightOnsets).push_back(t);
+        eyeBefore = s.eyeLocX;
         winkBefore = wink;
     }
     return f;
@@ -256,9 +263,29 @@ std::string times(const std::vector<double>& seconds) {
     return text.empty() ? " none" : text;
 }
 
+std::vector<double> starts(const std::vector<Deflection>& deflections) {
+    std::vector<double> t;
+    for (const Deflection& d : deflections)
+        t.push_back(d.start);
+    return t;
+}
+
+// Looks to the right that start within RETURN_WITHIN of the end of a
+// sideways deflection: a step to the left (its return, or the look itself)
+// shown as a look the other way.
+std::vector<double> rightAfterSideways(const std::vector<Deflection>& sideways, const EyeFigures& f) {
+    std::vector<double> t;
+    for (const double onset : f.rightOnsets)
+        if (std::any_of(sideways.begin(), sideways.end(), [&](const Deflection& d) {
+                return onset >= d.start && onset <= d.end + RETURN_WITHIN;
+            }))
+            t.push_back(onset);
+    return t;
+}
+
 class RealEegEyes : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RealEegEyes, BlinksShowAsBlinksAndNoWinkAppears) {
+TEST_P(RealEegEyes, BlinksShowAsBlinksNoWinkAppearsAndLooksGoBothWays) {
     const std::string run = GetParam();
     const std::vector<Deflection> list = listedDeflections(run);
     ASSERT_GT(list.size(), 20u);
@@ -280,8 +307,11 @@ TEST_P(RealEegEyes, BlinksShowAsBlinksAndNoWinkAppears) {
                 times(strays(list, f)).c_str(), f.winkOnsets, states.size(), f.left, f.right);
     std::printf("%s amended: large sideways deflections at%s s; clear unlisted blinks at%s s; blinks to find "
                 "with a blink %zu of %zu; stray reported blinks %zu\n",
-                run.c_str(), times(ref.sideways).c_str(), times(ref.clearUnlisted).c_str(), found(ref.toFind),
-                ref.toFind.size(), strays(ref.blinks, f).size());
+                run.c_str(), times(starts(ref.sideways)).c_str(), times(ref.clearUnlisted).c_str(),
+                found(ref.toFind), ref.toFind.size(), strays(ref.blinks, f).size());
+    std::printf("%s looks left at%s s; right at%s s; right within %.1f s of a sideways deflection at%s s\n",
+                run.c_str(), times(f.leftOnsets).c_str(), times(f.rightOnsets).c_str(), RETURN_WITHIN,
+                times(rightAfterSideways(ref.sideways, f)).c_str());
 
     // The large listed deflections show as blinks (on the list as it is and
     // without its sideways looks), the subject's eyes never as a wink, and
@@ -290,6 +320,11 @@ TEST_P(RealEegEyes, BlinksShowAsBlinksAndNoWinkAppears) {
     EXPECT_GE(found(ref.toFind), 0.8 * static_cast<double>(ref.toFind.size()));
     EXPECT_LE(f.winkOnsets, 1);
     EXPECT_LE(strays(ref.blinks, f).size(), minutes);
+    // The subject followed targets to both sides: looks to the left show,
+    // and a sideways deflection (AF3 and F7 up, AF4 and F8 not) is never
+    // followed by a look to the right.
+    EXPECT_GE(f.leftOnsets.size(), 1u);
+    EXPECT_TRUE(rightAfterSideways(ref.sideways, f).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RealEegEyes, ::testing::Values("S001R03", "S001R04"),
