@@ -84,6 +84,12 @@ int sampleCountOf(const Matrix<double>& samples) {
 template <typename Real> void sortAscendingNanLast(Real* values, int count) {
     if (!values || count < 2)
         return;
+    // Without NaN the order below is plain <: the same sort makes the same
+    // moves without testing every comparison for NaN.
+    if (std::none_of(values, values + count, [](Real v) { return std::isnan(v); })) {
+        std::sort(values, values + count);
+        return;
+    }
     // std::sort needs a strict weak order: NaN compares as the largest.
     std::sort(values, values + count, [](Real a, Real b) {
         if (std::isnan(a))
