@@ -4,7 +4,8 @@
 // - features plus classification of one epoch with the universal signature,
 //   as a multiple of real time (8 epochs a second per user): xRealTime;
 // - model training on 2 x 60 and 8 x 320 rows, as a share of the training
-//   data's own duration (0.125 s per row): shareOfDataTime;
+//   data's own duration (0.125 s per row): shareOfDataTime, with the minor
+//   page faults per run: pageFaults;
 // - the detection's whole per-epoch step for one user (profile reads, state
 //   writes), as a multiple of real time: xRealTime;
 // - the epoch that accepts a 60-row training run (store, train on every
@@ -24,6 +25,8 @@
 //   its consumer form, the smile/clench detection and its consumer form)
 //   alone for one user, fed 4-sample blocks of eyelids or facial
 //   expressions, as a multiple of real time: xRealTime.
+#include "assembly/CompositeDetection.h"
+#include "assembly/DetectionFactories.h"
 #include "detection/facior/BlinkWinkG3Detection.h"
 #include "detection/facior/EyeblinkDetection.h"
 #include "detection/facior/FaciorClasses.h"
@@ -35,11 +38,9 @@
 #include "detection/facior/NTFaciorDetection.h"
 #include "detection/facior/NTFaciorParameters.h"
 #include "detection/facior/SmileClenchDetection.h"
-#include "assembly/CompositeDetection.h"
-#include "assembly/DetectionFactories.h"
-#include "model/ZuvProfile.h"
 #include "engine/session/UserSession.h"
 #include "input/ChannelTypes.h"
+#include "model/ZuvProfile.h"
 #include "tests/support/RecordingEngine.h"
 #include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
@@ -48,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Zuvion;
@@ -105,7 +107,14 @@ void BM_FaciorEpoch(benchmark::State& state) {
 }
 BENCHMARK(BM_FaciorEpoch);
 
-// Training on classes x rows: 2 (neutral and clench) or all 8.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Training on classes x rows: 2 (neutral and clench) or all 8. Page faults
+// at every run show a heap handed back to the system and taken again.
 void BM_FaciorTraining(benchmark::State& state) {
     const auto classCount = static_cast<std::size_t>(state.range(0));
     const auto rowCount = static_cast<unsigned>(state.range(1));
@@ -115,12 +124,15 @@ void BM_FaciorTraining(benchmark::State& state) {
         classes.push_back(FACIOR_TRAINABLE_CLASSES[i]);
         data.push_back(subMatrix(trainingRows()[i], 0, rowCount - 1, 0, FACIOR_FEATURE_COUNT - 1));
     }
+    const long faultsBefore = minorFaults();
     for (auto _ : state) {
         NTFaciorClassifier trained;
         if (!trainClassifier(classes, data, trained))
             state.SkipWithError("training failed");
         benchmark::DoNotOptimize(trained.classCount);
     }
+    state.counters["pageFaults"] = benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore),
+                                                      benchmark::Counter::kAvgIterations);
     const double dataSeconds = static_cast<double>(classCount * rowCount) * EPOCH_STEP_SECONDS;
     state.counters["shareOfDataTime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * dataSeconds,

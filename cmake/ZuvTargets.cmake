@@ -14,6 +14,17 @@ function(zuv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zuv_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# zuv_vectorise(<target>)
+# For the numeric code that runs at every block of every detection: the
+# optimised builds vectorise its element-wise loops. Each element's
+# arithmetic and the order of every sum stay as written, so the results keep
+# their bits.
+function(zuv_vectorise name)
+  if(CMAKE_BUILD_TYPE MATCHES "^Rel")
+    target_compile_options(${name} PRIVATE -O3)
+  endif()
+endfunction()
+
 # zuv_test_folder(<name> LIBS <libs...> [LABELS <labels...>] [GUI]
 #                 [PATTERN <glob>] [SERIAL])
 # One test program from every *_test.cpp (or PATTERN) of the calling folder;

@@ -8,7 +8,9 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <typeinfo>
 
 namespace Zuvion {
@@ -46,10 +48,13 @@ int BufferedDetection::init() {
     if (m_mappedRows.empty())
         return 1;
     m_parameters.forgetWarnings();
-    m_buffer = Matrix<double>();
-    m_stream.reset();
-    m_stream =
-        std::make_unique<MatrixStream<double>>(&m_buffer, samplingRate(), m_segmentLength, m_segmentStep);
+    clearBuffer();
+    // The window and step in samples, as a segment stream counts them.
+    Matrix<double> unused;
+    const MatrixStream<double> geometry(&unused, samplingRate(), m_segmentLength, m_segmentStep);
+    m_window = geometry.windowLength();
+    m_step = geometry.stepLength();
+    m_streaming = true;
     return 0;
 }
 
@@ -66,14 +71,16 @@ int BufferedDetection::run(Matrix<double>& block) {
         if (index == SEGMENT_NONE)
             detect(segment, SEGMENT_NONE);
     } else {
-        detect(m_buffer, SEGMENT_DISABLED);
-        std::fill(&m_buffer[0], &m_buffer[0] + m_buffer.size(), 0.0);
+        Matrix<double> buffer = sampleBuffer();
+        detect(buffer, SEGMENT_DISABLED);
+        for (unsigned int r = 0; r < m_rows && m_count != 0; ++r)
+            std::fill(bufferRow(r), bufferRow(r) + m_count, 0.0);
     }
     return 0;
 }
 
 int BufferedDetection::stop() {
-    m_stream.reset();
+    m_streaming = false;
     return 0;
 }
 
@@ -118,22 +125,99 @@ void BufferedDetection::appendSamples(Matrix<double>& block) {
                        detectionName().c_str(), block.rows(), highest, m_blockWarnings->takeSuppressed());
         return;
     }
+    // An empty buffer takes the block's rows in place of whatever it held.
+    if (bufferedColumns() == 0) {
+        m_rows = rows;
+        m_first = 0;
+        m_count = 0;
+    } else if (m_rows != rows) {
+        throw MatrixError(MATRIX_SIZE_ERROR, "Number of rows must be equal in concatenating by columns");
+    }
     const unsigned int cols = block.cols();
-    Matrix<double> selection(rows, cols);
+    reserveColumns(cols);
     for (unsigned int r = 0; r < rows; ++r) {
         const double* from = &block(static_cast<unsigned int>(m_mappedRows[r]), 0);
-        std::copy(from, from + cols, &selection(r, 0));
+        std::copy(from, from + cols, bufferRow(r) + m_count);
     }
-    if (m_buffer.isEmpty())
-        m_buffer.swap(selection);
-    else
-        m_buffer.concatByColumns(selection, 2);
+    m_count += cols;
 }
 
 Matrix<double> BufferedDetection::nextSegment() {
-    if (!m_stream)
+    if (!m_streaming || m_window <= 0 || m_step <= 0)
         return Matrix<double>();
-    return m_stream->nextAndConsume();
+    if (m_skip != 0 && bufferedColumns() != 0) {
+        const unsigned int skip = m_skip;
+        m_skip = 0;
+        dropColumns(skip);
+    }
+    const unsigned int window = static_cast<unsigned int>(m_window);
+    const unsigned int buffered = bufferedColumns();
+    if (buffered == 0 || window > buffered)
+        return Matrix<double>();
+    Matrix<double> segment = Matrix<double>::uninitialised(m_rows, window);
+    for (unsigned int r = 0; r < m_rows; ++r)
+        std::copy(bufferRow(r), bufferRow(r) + window, &segment(r, 0));
+    dropColumns(static_cast<unsigned int>(m_step));
+    return segment;
+}
+
+Matrix<double> BufferedDetection::sampleBuffer() const {
+    if (m_count == 0)
+        return Matrix<double>();
+    Matrix<double> buffer = Matrix<double>::uninitialised(m_rows, m_count);
+    for (unsigned int r = 0; r < m_rows; ++r)
+        std::copy(bufferRow(r), bufferRow(r) + m_count, &buffer(r, 0));
+    return buffer;
+}
+
+unsigned int BufferedDetection::bufferedColumns() const {
+    // A matrix of one 0 is the empty matrix.
+    if (m_count == 1 && m_rows == 1 && bufferRow(0)[0] == 0.0)
+        return 0;
+    return m_count;
+}
+
+void BufferedDetection::clearBuffer() {
+    m_first = 0;
+    m_count = 0;
+    m_skip = 0;
+}
+
+void BufferedDetection::reserveColumns(unsigned int count) {
+    const std::uint64_t needed = std::uint64_t(m_count) + count;
+    const bool laidOut = m_samples.size() == std::size_t(m_rows) * m_capacity;
+    if (laidOut && m_first + needed <= m_capacity)
+        return;
+    if (laidOut && needed <= m_capacity) {
+        // Room at the front: the kept columns move there.
+        for (unsigned int r = 0; r < m_rows; ++r) {
+            double* row = m_samples.data() + std::size_t(r) * m_capacity;
+            std::copy(row + m_first, row + m_first + m_count, row);
+        }
+        m_first = 0;
+        return;
+    }
+    if (needed > std::numeric_limits<unsigned int>::max() / 2)
+        throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+    const unsigned int capacity = std::max(static_cast<unsigned int>(2 * needed), 64u);
+    std::vector<double> grown(std::size_t(m_rows) * capacity);
+    for (unsigned int r = 0; r < m_rows && m_count != 0; ++r)
+        std::copy(bufferRow(r), bufferRow(r) + m_count, grown.data() + std::size_t(r) * capacity);
+    m_samples.swap(grown);
+    m_capacity = capacity;
+    m_first = 0;
+}
+
+void BufferedDetection::dropColumns(unsigned int count) {
+    if (count >= m_count) {
+        // Every column is used up; the rest have not arrived yet.
+        m_skip += count - m_count;
+        m_first = 0;
+        m_count = 0;
+        return;
+    }
+    m_first += count;
+    m_count -= count;
 }
 
 void BufferedDetection::setChannels(const std::vector<int>& channels) {

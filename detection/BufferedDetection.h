@@ -32,7 +32,10 @@
 //
 // Threads: engine main thread only, like every detection. The buffer never
 // holds more than one segment plus one block while the detection is
-// enabled, since each cut segment's step is dropped from its front.
+// enabled, since each cut segment's step is dropped from its front. It cuts
+// segments as MatrixStream::nextAndConsume would over a matrix of the
+// buffered columns, but keeps the samples in rows with room to spare, so
+// that a block is appended and a step dropped without copying the rest.
 
 #include "detection/DetectionParameters.h"
 #include "engine/session/Detection.h"
@@ -96,8 +99,10 @@ public:
     const std::vector<int>& requestedChannels() const { return m_requestedChannels; }
     // The block row of each requested channel; empty without channels.
     const std::vector<int>& mappedRows() const { return m_mappedRows; }
-    const Matrix<double>& sampleBuffer() const { return m_buffer; }
-    bool hasSegmentStream() const { return m_stream != nullptr; }
+    // The buffered samples, rows in requested order (the empty matrix when
+    // nothing is buffered).
+    Matrix<double> sampleBuffer() const;
+    bool hasSegmentStream() const { return m_streaming; }
 
 protected:
     // Copies the configuration (lengths and requested channels) into an
@@ -119,8 +124,34 @@ protected:
     void enableWhile(bool kept);
 
 private:
-    Matrix<double> m_buffer;
-    std::unique_ptr<MatrixStream<double>> m_stream; // over m_buffer; null before init and after stop
+    // Buffered columns, counting a lone row holding one 0 as none: what the
+    // empty matrix would stand for.
+    unsigned int bufferedColumns() const;
+    double* bufferRow(unsigned int r) { return m_samples.data() + std::size_t(r) * m_capacity + m_first; }
+    const double* bufferRow(unsigned int r) const {
+        return m_samples.data() + std::size_t(r) * m_capacity + m_first;
+    }
+    // Empties the buffer (nothing to drop later).
+    void clearBuffer();
+    // Room for count more columns after the buffered ones.
+    void reserveColumns(unsigned int count);
+    // Drops count columns from the front; those not buffered yet are dropped
+    // as they arrive.
+    void dropColumns(unsigned int count);
+
+    // rows x m_capacity, row-major; row r's buffered samples are the columns
+    // m_first .. m_first + m_count - 1 of its row.
+    std::vector<double> m_samples;
+    unsigned int m_rows = 0;
+    unsigned int m_capacity = 0;
+    unsigned int m_first = 0;
+    unsigned int m_count = 0;
+    unsigned int m_skip = 0; // columns still to drop from the front as they arrive
+    // The segment stream's geometry (MatrixStream's samples of rate x seconds);
+    // no segment before init and after stop.
+    bool m_streaming = false;
+    int m_window = 0;
+    int m_step = 0;
     float m_segmentLength;
     float m_segmentStep;
     std::vector<int> m_mappedRows;

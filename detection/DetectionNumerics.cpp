@@ -81,9 +81,67 @@ int sampleCountOf(const Matrix<double>& samples) {
     return static_cast<int>(std::min<unsigned int>(samples.cols(), static_cast<unsigned int>(INT32_MAX)));
 }
 
+// Rows of noisy samples defeat the branch predictor of a partitioning sort:
+// short rows of doubles are merged without data-dependent branches instead,
+// runs of four first by a network of min and max. Only -0 and +0, which
+// compare equal, may come out in another order.
+constexpr int MERGED_UP_TO = 512;
+
+void mergeSortShort(double* values, int count) {
+    int r = 0;
+    for (; r + 4 <= count; r += 4) {
+        double* x = values + r;
+        const double a = std::min(x[0], x[1]), b = std::max(x[0], x[1]);
+        const double c = std::min(x[2], x[3]), d = std::max(x[2], x[3]);
+        const double inner = std::max(a, c), outer = std::min(b, d);
+        x[0] = std::min(a, c);
+        x[1] = std::min(inner, outer);
+        x[2] = std::max(inner, outer);
+        x[3] = std::max(b, d);
+    }
+    std::sort(values + r, values + count);
+    double buffer[MERGED_UP_TO];
+    double* from = values;
+    double* to = buffer;
+    for (int width = 4; width < count; width *= 2) {
+        for (int start = 0; start < count; start += 2 * width) {
+            const int leftEnd = std::min(start + width, count), rightEnd = std::min(start + 2 * width, count);
+            int i = start, j = leftEnd, k = start;
+            while (i < leftEnd && j < rightEnd) {
+                const bool right = from[j] < from[i];
+                to[k++] = right ? from[j] : from[i];
+                j += right;
+                i += !right;
+            }
+            k = std::copy(from + i, from + leftEnd, to + k) - to;
+            std::copy(from + j, from + rightEnd, to + k);
+        }
+        std::swap(from, to);
+    }
+    if (from != values)
+        std::copy(from, from + count, values);
+}
+
+void sortWithoutNan(double* values, int count) {
+    if (count <= MERGED_UP_TO)
+        mergeSortShort(values, count);
+    else
+        std::sort(values, values + count);
+}
+
+void sortWithoutNan(float* values, int count) {
+    std::sort(values, values + count);
+}
+
 template <typename Real> void sortAscendingNanLast(Real* values, int count) {
     if (!values || count < 2)
         return;
+    // Without NaN the order below is plain <: the same order without testing
+    // every comparison for NaN.
+    if (std::none_of(values, values + count, [](Real v) { return std::isnan(v); })) {
+        sortWithoutNan(values, count);
+        return;
+    }
     // std::sort needs a strict weak order: NaN compares as the largest.
     std::sort(values, values + count, [](Real a, Real b) {
         if (std::isnan(a))

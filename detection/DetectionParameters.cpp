@@ -1,9 +1,9 @@
 #include "detection/DetectionParameters.h"
 
-#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "foundation/ParameterKey.h"
 #include "foundation/SaturatingCast.h"
+#include "model/ZuvProfile.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -63,11 +63,32 @@ void writeDefaultParameters(ZuvProfile* profile, const std::vector<const Detecti
         parameter->writeDefault(*profile);
 }
 
+const ZuvVariant* ParameterReader::lookUp(ZuvProfile& profile, const DetectionParameter& parameter) {
+    const std::uint64_t generation = profile.layoutGeneration();
+    if (generation == 0)
+        return profile.get(parameter.key());
+    // A bound on the table, should parameters come and go at new addresses.
+    constexpr std::size_t MAX_SLOTS = 512;
+    if (m_slots.size() >= MAX_SLOTS && m_slots.find(&parameter) == m_slots.end())
+        m_slots.clear();
+    Slot& slot = m_slots[&parameter];
+    if (slot.profile != &profile || slot.generation != generation || slot.key != parameter.key()) {
+        ZuvVariant* const* found = profile.slotOf(parameter.key());
+        if (!found)
+            return nullptr;
+        slot.profile = &profile;
+        slot.generation = generation;
+        slot.key = parameter.key();
+        slot.value = found;
+    }
+    return *slot.value;
+}
+
 double ParameterReader::read(ZuvProfile* profile, const DetectionParameter& parameter,
                              const std::string& owner) {
     if (!profile)
         return parameter.defaultValue();
-    const ZuvVariant* value = profile->get(parameter.key());
+    const ZuvVariant* value = lookUp(*profile, parameter);
     if (!value) {
         parameter.writeDefault(*profile);
         if (logThreshold <= LOG_INFO)

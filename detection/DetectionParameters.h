@@ -23,8 +23,10 @@
 
 #include "foundation/ZuvVariant.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zuvion {
@@ -93,7 +95,20 @@ public:
     bool firstWarning(const std::string& key) { return m_warned.insert(key).second; }
 
 private:
+    // The value under the parameter's key, or null when the profile lacks it.
+    const ZuvVariant* lookUp(ZuvProfile& profile, const DetectionParameter& parameter);
+
     std::set<std::string> m_warned; // keys warned about since forgetWarnings
+    // Where each parameter's value was found last (ZuvProfile::slotOf), so
+    // that the reads of every block skip hashing the key again. The key is
+    // kept to tell a parameter from another made later at the same address.
+    struct Slot {
+        const ZuvProfile* profile = nullptr;
+        std::uint64_t generation = 0;
+        std::string key;
+        ZuvVariant* const* value = nullptr;
+    };
+    std::unordered_map<const DetectionParameter*, Slot> m_slots;
 };
 
 } // namespace Zuvion

@@ -5,13 +5,13 @@
 // over only once they are complete, so a failed load never leaves a half-read
 // object behind. Include this only where archives are written or read.
 
+#include "foundation/ZuvVariant.h"
 #include "model/HardenedArchives.h"
 #include "model/ProfileStore.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
 #include "model/ZuvEventPackage.h"
 #include "model/ZuvProfile.h"
-#include "foundation/ZuvVariant.h"
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
@@ -157,6 +157,7 @@ struct ArchiveAccess {
         ar >> boost::serialization::base_object<ZuvProfile>(p);
         HashTableProfile loaded;
         ar >> loaded.parameters;
+        loaded.reindex();
         // A loaded profile has no locked keys.
         p.swap(loaded);
         p.lockedKeys.clear();

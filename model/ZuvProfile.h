@@ -4,9 +4,11 @@
 
 #include "foundation/ZuvVariant.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zuvion {
@@ -24,11 +26,24 @@ public:
     virtual void unlockKey(const std::string& key) = 0;
     virtual bool has(const std::string& key) const = 0;
     virtual bool isLocked(const std::string& key) const = 0;
+
+    // For readers that look the same keys up at every block: where the value
+    // under key is kept (null when absent, or when the profile keeps no such
+    // places). The slot holds the key's value through later sets of the key
+    // for as long as layoutGeneration() returns what it returned when the
+    // slot was taken.
+    virtual ZuvVariant* const* slotOf(const std::string& key) {
+        (void)key;
+        return nullptr;
+    }
+    // Unique to one layout of one profile in the process; 0 for a profile
+    // that hands out no slots.
+    virtual std::uint64_t layoutGeneration() const { return 0; }
 };
 
 class HashTableProfile : public ZuvProfile {
 public:
-    HashTableProfile() = default;
+    HashTableProfile();
     // Copies own new values; locks are copied too.
     HashTableProfile(const HashTableProfile& other);
     HashTableProfile& operator=(const HashTableProfile& other);
@@ -43,6 +58,10 @@ public:
     void unlockKey(const std::string& key) override;
     bool has(const std::string& key) const override;
     bool isLocked(const std::string& key) const override;
+    // A slot is the value's place in its map node, which stays put until the
+    // profile is cleared, swapped, copied over or loaded.
+    ZuvVariant* const* slotOf(const std::string& key) override;
+    std::uint64_t layoutGeneration() const override { return generation; }
 
     void swap(HashTableProfile& other) noexcept;
 
@@ -51,9 +70,17 @@ private:
     friend struct ArchiveAccess;
 
     void clear() noexcept;
+    // Indexes every entry of parameters afresh (after the archive filled it).
+    void reindex();
 
     std::map<std::string, ZuvVariant*> parameters; // owned values, never null
     std::set<std::string> lockedKeys;              // not persisted
+    // Every key of parameters with the place of its value in the map's node,
+    // which stays put while the node lives: the detections read parameters
+    // at every segment, and hashing finds a key in a fraction of the
+    // comparisons an ordered search makes.
+    std::unordered_map<std::string, ZuvVariant**> valueSlots;
+    std::uint64_t generation; // renewed whenever the map's nodes may go
 };
 
 } // namespace Zuvion

@@ -2,6 +2,8 @@
 
 #include "input/ChannelTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -9,6 +11,8 @@
 namespace Zuvion::Synthetic {
 
 namespace {
+
+constexpr double PI = 3.14159265358979323846;
 
 // Uniform numbers from the standard engine's raw output, the same with every
 // standard library.
@@ -20,6 +24,11 @@ public:
         return low + (high - low) * u;
     }
     size_t below(size_t n) { return static_cast<size_t>(between(0.0, static_cast<double>(n))) % n; }
+    // A standard normal number (Box-Muller).
+    double normal() {
+        const double u = 1.0 - between(0.0, 1.0); // in (0, 1]
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * PI * between(0.0, 1.0));
+    }
 
 private:
     std::mt19937_64 m_engine;
@@ -28,6 +37,16 @@ private:
 constexpr double FIRST_EVENT = 1.5;
 constexpr double SHORTEST_GAP = 1.2;
 constexpr double LONGEST_GAP = 2.2;
+
+// Real blinks reach AF3 and AF4 unequally: the stronger side's amplitude is
+// e^|z| times the weaker one's, z normal with this spread, so that the ratio
+// has a median of 1.35 and 10 and 90 % points of 1.06 and 2.08; at most
+// LARGEST_BLINK_RATIO. F7 and F8 follow AF3 and AF4 by SPREAD_LOW to
+// SPREAD_HIGH of their amplitude, each side on its own.
+constexpr double BLINK_RATIO_SPREAD = 0.445;
+constexpr double LARGEST_BLINK_RATIO = 3.0;
+constexpr double STRONGEST_BLINK = 450; // microvolts at the stronger side
+constexpr double SPREAD_LOW = 0.35, SPREAD_HIGH = 0.85;
 
 // Calls add(start) for each event slot and moves on by the event's length
 // (what add answers) and a gap.
@@ -69,7 +88,18 @@ Plan eyelidPlan(double seconds, uint64_t seed, EyeBackground background, bool bl
         Event ev{kinds[turn++ % kinds.size()], at, 0, 0, -1};
         const bool blink = ev.kind == EventKind::Blink;
         ev.duration = blink ? draw.between(0.22, 0.42) : draw.between(0.3, 0.5);
-        ev.amplitude = blink ? draw.between(110, 200) : draw.between(110, 190);
+        if (blink) {
+            // One side, either one, reaches further than the other; the
+            // weaker side's amplitude is drawn below both limits.
+            const double ratio =
+                std::min(std::exp(BLINK_RATIO_SPREAD * std::fabs(draw.normal())), LARGEST_BLINK_RATIO);
+            ev.amplitude = draw.between(110, std::min(250.0, STRONGEST_BLINK / ratio));
+            (draw.between(0, 1) < 0.5 ? ev.leftReach : ev.rightReach) = ratio;
+        } else {
+            ev.amplitude = draw.between(110, 300);
+        }
+        ev.leftSpread = draw.between(SPREAD_LOW, SPREAD_HIGH);
+        ev.rightSpread = draw.between(SPREAD_LOW, SPREAD_HIGH);
         plan.events.push_back(ev);
         return ev.duration;
     });

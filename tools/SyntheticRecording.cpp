@@ -135,12 +135,22 @@ double amplitudeOf(const Event& e) {
     return e.kind == EventKind::Expression ? expressionAmplitude(e.expression) : defaultAmplitude(e.kind);
 }
 
+// How far F7 and F8 follow the eyelids at AF3 and AF4 unless an event says.
+constexpr double DEFAULT_EYELID_SPREAD = 0.6;
+
+bool isLeftSide(int electrode) {
+    return electrode == AF3 || electrode == F7 || electrode == F3 || electrode == FC5;
+}
+bool isRightSide(int electrode) {
+    return electrode == AF4 || electrode == F8 || electrode == F4 || electrode == FC6;
+}
+
 // How strongly an event reaches an electrode.
 double weight(EventKind kind, int electrode) {
     switch (kind) {
     case EventKind::Blink:
         return electrode == AF3 || electrode == AF4   ? 1.0
-               : electrode == F7 || electrode == F8   ? 0.6
+               : electrode == F7 || electrode == F8   ? DEFAULT_EYELID_SPREAD
                : electrode == F3 || electrode == F4   ? 0.4
                : electrode == FC5 || electrode == FC6 ? 0.15
                                                       : 0.0;
@@ -217,10 +227,23 @@ double winkWeight(EventKind kind, int electrode) {
     if (electrode == (left ? AF3 : AF4))
         return 1.0;
     if (electrode == (left ? F7 : F8))
-        return 0.6;
+        return DEFAULT_EYELID_SPREAD;
     if (electrode == (left ? F3 : F4))
         return 0.3;
     return 0.0;
+}
+
+// An eyelid event's weight at an electrode (blinkWeight or winkWeight)
+// scaled by the event's reach of that side and, at F7 and F8, its spread.
+double eyelidWeight(const Event& ev, double base, int electrode) {
+    if (base == 0.0)
+        return 0.0;
+    const bool left = isLeftSide(electrode), right = isRightSide(electrode);
+    double w = base * (left ? ev.leftReach : right ? ev.rightReach : 1.0);
+    const double spread = left ? ev.leftSpread : right ? ev.rightSpread : 0.0;
+    if ((electrode == F7 || electrode == F8) && spread > 0.0)
+        w *= spread / DEFAULT_EYELID_SPREAD;
+    return w;
 }
 
 class Noise {
@@ -534,7 +557,7 @@ public:
             const double u = t - ev.start;
             if (ev.kind != EventKind::Expression) {
                 // The eyelid's slow swing, and a little activity of the muscles around the eye.
-                uv += winkWeight(ev.kind, electrode) *
+                uv += eyelidWeight(ev, winkWeight(ev.kind, electrode), electrode) *
                       (a * std::sin(PI * u / ev.duration) + WINK_MUSCLE * on * muscle);
                 continue;
             }
@@ -645,7 +668,8 @@ Recording generate(const Plan& plan) {
                 switch (ev.kind) {
                 case EventKind::Blink:
                     if (t >= ev.start && t < ev.start + ev.duration)
-                        uv += a * weight(ev.kind, electrode) * std::sin(PI * (t - ev.start) / ev.duration);
+                        uv += a * eyelidWeight(ev, weight(ev.kind, electrode), electrode) *
+                              std::sin(PI * (t - ev.start) / ev.duration);
                     break;
                 case EventKind::LookLeft:
                 case EventKind::LookRight:
@@ -906,6 +930,10 @@ std::string truthText(const Recording& recording) {
             out << ",channel:" << e.channel;
         if (e.kind == EventKind::Expression)
             out << ",expression:" << e.expression;
+        if (e.leftReach != 1 || e.rightReach != 1 || e.leftSpread != 0 || e.rightSpread != 0)
+            out << ",leftReach:" << formatNumber(e.leftReach) << ",rightReach:" << formatNumber(e.rightReach)
+                << ",leftSpread:" << formatNumber(e.leftSpread)
+                << ",rightSpread:" << formatNumber(e.rightSpread);
         out << '\n';
     }
     writeMentalStates(out, plan);

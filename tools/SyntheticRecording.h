@@ -93,6 +93,13 @@ struct Event {
     double amplitude = 0; // microvolts (gyro units for motion); 0 takes the kind's default
     int channel = -1;     // the electrode (ChannelType) of a contact loss; -1 for all
     int expression = 0;   // the FaciorExpression bit of an Expression event
+    // Eyelid events (blinks and winks): how strongly the lids reach each
+    // side, as factors on the amplitude at that side's electrodes (left AF3,
+    // F7, F3, FC5; right AF4, F8, F4, FC6), and how far F7 and F8 follow AF3
+    // and AF4 (0 takes the default, 0.6). Real blinks seldom reach both
+    // sides alike.
+    double leftReach = 1, rightReach = 1;
+    double leftSpread = 0, rightSpread = 0;
 };
 
 // How the contact-quality detection scales a square-wave amplitude a: by the

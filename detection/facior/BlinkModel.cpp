@@ -20,6 +20,49 @@ double clamp(double x, double limit) {
     return std::max(-limit, std::min(limit, x));
 }
 
+// Real scalp EEG differs from head to head and from electrode to electrode
+// in its high-frequency activity and its slow frontal swings, each far
+// above a quiet recording's; these coefficients make the features measure
+// both against the recording's own levels.
+//
+// Muscle activity is the lasting power above MUSCLE_OVER_REST times the
+// channel's resting level, which follows the power down at once and up with
+// a time constant of REST_RISE_SECONDS, so that only what stands out counts.
+// The lasting power leaves out transients of one epoch: a blink's sharp
+// start (and the ringing it leaves in a resampled recording) lifts the power
+// of an epoch or so, a muscle keeps it up.
+constexpr double MUSCLE_OVER_REST = 3.0;
+constexpr double REST_RISE_SECONDS = 10.0;
+// A swing counts in parts of the background's excursion (the
+// EXCURSION_QUANTILE quantile of the four channels' deviations, tracked in
+// log steps of EXCURSION_STEP) once that exceeds QUIET_EXCURSION
+// microvolts, and at its size below.
+constexpr double QUIET_EXCURSION = 45.0;
+constexpr double EXCURSION_QUANTILE = 0.8;
+constexpr double EXCURSION_STEP = 0.025;
+// A lid's swing is the rise above the lower of the baseline and the
+// channel's mean level over about SLOW_LEVEL_SECONDS: a slow wave climbing
+// back from a trough rises far above the baseline, which followed it down,
+// but not above its recent level.
+constexpr double SLOW_LEVEL_SECONDS = 1.0;
+
+// The classification's gates (eyelidGates): a lid counts as closed from
+// about the common gate width on and as open below about the lid's own gate
+// width, with the steepness of a power of GATE_STEEPNESS. A wink's side also
+// needs muscle activity (power WINK_MUSCLE_RATIO times its resting level:
+// the eye is squeezed shut), a swing larger above the eye than at its outer
+// corner (a look's is larger there), and the one-sided closure WINK_EPOCHS
+// epochs in a row: a look or a blink closing unevenly lifts one side only
+// briefly or without the squeeze.
+constexpr double GATE_STEEPNESS = 8.0;
+constexpr double WINK_MUSCLE_RATIO = 2.0;
+
+// 0 while x <= 0, rising steeply through 1/2 at the width to 1.
+double closure(double x, double width) {
+    const double u = std::pow(std::max(x, 0.0) / width, GATE_STEEPNESS);
+    return u / (1.0 + u);
+}
+
 // 1 while x <= 0, falling towards 0 as x grows past the width.
 double openness(double x, double width) {
     const double closed = std::max(x, 0.0);
@@ -40,18 +83,22 @@ void BlinkFeatures::start(const Matrix<double>& epoch) {
         for (unsigned k = 0; k < BLINK_FILTER_ORDER; ++k)
             history(ch, k) = c.flag != 0 ? first : c.workC[ch * BLINK_FILTER_ORDER + k];
         if (c.flag != 0) {
-            m_baseline[ch] = m_previousMean[ch] = m_rawBeforeLast[ch] = m_rawLast[ch] = first;
-            m_power[ch] = 0.0;
+            m_baseline[ch] = m_previousMean[ch] = m_rawBeforeLast[ch] = m_rawLast[ch] = m_slow[ch] = first;
+            m_power[ch] = m_rest[ch] = m_lasting[ch] = 0.0;
         } else {
             m_baseline[ch] = c.workB(0, ch);
             m_previousMean[ch] = c.workB(1, ch);
             m_power[ch] = c.workB(2, ch);
             m_rawBeforeLast[ch] = c.workB(3, ch);
             m_rawLast[ch] = c.workB(4, ch);
+            m_rest[ch] = m_lasting[ch] = m_power[ch];
+            m_slow[ch] = m_baseline[ch];
         }
+        m_epochPower[ch][0] = m_epochPower[ch][1] = m_power[ch];
     }
     // At rest on the first level, the filter's inputs and outputs agree.
     m_parameters.filter->setInitialHistory(history, history);
+    m_excursion = QUIET_EXCURSION;
     m_started = true;
 }
 
@@ -84,6 +131,11 @@ void BlinkFeatures::track(const Matrix<double>& epoch, const BlinkFeatureSetting
     const double powerWeight = s.powerTimeConstant > 0.0
                                    ? 1.0 - std::exp(-static_cast<double>(n) / (rate * s.powerTimeConstant))
                                    : 1.0;
+    // Until the resting level has seen REST_RISE_SECONDS it is the mean of
+    // the powers so far (their least when falling), so it starts at once.
+    const double restSpan = REST_RISE_SECONDS * rate / n;
+    const double restRise = 1.0 / std::min(static_cast<double>(m_epochs) + 1.0, restSpan);
+    const double slowWeight = std::min(1.0, n / (rate * SLOW_LEVEL_SECONDS));
     for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
         double mean = 0.0, power = 0.0;
         for (unsigned i = 0; i < n; ++i) {
@@ -95,23 +147,48 @@ void BlinkFeatures::track(const Matrix<double>& epoch, const BlinkFeatureSetting
             m_rawLast[ch] = x;
         }
         mean /= n;
-        deviation[ch] = clamp(mean - m_baseline[ch], s.deviationLimit);
+        deviation[ch] = clamp(std::min(mean - m_baseline[ch], mean - m_slow[ch]), s.deviationLimit);
+        m_slow[ch] += slowWeight * (mean - m_slow[ch]);
         change[ch] = clamp(mean - m_previousMean[ch], s.changeLimit);
         const double keep = mean < m_baseline[ch] ? s.fallingKeep : s.risingKeep;
         m_baseline[ch] += (1.0 - keep) * (mean - m_baseline[ch]);
         m_previousMean[ch] = mean;
-        m_power[ch] += powerWeight * (power / n - m_power[ch]);
+        const double now = power / n;
+        m_power[ch] += powerWeight * (now - m_power[ch]);
+        // The lasting power follows the median of the last three epochs'
+        // powers: a transient within one epoch is no muscle activity.
+        const double last = m_epochPower[ch][0], beforeLast = m_epochPower[ch][1];
+        const double median = std::max(std::min(now, last), std::min(std::max(now, last), beforeLast));
+        m_lasting[ch] += powerWeight * (median - m_lasting[ch]);
+        m_epochPower[ch][1] = last;
+        m_epochPower[ch][0] = now;
+        const double restKeep = m_power[ch] < m_rest[ch] ? s.fallingKeep : 1.0 - restRise;
+        m_rest[ch] += (1.0 - restKeep) * (m_power[ch] - m_rest[ch]);
+    }
+    double above = 0.0;
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch)
+        above += std::fabs(deviation[ch]) > m_excursion ? 1.0 : 0.0;
+    m_excursion *= std::exp(EXCURSION_STEP * (above / BLINK_CHANNEL_COUNT - (1.0 - EXCURSION_QUANTILE)));
+    const double gain = std::min(1.0, QUIET_EXCURSION / m_excursion);
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
+        deviation[ch] *= gain;
+        change[ch] *= gain;
     }
 }
 
 void BlinkFeatures::derive(const double* d, const double* change, const BlinkFeatureSettings& s) {
-    const double* h = m_power;
+    // Per channel the muscle power and the power relative to its resting level.
+    double h[BLINK_CHANNEL_COUNT], q[BLINK_CHANNEL_COUNT];
+    for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch) {
+        h[ch] = std::max(0.0, m_lasting[ch] - MUSCLE_OVER_REST * m_rest[ch]);
+        q[ch] = m_rest[ch] > 0.0 ? m_power[ch] / m_rest[ch] : 0.0;
+    }
     double movement = 0.0;
     for (unsigned ch = 0; ch < BLINK_CHANNEL_COUNT; ++ch)
         movement += change[ch] * change[ch];
     // Muscle activity near an electrode weakens what its swing says of the
     // eyelid: an eyebrow raise lifts AF3 and AF4 like a blink, under a burst.
-    // The frontal swings are divided by 1 + (power / scale^2)^2.
+    // The frontal swings are divided by 1 + (muscle power / scale^2)^2.
     const double muscle = m_parameters.coefficients.scaleValue * m_parameters.coefficients.scaleValue;
     const auto unmuscled = [muscle](double deviation, double power) {
         const double share = muscle > 0.0 ? power / muscle : 0.0;
@@ -134,14 +211,29 @@ void BlinkFeatures::derive(const double* d, const double* change, const BlinkFea
     f[11] = (d[F7_ROW] - d[F8_ROW]) / (width + std::fabs(d[F7_ROW]) + std::fabs(d[F8_ROW]));
     f[12] = std::sqrt(std::max(left, 0.0) * std::max(d[F7_ROW], 0.0));
     f[13] = std::sqrt(std::max(right, 0.0) * std::max(d[F8_ROW], 0.0));
-    f[14] = std::log1p(0.25 * (h[0] + h[1] + h[2] + h[3]));
-    f[15] = std::log1p(h[AF3_ROW]);
-    f[16] = std::log1p(h[AF4_ROW]);
-    f[17] = std::log1p(h[F7_ROW]);
-    f[18] = std::log1p(h[F8_ROW]);
+    f[14] = std::log1p(0.25 * (q[0] + q[1] + q[2] + q[3]));
+    f[15] = std::log1p(q[AF3_ROW]);
+    f[16] = std::log1p(q[AF4_ROW]);
+    f[17] = std::log1p(q[F7_ROW]);
+    f[18] = std::log1p(q[F8_ROW]);
 }
 
 // ---------------------------------------------------------------- classification
+
+BlinkFeatureSettings readBlinkFeatureSettings(ZuvProfile* profile, ParameterReader& reader) {
+    const DetectionParameter* m = blinkWinkParameters().modelParam;
+    BlinkFeatureSettings s;
+    s.leftGateWidth = reader.read(profile, m[0], OWNER);
+    s.rightGateWidth = reader.read(profile, m[1], OWNER);
+    s.commonGateWidth = reader.read(profile, m[2], OWNER);
+    s.powerTimeConstant = reader.read(profile, m[3], OWNER);
+    s.deviationLimit = reader.read(profile, m[4], OWNER);
+    s.changeLimit = reader.read(profile, m[5], OWNER);
+    s.fallingKeep = reader.read(profile, m[6], OWNER);
+    s.risingKeep = reader.read(profile, m[7], OWNER);
+    s.settleEpochs = reader.read(profile, m[9], OWNER);
+    return s;
+}
 
 BlinkClassSet blinkClassSet(const BlinkModelCoefficients& c) {
     BlinkClassSet set;
@@ -165,7 +257,7 @@ ClassMixtures classesOf(const BlinkModelCoefficients& c) {
 } // namespace
 
 MixtureBlinkClassifier::MixtureBlinkClassifier(const BlinkModelCoefficients& c)
-    : m_projection(c.projection), m_classes(classesOf(c)), m_y(1, 3) {}
+    : m_projection(c.projection), m_featureScale(c.featureScale), m_classes(classesOf(c)), m_y(1, 3) {}
 
 void MixtureBlinkClassifier::project(const Matrix<double>& features, Matrix<double>& y) const {
     if (y.rows() != 1 || y.cols() != m_projection.rows())
@@ -178,10 +270,50 @@ void MixtureBlinkClassifier::project(const Matrix<double>& features, Matrix<doub
     }
 }
 
+EyelidWidths readEyelidWidths(ZuvProfile* profile, ParameterReader& reader) {
+    const DetectionParameter* m = blinkWinkParameters().modelParam;
+    return {reader.read(profile, m[0], OWNER), reader.read(profile, m[1], OWNER),
+            reader.read(profile, m[2], OWNER)};
+}
+
+EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& featureScale,
+                        const EyelidWidths& w) {
+    const auto raw = [&](unsigned j) { return features[j] * featureScale[j]; };
+    const double left = raw(6), right = raw(7);
+    // Power over its resting level, from log(1 + that ratio).
+    const double leftMuscle = std::expm1(raw(15)), rightMuscle = std::expm1(raw(16));
+    EyelidGates g;
+    g.blink = closure(raw(0), w.common);
+    // A look turns the side looked at positive and the other negative, most
+    // at the eyes' outer corners (F7, F8), while a lid swings most above the
+    // eye: a one-sided swing whose F7 - F8 contrast reaches its AF3 - AF4
+    // contrast is the eyes turning, not a wink.
+    const double lateral = raw(9) - raw(10), frontal = left - right;
+    const double notLookLeft = frontal > 0.0 ? 1.0 - closure(lateral, frontal) : 0.0;
+    const double notLookRight = frontal < 0.0 ? 1.0 - closure(-lateral, -frontal) : 0.0;
+    g.leftWink = closure(left, w.common) * (1.0 - closure(right, w.right)) *
+                 closure(leftMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0) * notLookLeft;
+    g.rightWink = closure(right, w.common) * (1.0 - closure(left, w.left)) *
+                  closure(rightMuscle - 1.0, WINK_MUSCLE_RATIO - 1.0) * notLookRight;
+    return g;
+}
+
 void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile* profile,
                                       Matrix<double>& p) {
     project(features, m_y);
     m_classes.score(m_y, p, m_reader.read(profile, blinkWinkParameters().rejectScale, OWNER));
+    const EyelidGates g = eyelidGates(features, m_featureScale, readEyelidWidths(profile, m_reader));
+    // A wink's gate is the least of its last WINK_EPOCHS values.
+    m_winkGates[m_nextWinkGate] = {g.leftWink, g.rightWink};
+    m_nextWinkGate = (m_nextWinkGate + 1) % WINK_EPOCHS;
+    double left = 1.0, right = 1.0;
+    for (const auto& held : m_winkGates) {
+        left = std::min(left, held[0]);
+        right = std::min(right, held[1]);
+    }
+    p(0, 0) *= g.blink;
+    p(0, 1) *= left;
+    p(0, 2) *= right;
 }
 
 // ---------------------------------------------------------------- decision
@@ -255,23 +387,8 @@ BlinkModel::BlinkModel(std::unique_ptr<BlinkClassifier> classifier) {
 
 BlinkModel::~BlinkModel() = default;
 
-BlinkFeatureSettings BlinkModel::readSettings(ZuvProfile* profile) {
-    const DetectionParameter* m = blinkWinkParameters().modelParam;
-    BlinkFeatureSettings s;
-    s.leftGateWidth = m_reader.read(profile, m[0], OWNER);
-    s.rightGateWidth = m_reader.read(profile, m[1], OWNER);
-    s.commonGateWidth = m_reader.read(profile, m[2], OWNER);
-    s.powerTimeConstant = m_reader.read(profile, m[3], OWNER);
-    s.deviationLimit = m_reader.read(profile, m[4], OWNER);
-    s.changeLimit = m_reader.read(profile, m[5], OWNER);
-    s.fallingKeep = m_reader.read(profile, m[6], OWNER);
-    s.risingKeep = m_reader.read(profile, m[7], OWNER);
-    s.settleEpochs = m_reader.read(profile, m[9], OWNER);
-    return s;
-}
-
 int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile) {
-    if (!m_features->compute(epoch, readSettings(profile), m_row))
+    if (!m_features->compute(epoch, readBlinkFeatureSettings(profile, m_reader), m_row))
         return NO_CODE;
     m_classifier->classify(m_row, profile, m_scores);
     const int code = decideEye(m_scores, readEyeDecisionWeights(profile, m_reader));
@@ -282,7 +399,6 @@ int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* p
             ZS_FaciorSetRightWink(state);
         else
             ZS_FaciorSetBothEyelids(state, code == EYE_BLINK ? 1.0f : 0.0f);
-        ZS_FaciorSetLookingCenter(state);
     }
     return code;
 }

@@ -19,6 +19,7 @@
 #include "detection/facior/ClassMixtures.h"
 #include "foundation/numeric/Matrix.h"
 
+#include <array>
 #include <memory>
 
 struct ZuvState;
@@ -51,8 +52,11 @@ struct BlinkFeatureSettings {
 // The feature step, with the trackers it carries from epoch to epoch: the
 // filter's history (in the parameters object), and per channel a baseline
 // that follows a falling signal quickly and a rising one slowly, the last
-// epoch's mean, the smoothed power of the raw second difference and the last
-// two raw samples.
+// epoch's mean, the smoothed power of the raw second difference, that
+// power's resting level (which follows it down quickly and up over
+// seconds), its lasting level (smoothed from the median of the last three
+// epochs' powers, blind to one-epoch transients) and the last two raw
+// samples.
 class BlinkFeatures {
 public:
     // Uses the parameters' filter (which must exist) and coefficients; both
@@ -68,6 +72,8 @@ public:
     // The unscaled features of the last epoch that had valid features.
     const double* rawFeatures() const { return m_raw; }
     unsigned epochsSeen() const { return m_epochs; }
+    // The background's excursion that the deviations are measured against.
+    double excursion() const { return m_excursion; }
 
 private:
     void start(const Matrix<double>& epoch);
@@ -84,10 +90,39 @@ private:
     double m_baseline[BLINK_CHANNEL_COUNT] = {};
     double m_previousMean[BLINK_CHANNEL_COUNT] = {};
     double m_power[BLINK_CHANNEL_COUNT] = {};
+    double m_rest[BLINK_CHANNEL_COUNT] = {};          // the power's resting level
+    double m_lasting[BLINK_CHANNEL_COUNT] = {};       // the power without one-epoch transients
+    double m_epochPower[BLINK_CHANNEL_COUNT][2] = {}; // of the last epoch and the one before
+    double m_slow[BLINK_CHANNEL_COUNT] = {};
+    double m_excursion = 0.0; // of the deviations, microvolts
     double m_rawBeforeLast[BLINK_CHANNEL_COUNT] = {};
     double m_rawLast[BLINK_CHANNEL_COUNT] = {};
     double m_raw[BLINK_FEATURE_COUNT] = {};
 };
+
+// The model parameters of the profile that the steps read.
+BlinkFeatureSettings readBlinkFeatureSettings(ZuvProfile* profile, ParameterReader& reader);
+
+// The gate widths of the model parameters 1 to 3, microvolts.
+struct EyelidWidths {
+    double left = 50.0, right = 50.0, common = 80.0;
+};
+EyelidWidths readEyelidWidths(ZuvProfile* profile, ParameterReader& reader);
+
+// How far a feature row (scaled, as the feature step gives it) looks like
+// each eyelid class, 0 .. 1: for a blink both lids swung past the common
+// width; for a wink its lid swung past the common width, with its muscles
+// at twice their resting power, while the other lid stayed below its own
+// width and the F7 - F8 contrast stayed below the AF3 - AF4 one (else the
+// eyes turned).
+struct EyelidGates {
+    double blink = 0, leftWink = 0, rightWink = 0;
+};
+EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& featureScale,
+                        const EyelidWidths& widths);
+
+// Epochs in a row that a one-sided closure must last to count as a wink.
+inline constexpr unsigned WINK_EPOCHS = 3;
 
 // The classification step: p (3 x 4) from a feature row. Row 0 holds the
 // class scores, row 1 a reference score per class (both non-negative).
@@ -100,7 +135,9 @@ public:
 // The built-in classification: the feature row projected to three
 // dimensions and scored by scoreClassMixtures against blink (mixture 1),
 // left wink (mixture 2), right wink (mixture 3) and open eyes (the single
-// Gaussian), with the profile's reject scale.
+// Gaussian), with the profile's reject scale; each eyelid class's score is
+// then weighed by its gate (eyelidGates), a wink's by the least of its gate's
+// last WINK_EPOCHS values, so that only what the lids did can close them.
 class MixtureBlinkClassifier : public BlinkClassifier {
 public:
     explicit MixtureBlinkClassifier(const BlinkModelCoefficients& coefficients);
@@ -111,9 +148,13 @@ public:
 
 private:
     Matrix<double> m_projection; // 3 x 19
+    Matrix<double> m_featureScale;
     ClassMixtures m_classes;
     ParameterReader m_reader;
     Matrix<double> m_y;
+    // The wink gates (left, right) of the last WINK_EPOCHS epochs.
+    std::array<std::array<double, 2>, WINK_EPOCHS> m_winkGates{};
+    unsigned m_nextWinkGate = 0;
 };
 
 // The four classes of a coefficient set in the order of p's columns, as
@@ -149,9 +190,8 @@ public:
     BlinkModel& operator=(const BlinkModel&) = delete;
 
     // Features, classification and decision of one epoch, then the eyelids
-    // and the horizontal eye position (0) of the state record. Answers the
-    // eye code, or NO_CODE when the features were invalid (the record is
-    // then untouched).
+    // of the state record. Answers the eye code, or NO_CODE when the
+    // features were invalid (the record is then untouched).
     int step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile);
 
     const BlinkFeatures& features() const { return *m_features; }
@@ -159,8 +199,6 @@ public:
     const Matrix<double>& lastScores() const { return m_scores; }
 
 private:
-    BlinkFeatureSettings readSettings(ZuvProfile* profile);
-
     std::unique_ptr<ModelParametersBase> m_parameters; // a BlinkModelParameters
     std::unique_ptr<BlinkFeatures> m_features;
     std::unique_ptr<BlinkClassifier> m_classifier;

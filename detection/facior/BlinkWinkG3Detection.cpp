@@ -2,10 +2,10 @@
 
 #include "detection/facior/BlinkWinkParameters.h"
 #include "detection/facior/FaciorClasses.h"
-#include "model/ZuvProfile.h"
-#include "model/state/ZuvState.h"
 #include "foundation/Log.h"
 #include "input/ChannelTypes.h"
+#include "model/ZuvProfile.h"
+#include "model/state/ZuvState.h"
 
 namespace Zuvion {
 
@@ -13,6 +13,10 @@ namespace {
 
 // The eyelid expressions; optimization keeps the detection while one of them is vital.
 constexpr uint32_t EYELID_BITS = FACIOR_BLINK | FACIOR_WINK_LEFT | FACIOR_WINK_RIGHT;
+// The horizontal-eye detection publishes a look at the end of the epoch (1/16
+// s) that found it and returns the position to centre at most its time span
+// after the look began; past this margin beyond the span nobody holds it.
+constexpr double LOOK_SPAN_MARGIN = 0.25;
 
 } // namespace
 
@@ -80,6 +84,30 @@ void blinkWinkG3Detection::writeClosedTime(double seconds) {
         p->set(key, new ZuvVariant(seconds));
 }
 
+void blinkWinkG3Detection::centreUnlessLookHeld(ZuvState* st, ZuvProfile* p) {
+    const float shown = st->eyeLocX;
+    if (shown == 0.0f) {
+        m_lookShownFor = 0.0;
+        return;
+    }
+    if (shown != m_lookShown)
+        m_lookShownFor = 0.0;
+    m_lookShown = shown;
+    m_lookShownFor += EPOCH_SECONDS;
+    // Without a span (no horizontal-eye detection) no look can be held.
+    bool held = false;
+    if (const ZuvVariant* stored = p->get(blinkWinkParameters().lookSpanKey)) {
+        const ZuvVariant::Type type = stored->type();
+        held = (type == ZuvVariant::Type::Double || type == ZuvVariant::Type::Int ||
+                type == ZuvVariant::Type::Float) &&
+               m_lookShownFor <= stored->toDouble() + LOOK_SPAN_MARGIN;
+    }
+    if (!held) {
+        ZS_FaciorSetLookingCenter(st);
+        m_lookShownFor = 0.0;
+    }
+}
+
 int blinkWinkG3Detection::detect(Matrix<double>& segment, int index) {
     ZuvState* st = state();
     ZuvProfile* p = profile();
@@ -90,7 +118,8 @@ int blinkWinkG3Detection::detect(Matrix<double>& segment, int index) {
     const double winkHold = readParameter(t.winkHoldTime);
     double closed = readParameter(t.closedTime);
 
-    m_model->step(segment, st, p);
+    if (m_model->step(segment, st, p) != BlinkModel::NO_CODE)
+        centreUnlessLookHeld(st, p);
 
     const bool blink = ZS_FaciorIsBlink(st) != 0;
     const bool wink = ZS_FaciorIsLeftWink(st) != 0 || ZS_FaciorIsRightWink(st) != 0;

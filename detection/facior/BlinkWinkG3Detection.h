@@ -2,7 +2,11 @@
 // The blink/wink detection of boards 3, 5 and 6: every epoch of 1/32 s of
 // AF3, AF4, F7 and F8 goes through the blink model (BlinkModel.h), which
 // writes both eyelids of the user's state record (blink, left wink, right
-// wink or open) and centres the horizontal eye position. The detection then
+// wink or open). The detection centres the horizontal eye position only
+// where no look is held: the horizontal-eye detection owns a look it
+// published for at most its time span (he-time_th), so a look shown longer
+// than that, or any look when the profile has no such span, is centred. The
+// detection then
 // limits how long a blink or a wink is held: past blinkHoldTime (a blink) or
 // winkHoldTime (a wink) of reported closed time the eyes are opened and the
 // count restarts; the count (closedTime) lives in the profile and grows only
@@ -51,8 +55,12 @@ public:
 
 private:
     void writeClosedTime(double seconds);
+    // After an analysed epoch: the centre, unless a look is held.
+    void centreUnlessLookHeld(ZuvState* state, ZuvProfile* profile);
 
     std::unique_ptr<BlinkModel> m_model;
+    float m_lookShown = 0.0f;    // the off-centre position the record showed last
+    double m_lookShownFor = 0.0; // seconds of analysed epochs it has shown it
 };
 
 } // namespace Zuvion

@@ -28,7 +28,8 @@ BlinkWinkParameters build() {
          named("modelParam_7", 0.8, 0.0, 1.0), named("modelParam_8", 0.95, 0.0, 1.0),
          named("modelParam_9", -0.5, -ANY, ANY), named("modelParam_10", 20.0, 0.0, ANY)},
         parameterKey("blinkWinkG3-resetDetection"),
-        parameterKey("he-resetFromBlink")};
+        parameterKey("he-resetFromBlink"),
+        parameterKey("he-time_th")};
 }
 
 } // namespace

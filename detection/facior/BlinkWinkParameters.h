@@ -40,6 +40,8 @@ struct BlinkWinkParameters {
     std::string resetDetectionKey;
     // The horizontal-eye detection's request to recentre after a blink.
     std::string resetFromBlinkKey;
+    // The horizontal-eye detection's time span: it holds a look no longer.
+    std::string lookSpanKey;
 
     // The stored table, in the order setDefaultParameters writes it.
     std::vector<const DetectionParameter*> all() const;

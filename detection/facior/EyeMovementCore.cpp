@@ -21,17 +21,24 @@ void EogStepCore::setUp(double samplingRate, int channels, int samplesPerEpoch) 
     m_noiseWindow =
         static_cast<int>(std::clamp(std::round(NOISE_SECONDS * samplingRate), static_cast<double>(m_window),
                                     static_cast<double>(MAX_WINDOW)));
+    m_samplingRate = samplingRate;
+    m_returnWait = static_cast<int>(std::clamp(std::round(RETURN_SECONDS * samplingRate), 1.0, 1e9));
+    m_glanceWait = static_cast<int>(std::clamp(std::round(GLANCE_SECONDS * samplingRate), 1.0, 1e9));
     m_f7.assign(static_cast<size_t>(m_noiseWindow + samplesPerEpoch), 0.0);
     m_f8.assign(m_f7.size(), 0.0);
     m_position = CENTRE;
     m_pending = CENTRE;
+    m_pendingFor = 0;
+    m_restF7 = m_restF8 = -1;
+    m_rested = 0;
+    m_seen = 0;
     reset();
 }
 
 void EogStepCore::reset() {
     // A look shown until now still has its return step to come.
     if (m_position != CENTRE)
-        m_pending = m_position;
+        await(m_position);
     m_kept = 0;
     m_position = CENTRE;
     m_heldFor = 0;
@@ -58,29 +65,79 @@ int EogStepCore::step(const double* samples, int columns, float gradient, float 
             if (m_heldFor < timeSpan)
                 ++m_heldFor;
             if (m_heldFor >= timeSpan) {
-                m_pending = m_position;
+                await(m_position);
                 m_position = CENTRE;
             }
         }
+        if (m_pending != CENTRE && --m_pendingFor <= 0)
+            m_pending = CENTRE;
         if (m_quietFor > 0) {
             --m_quietFor;
             continue;
         }
         if (i < m_noiseWindow)
             continue;
-        const int look = stepAt(i, t);
+        int refused = CENTRE;
+        const int look = stepAt(i, t, refused);
         if (look != CENTRE) {
             take(look);
             // The rest of this step is still in the window: not a new one.
             m_quietFor = m_window;
+        } else if (refused != CENTRE && m_position == CENTRE) {
+            glance(refused);
+            m_quietFor = m_window;
         }
     }
+    // The noise window ending at the last sample reaches one sample before it.
+    if (total > m_noiseWindow)
+        followRest(total - 1, columns);
 
     const int keep = std::min(m_noiseWindow, total);
     std::copy(m_f7.begin() + (total - keep), m_f7.begin() + total, m_f7.begin());
     std::copy(m_f8.begin() + (total - keep), m_f8.begin() + total, m_f8.begin());
     m_kept = keep;
     return m_position;
+}
+
+void EogStepCore::await(int look) {
+    m_pending = look;
+    m_pendingFor = m_returnWait;
+}
+
+void EogStepCore::followRest(int last, int columns) {
+    // The first samples after setUp meet the interpolator's start from 0.
+    m_seen += columns;
+    if (columns <= 0 || m_seen < 2 * m_noiseWindow)
+        return;
+    const double span = REST_RISE_SECONDS * m_samplingRate;
+    m_rested += columns;
+    const double share = columns / std::min(span, static_cast<double>(m_rested));
+    const auto follow = [&](double& rest, double now) {
+        if (!std::isfinite(now))
+            return;
+        if (rest < 0)
+            rest = now;
+        else if (now < rest)
+            rest = now + REST_DOWN_KEEP * (rest - now);
+        else
+            rest += (now - rest) * std::min(share, 1.0);
+    };
+    follow(m_restF7, upsampledNoise(m_f7.data(), last, m_noiseWindow));
+    follow(m_restF8, upsampledNoise(m_f8.data(), last, m_noiseWindow));
+}
+
+void EogStepCore::glance(int look) {
+    // A step refused for its noise or for both electrodes moving alike (the
+    // lids often lift with a saccade) is most likely a look not shown: an
+    // opposite step soon after is its return, not a look the other way. It
+    // may itself be the return of a look that no longer shows.
+    if (m_pending == -look) {
+        m_pending = CENTRE;
+        return;
+    }
+    // A return awaited longer the same way stays awaited as long.
+    m_pendingFor = m_pending == look ? std::max(m_pendingFor, m_glanceWait) : m_glanceWait;
+    m_pending = look;
 }
 
 void EogStepCore::take(int look) {
@@ -100,7 +157,7 @@ void EogStepCore::take(int look) {
     }
 }
 
-int EogStepCore::stepAt(int i, const Thresholds& t) const {
+int EogStepCore::stepAt(int i, const Thresholds& t, int& refused) const {
     const double* a = m_f7.data();
     const double* b = m_f8.data();
     const int first = i - m_window;
@@ -117,21 +174,20 @@ int EogStepCore::stepAt(int i, const Thresholds& t) const {
     const double least = MIN_SHARE * std::fabs(h);
     if (!(sign * movedA >= least && -sign * movedB >= least))
         return CENTRE;
-    if (!(noiseAt(i) <= t.noise))
-        return CENTRE;
-
     double steepest = -std::numeric_limits<double>::infinity();
     for (int k = first + 1; k <= i; ++k)
         steepest = std::max(steepest, sign * ((a[k] - b[k]) - (a[k - 1] - b[k - 1])));
     if (!(steepest >= t.gradient))
         return CENTRE;
 
+    const int look = h > 0 ? LOOK_LEFT : LOOK_RIGHT;
     // Differences over the lag rather than from sample to sample: the step
     // then outweighs the hum and noise that both electrodes pick up.
-    const double r = changeAgreement(a, b, first, i, m_lag);
-    if (!(r < t.correlation))
+    if (!(noiseAt(i) <= t.noise) || !(changeAgreement(a, b, first, i, m_lag) < t.correlation)) {
+        refused = look;
         return CENTRE;
-    return h > 0 ? LOOK_LEFT : LOOK_RIGHT;
+    }
+    return look;
 }
 
 double EogStepCore::levelAt(const double* x, int last) const {
@@ -139,8 +195,11 @@ double EogStepCore::levelAt(const double* x, int last) const {
 }
 
 double EogStepCore::noiseAt(int i) const {
-    return std::max(upsampledNoise(m_f7.data(), i, m_noiseWindow),
-                    upsampledNoise(m_f8.data(), i, m_noiseWindow));
+    // Real scalp EEG carries several times the high-frequency activity of a
+    // quiet recording at F7 and F8, and more on one head than on another:
+    // only what stands out from the electrode's own resting level counts.
+    return std::max(upsampledNoise(m_f7.data(), i, m_noiseWindow) - std::max(m_restF7, 0.0),
+                    upsampledNoise(m_f8.data(), i, m_noiseWindow) - std::max(m_restF8, 0.0));
 }
 
 } // namespace Zuvion

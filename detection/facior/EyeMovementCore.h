@@ -42,7 +42,8 @@ public:
 // fall a look right, when it is high and steep enough, both electrodes carry
 // a share of it, their changes (over 20 ms) correlate below the correlation
 // threshold (a blink moves both the same way) and the recent samples are
-// quiet enough. A look is held until the opposite step or for the time span.
+// quiet enough for that head. A look is held until the opposite step or for
+// the time span.
 // docs/eye-movement-core.md gives the method and its figures.
 class EogStepCore : public EyeMovementCore {
 public:
@@ -59,6 +60,20 @@ public:
     static constexpr double NOISE_SECONDS = 0.25;
     // The lag of the differences whose correlation tells opposed movement.
     static constexpr double LAG_SECONDS = 0.02;
+    // Each electrode's resting noise follows a quieter epoch down, keeping
+    // this share of its distance, and a noisier one up with this time
+    // constant (the mean so far until then).
+    // Measured per step, from the second noise window after setUp on.
+    static constexpr double REST_DOWN_KEEP = 0.8;
+    static constexpr double REST_RISE_SECONDS = 10.0;
+    // How long the return of a look that no longer shows (held past the
+    // time span, or recentred by a blink) is awaited: gaze rarely rests off
+    // centre longer, and a return that was missed must not take the next
+    // look the other way for itself.
+    static constexpr double RETURN_SECONDS = 4.0;
+    // How long the return of a step refused as a look (for its noise or its
+    // correlation) is awaited: a glance aside and back.
+    static constexpr double GLANCE_SECONDS = 1.0;
     static constexpr int MIN_WINDOW = 4;
     static constexpr int MAX_WINDOW = 1 << 16;
 
@@ -79,14 +94,23 @@ private:
         double gradient, height, correlation, noise;
     };
     // The look (LOOK_LEFT or LOOK_RIGHT) whose step ends the window at
-    // history index i, or CENTRE.
-    int stepAt(int i, const Thresholds& t) const;
+    // history index i, or CENTRE. refused: the side of a step with a look's
+    // height, share and steepness but too much noise or correlation.
+    int stepAt(int i, const Thresholds& t, int& refused) const;
     // The mean of the level-span samples of x ending at index last.
     double levelAt(const double* x, int last) const;
     // The larger over F7 and F8 of the RMS second difference in the noise
-    // window ending at history index i, scaled to the noise's own size.
+    // window ending at history index i, scaled to the noise's own size,
+    // above that electrode's resting noise.
     double noiseAt(int i) const;
+    // Moves the resting noise towards the noise window ending at history
+    // index last, after a step of columns samples.
+    void followRest(int last, int columns);
     void take(int look);
+    // The return of a look that no longer shows is awaited for RETURN_SECONDS.
+    void await(int look);
+    // A step refused as a look, seen at centre.
+    void glance(int look);
 
     int m_window = 0;
     int m_lag = 1;
@@ -99,6 +123,13 @@ private:
     int m_heldFor = 0;      // samples since the position last became a look
     int m_quietFor = 0;     // samples left in which no new step is taken
     int m_pending = CENTRE; // a look whose return is still to come although it no longer shows
+    int m_pendingFor = 0;   // samples left in which that return is awaited
+    int m_returnWait = 1;   // RETURN_SECONDS in samples
+    int m_glanceWait = 1;   // GLANCE_SECONDS in samples
+    double m_samplingRate = 0;
+    double m_restF7 = -1, m_restF8 = -1; // resting noise; below 0 before the first measure
+    long long m_seen = 0;                // samples since setUp
+    long long m_rested = 0;              // samples whose noise the resting levels followed
 };
 
 } // namespace Zuvion

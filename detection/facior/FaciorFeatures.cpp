@@ -4,6 +4,7 @@
 #include "foundation/numeric/FrequencyTransforms.h"
 #include "foundation/numeric/ReshapingTransforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zuvion {
@@ -32,14 +33,15 @@ unsigned segmentCount(unsigned samples) {
 // rows x 15 spectral powers of every row, before the logarithm.
 Matrix<double> spectraOfRows(const Matrix<double>& rows) {
     const unsigned n = rows.rows(), segments = segmentCount(rows.cols());
-    Matrix<double> spectra(n, FACIOR_SPECTRUM_BINS);
     if (segments == 0)
-        return spectra;
-    Matrix<double> cut(n * segments, FACIOR_SEGMENT_LENGTH);
+        return Matrix<double>(n, FACIOR_SPECTRUM_BINS);
+    Matrix<double> spectra = Matrix<double>::uninitialised(n, FACIOR_SPECTRUM_BINS);
+    Matrix<double> cut = Matrix<double>::uninitialised(n * segments, FACIOR_SEGMENT_LENGTH);
     for (unsigned r = 0; r < n; ++r)
-        for (unsigned s = 0; s < segments; ++s)
-            for (unsigned i = 0; i < FACIOR_SEGMENT_LENGTH; ++i)
-                cut(r * segments + s, i) = rows(r, s * FACIOR_SEGMENT_STEP + i);
+        for (unsigned s = 0; s < segments; ++s) {
+            const double* from = &rows(r, s * FACIOR_SEGMENT_STEP);
+            std::copy(from, from + FACIOR_SEGMENT_LENGTH, &cut(r * segments + s, 0));
+        }
     const Matrix<double> powers = segmentPowers(cut);
     // The accumulated powers are divided by the segment length, doubled for
     // the one-sided spectrum and divided by the sampling rate.
@@ -72,9 +74,12 @@ Matrix<double> channelSpectrum(const Matrix<double>& row) {
 Matrix<double> commonAverageReference(const Matrix<double>& epoch) {
     const Matrix<double> average = AggregateTxf<double>(7, 0).apply(epoch);
     Matrix<double> referenced(epoch);
-    for (unsigned r = 0; r < epoch.rows(); ++r)
+    const double* mean = &average(0, 0);
+    for (unsigned r = 0; r < epoch.rows(); ++r) {
+        double* row = &referenced(r, 0);
         for (unsigned c = 0; c < epoch.cols(); ++c)
-            referenced(r, c) -= average(0, c);
+            row[c] -= mean[c];
+    }
     return referenced;
 }
 
@@ -82,7 +87,9 @@ Matrix<double> epochRatios(const Matrix<double>& epoch) {
     if (epoch.rows() != FACIOR_CHANNEL_COUNT)
         throw MatrixError(MATRIX_SIZE_ERROR, "epochRatios() - the epoch must have 14 channels");
     const Matrix<double> referenced = commonAverageReference(epoch);
-    Matrix<double> v = AggregateTxf<double>(9, 0).apply(transpose(referenced));
+    // Each channel's variance over its row (the values in the order a column
+    // of the transpose would hold them).
+    Matrix<double> v = AggregateTxf<double>(9, 1).apply(referenced);
     double total = 0.0;
     for (unsigned i = 0; i < v.size(); ++i)
         total += v[i];

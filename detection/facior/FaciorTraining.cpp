@@ -1,12 +1,12 @@
 #include "detection/facior/FaciorTraining.h"
 
 #include "detection/facior/FaciorClasses.h"
-#include "model/ZuvProfile.h"
 #include "foundation/Log.h"
 #include "foundation/numeric/GaussianMixture.h"
 #include "foundation/numeric/LinearAlgebra.h"
 #include "foundation/numeric/Projections.h"
 #include "foundation/numeric/ReshapingTransforms.h"
+#include "model/ZuvProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +16,11 @@ namespace Zuvion {
 
 namespace {
 
-Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
+// (x with the row m subtracted from every row) b, without a centred copy of x.
+Matrix<double> centredProduct(const Matrix<double>& x, const Matrix<double>& m, const Matrix<double>& b) {
     Matrix<double> c;
-    matMul(a, b, c, true);
+    matMulCentred(x, m, b, c);
     return c;
-}
-
-// X with the row m subtracted from every row.
-Matrix<double> centred(const Matrix<double>& x, const Matrix<double>& m) {
-    return x - repmat(m, x.rows(), 1);
 }
 
 bool acceptsTraining(const std::vector<int>& classes, const std::vector<Matrix<double>>& data) {
@@ -65,24 +61,28 @@ bool trainClassifier(const std::vector<int>& classes, const std::vector<Matrix<d
             labels[r] = classes[i];
     }
 
-    Matrix<double> scores, scoreMeans, coefficients, mean;
-    pca(x, scores, scoreMeans, coefficients, mean, nullptr, 1.0, true, true);
-    if (coefficients.isEmpty() || coefficients.cols() < components)
-        return false;
-    classifier.pcaCoeff = subMatrix(coefficients, 0, FACIOR_FEATURE_COUNT - 1, 0, components - 1);
-    // A component's sign is the decomposition's choice; fixing it (largest
-    // loading positive) makes training give the same model on every library.
-    for (unsigned j = 0; j < components; ++j) {
-        unsigned largest = 0;
-        for (unsigned i = 1; i < FACIOR_FEATURE_COUNT; ++i)
-            if (std::fabs(classifier.pcaCoeff(i, j)) > std::fabs(classifier.pcaCoeff(largest, j)))
-                largest = i;
-        if (classifier.pcaCoeff(largest, j) < 0.0)
-            for (unsigned i = 0; i < FACIOR_FEATURE_COUNT; ++i)
-                classifier.pcaCoeff(i, j) = -classifier.pcaCoeff(i, j);
+    {
+        // The decomposition's scores and whole coefficients are let go before
+        // the projections, which then reuse their room on the heap.
+        Matrix<double> scores, scoreMeans, coefficients, mean;
+        pca(x, scores, scoreMeans, coefficients, mean, nullptr, 1.0, true, true);
+        if (coefficients.isEmpty() || coefficients.cols() < components)
+            return false;
+        classifier.pcaCoeff = subMatrix(coefficients, 0, FACIOR_FEATURE_COUNT - 1, 0, components - 1);
+        // A component's sign is the decomposition's choice; fixing it (largest
+        // loading positive) makes training give the same model on every library.
+        for (unsigned j = 0; j < components; ++j) {
+            unsigned largest = 0;
+            for (unsigned i = 1; i < FACIOR_FEATURE_COUNT; ++i)
+                if (std::fabs(classifier.pcaCoeff(i, j)) > std::fabs(classifier.pcaCoeff(largest, j)))
+                    largest = i;
+            if (classifier.pcaCoeff(largest, j) < 0.0)
+                for (unsigned i = 0; i < FACIOR_FEATURE_COUNT; ++i)
+                    classifier.pcaCoeff(i, j) = -classifier.pcaCoeff(i, j);
+        }
+        classifier.featureMean.swap(mean);
     }
-    classifier.featureMean = mean;
-    const Matrix<double> y = product(centred(x, classifier.featureMean), classifier.pcaCoeff);
+    const Matrix<double> y = centredProduct(x, classifier.featureMean, classifier.pcaCoeff);
 
     Matrix<double> projected, directions;
     lda(y, labels, projected, directions, true);
@@ -90,7 +90,7 @@ bool trainClassifier(const std::vector<int>& classes, const std::vector<Matrix<d
         return false;
     classifier.ldaProjection = subMatrix(directions, 0, components - 1, 0, dims - 1);
     classifier.pcaMean = AggregateTxf<double>(7, 0).apply(y);
-    const Matrix<double> z = product(centred(y, classifier.pcaMean), classifier.ldaProjection);
+    const Matrix<double> z = centredProduct(y, classifier.pcaMean, classifier.ldaProjection);
 
     classifier.classWeight = zeros(1, FACIOR_CLASS_COUNT);
     classifier.classMean = zeros(dims, FACIOR_CLASS_COUNT);

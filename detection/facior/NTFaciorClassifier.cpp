@@ -4,11 +4,12 @@
 #include "detection/facior/FaciorClasses.h"
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/UniversalSignature.h"
-#include "model/ZuvProfile.h"
 #include "foundation/numeric/LinearAlgebra.h"
 #include "foundation/numeric/Statistics.h"
+#include "model/ZuvProfile.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace Zuvion {
@@ -59,6 +60,19 @@ double clampedPower(double f, double low, double high) {
 
 } // namespace
 
+// What classify needs of the model besides its members, computed once.
+struct NTFaciorClassifier::Prepared {
+    Prepared(const Matrix<double>& pcaCoeff, const Matrix<double>& ldaProjection)
+        : pca(pcaCoeff), lda(ldaProjection) {}
+
+    ProductFactor pca;
+    ProductFactor lda;
+    // Per class index: the class's density, or none where its mean and
+    // covariance do not fit together (densityAt then scores it).
+    std::vector<std::optional<NormalDensity>> densities;
+    std::vector<double> peaks; // CLASSES entries
+};
+
 void FaciorDecisionState::initialise() {
     weights = Matrix<double>(HISTORY, CLASSES);
     weightSum = 0.0;
@@ -80,7 +94,7 @@ void NTFaciorClassifier::clear() {
          {&powerMin, &powerMean, &pcaCoeff, &featureMean, &ldaProjection, &pcaMean, &classWeight, &classMean})
         *m = emptyMatrix();
     classCovariance.clear();
-    m_peaks.clear();
+    m_prepared.reset();
 }
 
 void NTFaciorClassifier::buildUniversal() {
@@ -207,36 +221,47 @@ void NTFaciorClassifier::refreshPeaks() {
 }
 
 void NTFaciorClassifier::computePeaks() const {
-    m_peaks.assign(CLASSES, 0.0);
+    auto p = std::make_shared<Prepared>(pcaCoeff, ldaProjection);
+    p->peaks.assign(CLASSES, 0.0);
+    p->densities.resize(CLASSES);
     for (const int c : classes) {
         const unsigned i = static_cast<unsigned>(c);
         if (i < CLASSES && i < classCovariance.size()) {
             const Matrix<double> mu = meanOf(classMean, c);
-            m_peaks[i] = densityAt(mu, mu, classCovariance[i]);
+            p->peaks[i] = densityAt(mu, mu, classCovariance[i]);
+            const Matrix<double>& covariance = classCovariance[i];
+            if (covariance.rows() == mu.cols() && covariance.cols() == mu.cols())
+                p->densities[i].emplace(mu, covariance, true);
         }
     }
+    m_prepared = std::move(p);
 }
 
-const std::vector<double>& NTFaciorClassifier::peaks() const {
-    if (m_peaks.size() != CLASSES)
+const NTFaciorClassifier::Prepared& NTFaciorClassifier::prepared() const {
+    if (!m_prepared)
         computePeaks();
-    return m_peaks;
+    return *m_prepared;
 }
 
 FaciorDecision NTFaciorClassifier::classify(FaciorDecisionState& state,
                                             const Matrix<double>& features) const {
+    const Prepared& model = prepared();
     // Project: z = ((x - featureMean) pcaCoeff - pcaMean) ldaProjection.
     Matrix<double> y;
-    matMul(features - featureMean, pcaCoeff, y, true);
+    model.pca.multiply(features - featureMean, y);
     y -= pcaMean;
     Matrix<double> z;
-    matMul(y, ldaProjection, z, true);
+    model.lda.multiply(y, z);
 
     double scores[CLASSES] = {};
     double total = 0.0;
     for (const int c : classes) {
         const unsigned i = static_cast<unsigned>(c);
-        scores[i] = densityAt(z, meanOf(classMean, c), classCovariance[i]) * classWeight[i];
+        const std::optional<NormalDensity>& density = model.densities[i];
+        const double p = density && density->dimension() == z.cols()
+                             ? density->at(&z[0])
+                             : densityAt(z, meanOf(classMean, c), classCovariance[i]);
+        scores[i] = p * classWeight[i];
         total += scores[i];
     }
     // A projection that overflows scores nothing rather than putting a
@@ -256,7 +281,7 @@ FaciorDecision NTFaciorClassifier::classify(FaciorDecisionState& state,
         h(0, c) = total != 0.0 ? scores[c] / total : scores[c];
 
     // Decide: the largest weighted score wins, the lower index on a tie.
-    const std::vector<double>& peak = peaks();
+    const std::vector<double>& peak = model.peaks;
     double threshold = peak[0];
     for (const double p : peak)
         threshold = std::min(threshold, p);

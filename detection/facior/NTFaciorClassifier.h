@@ -17,6 +17,7 @@
 
 #include "foundation/numeric/Matrix.h"
 
+#include <memory>
 #include <vector>
 
 namespace Zuvion {
@@ -107,15 +108,21 @@ public:
 
     // The density of each model class at its own mean (0 for the others),
     // computed once per model: the decision threshold is 1 % of the smallest
-    // of the 19, which is 0 whenever a class is absent. classify computes
-    // them on first use; members changed by hand need refreshPeaks().
+    // of the 19, which is 0 whenever a class is absent. With them, the
+    // projections in the linear-algebra library's layout and each class's
+    // density are prepared once per model. classify prepares them on first
+    // use; members changed by hand need refreshPeaks().
     void refreshPeaks();
 
 private:
-    void computePeaks() const;
-    const std::vector<double>& peaks() const;
+    struct Prepared;
 
-    mutable std::vector<double> m_peaks; // 19 entries once computed; empty before
+    void computePeaks() const;
+    const Prepared& prepared() const;
+
+    // Shared by copies, which describe the same model until one is changed
+    // (and refreshed); null before the first use and after clear.
+    mutable std::shared_ptr<const Prepared> m_prepared;
 };
 
 } // namespace Zuvion

@@ -4,12 +4,12 @@
 #include "detection/facior/FaciorFeatures.h"
 #include "detection/facior/FaciorTraining.h"
 #include "detection/facior/NTFaciorParameters.h"
+#include "engine/session/ZuvEngineInterface.h"
+#include "foundation/Log.h"
 #include "model/EngineEventTypes.h"
 #include "model/ZuvEngineEvent.h"
 #include "model/ZuvProfile.h"
-#include "engine/session/ZuvEngineInterface.h"
 #include "model/state/ZuvState.h"
-#include "foundation/Log.h"
 
 #include <cmath>
 #include <ctime>
@@ -19,7 +19,11 @@ namespace Zuvion {
 
 namespace {
 
-const char* const OWNER = "NTFaciorDetectionManager";
+// Made once: the sensitivities are read at every epoch.
+const std::string& owner() {
+    static const std::string name = "NTFaciorDetectionManager";
+    return name;
+}
 
 void logAt(int level, const char* text) {
     if (logThreshold <= level)
@@ -38,7 +42,7 @@ NTFaciorDetectionManager::NTFaciorDetectionManager(MillisecondClock& clock) : m_
 }
 
 int NTFaciorDetectionManager::readInt(ZuvProfile& profile, const DetectionParameter& parameter) {
-    return m_reader.readInt(&profile, parameter, OWNER);
+    return m_reader.readInt(&profile, parameter, owner());
 }
 
 void NTFaciorDetectionManager::writeInt(ZuvProfile& profile, const DetectionParameter& parameter,
@@ -47,7 +51,7 @@ void NTFaciorDetectionManager::writeInt(ZuvProfile& profile, const DetectionPara
 }
 
 double NTFaciorDetectionManager::sensitivity(ZuvProfile& profile, int classIndex) {
-    return m_reader.read(&profile, P().sensitivities[static_cast<std::size_t>(classIndex)], OWNER) / 1000.0;
+    return m_reader.read(&profile, P().sensitivities[static_cast<std::size_t>(classIndex)], owner()) / 1000.0;
 }
 
 void NTFaciorDetectionManager::useUniversal() {

@@ -9,12 +9,17 @@ std::string mentrixParameterKey(const std::string& name) {
 }
 
 int mentrixIntParameter(ZuvProfile& profile, const std::string& name, int fallback) {
-    const ZuvVariant* value = profile.get(mentrixParameterKey(name));
+    return mentrixIntAtKey(profile, mentrixParameterKey(name), fallback);
+}
+
+int mentrixIntAtKey(ZuvProfile& profile, const std::string& key, int fallback) {
+    const ZuvVariant* value = profile.get(key);
     return value ? value->toInt() : fallback;
 }
 
 std::vector<int> activeClassList(ZuvProfile& profile) {
-    return activeClassList(mentrixIntParameter(profile, "activeActions", 0));
+    static const std::string key = mentrixParameterKey("activeActions");
+    return activeClassList(mentrixIntAtKey(profile, key, 0));
 }
 
 std::vector<int> activeClassList(int activeActions) {

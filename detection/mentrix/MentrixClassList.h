@@ -21,6 +21,9 @@ std::string mentrixParameterKey(const std::string& name);
 // The parameter's value read as an int, or fallback when the profile does not
 // hold it.
 int mentrixIntParameter(ZuvProfile& profile, const std::string& name, int fallback);
+// The same under a key made once with mentrixParameterKey, for reads at
+// every epoch (hashing a name costs more than the read).
+int mentrixIntAtKey(ZuvProfile& profile, const std::string& key, int fallback);
 
 // 1, then every action bit of `activeActions` in ascending order; bits above
 // 8192 are no class. A profile without `activeActions` has neutral alone.

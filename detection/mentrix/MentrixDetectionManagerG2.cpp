@@ -14,6 +14,11 @@ namespace Zuvion {
 namespace {
 
 constexpr const char* OWNER = "MentrixDetectionManagerG2";
+// The owner as the reader takes it, made once: parameters are read at every block.
+const std::string& ownerName() {
+    static const std::string name = OWNER;
+    return name;
+}
 
 // The high-pass filter of every epoch (order 2, 128 samples a second).
 constexpr double HIGH_PASS_B[3] = {0.975544499928391, -1.951088816212707, 0.975544499928391};
@@ -93,11 +98,11 @@ unsigned int MentrixDetectionManagerG2::featureCount() const {
 }
 
 double MentrixDetectionManagerG2::read(ZuvProfile& profile, const DetectionParameter& parameter) {
-    return m_parameters.read(&profile, parameter, OWNER);
+    return m_parameters.read(&profile, parameter, ownerName());
 }
 
 int MentrixDetectionManagerG2::readInt(ZuvProfile& profile, const DetectionParameter& parameter) {
-    return m_parameters.readInt(&profile, parameter, OWNER);
+    return m_parameters.readInt(&profile, parameter, ownerName());
 }
 
 std::vector<int> MentrixDetectionManagerG2::classList(ZuvProfile& profile) {

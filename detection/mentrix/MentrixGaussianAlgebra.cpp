@@ -8,18 +8,17 @@ namespace Zuvion {
 
 namespace {
 
-// m x m pair counts: element (i, j) is the smaller of n[i] and n[j].
-Matrix<double> pairMinima(const Matrix<double>& n) {
-    const unsigned int m = n.size();
-    Matrix<double> out(m, m);
-    for (unsigned int i = 0; i < m; ++i)
-        for (unsigned int j = 0; j < m; ++j)
-            out(i, j) = std::min(n[i], n[j]);
-    return out;
-}
-
-Matrix<double> outer(const Matrix<double>& row) {
-    return transpose(row) * row;
+// The element (i, j) of a pooled covariance: the same operations, in the
+// same order, as the whole-matrix expression over pair counts (the smaller of
+// two features' counts) and mean outer products, for one element at a time.
+double pooledCovariance(double nA, double nB, double n, double covA, double covB, double outerA,
+                        double outerB, double outerM) {
+    double c = (nA - 1.0) * covA + nA * outerA;
+    c = c + (nB - 1.0) * covB;
+    c = c + nB * outerB;
+    c = c - n * outerM;
+    // A zero numerator stays as it is, as the element-wise division leaves it.
+    return c != 0.0 ? c / (n - 1.0) : c;
 }
 
 } // namespace
@@ -65,11 +64,14 @@ void MentrixGaussianAlgebra::GaussianData::merge(const GaussianData& a, const Ga
         const Matrix<double> mA = select(a.mean, {}, q), mB = select(b.mean, {}, q);
         const Matrix<double> n = nA + nB;
         const Matrix<double> m = (mA % nA + mB % nB) / n;
-        const Matrix<double> NA = pairMinima(nA), NB = pairMinima(nB), N = pairMinima(n);
-        const Matrix<double> C = ((NA - 1.0) % select(a.cov, q, q) + NA % outer(mA) +
-                                  (NB - 1.0) % select(b.cov, q, q) + NB % outer(mB) - N % outer(m)) /
-                                 (N - 1.0);
-        result.cov.replace(q, q, C);
+        // Written element by element into the copy: a merge runs for every
+        // record, and the whole-matrix form made a dozen q x q temporaries each time.
+        const unsigned int size = static_cast<unsigned int>(q.size());
+        for (unsigned int i = 0; i < size; ++i)
+            for (unsigned int j = 0; j < size; ++j)
+                result.cov(q[i], q[j]) = pooledCovariance(
+                    std::min(nA[i], nA[j]), std::min(nB[i], nB[j]), std::min(n[i], n[j]), a.cov(q[i], q[j]),
+                    b.cov(q[i], q[j]), 0.0 + mA[i] * mA[j], 0.0 + mB[i] * mB[j], 0.0 + m[i] * m[j]);
         result.mean.replace({}, q, m);
         result.count.replace({}, q, n);
     }

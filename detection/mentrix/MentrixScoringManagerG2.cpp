@@ -111,8 +111,10 @@ void MentrixScoringManagerG2::update(const Matrix<double>& scores, bool valid, b
                                      ZuvProfile& profile, ZuvStateHandle state, int code) {
     std::vector<int> actions = activeClassList(profile);
     actions.erase(actions.begin());
-    const int trainingAction = mentrixIntParameter(profile, "trainingAction", MTX_NEUTRAL);
-    const double threshold = thresholdForLevel(mentrixIntParameter(profile, "activationThreshold", 4));
+    static const std::string trainingActionKey = mentrixParameterKey("trainingAction");
+    static const std::string thresholdKey = mentrixParameterKey("activationThreshold");
+    const int trainingAction = mentrixIntAtKey(profile, trainingActionKey, MTX_NEUTRAL);
+    const double threshold = thresholdForLevel(mentrixIntAtKey(profile, thresholdKey, 4));
 
     if (code != 0 && code != m_eventMemory)
         m_eventMemory = code;

@@ -36,9 +36,9 @@ void BandPowerTxf<double>::checkBands() const {
 Matrix<double> BandPowerTxf<double>::apply(const Matrix<double>& spectrum) {
     const unsigned int bands = bandCount();
     const unsigned int c = spectrum.cols();
-    Matrix<double> out(spectrum.rows(), bands);
     if (m_mode < 0 || m_mode > 2)
-        return out;
+        return Matrix<double>(spectrum.rows(), bands);
+    Matrix<double> out = Matrix<double>::uninitialised(spectrum.rows(), bands);
 
     const double width = static_cast<double>(static_cast<long double>(m_rate) / (2.0L * c));
     const double lastBin = c - 1.0;

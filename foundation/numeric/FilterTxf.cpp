@@ -34,7 +34,7 @@ void FilterTxf<double>::createFilters(unsigned int rows) {
 Matrix<double> FilterTxf<double>::apply(const Matrix<double>& in) {
     if (m_filters.empty() || in.rows() != m_rows)
         createFilters(in.rows());
-    Matrix<double> out(in.rows(), in.cols());
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), in.cols());
     for (unsigned int r = 0; r < in.rows(); ++r)
         m_filters[r].filter(static_cast<int>(in.cols()), &in(r, 0), &out(r, 0));
     return out;

@@ -25,21 +25,28 @@ double windowValue(unsigned int code, unsigned int i, unsigned int n) {
     }
 }
 
-// Every row of every window has the same length, so each thread keeps the
-// last window of each code instead of computing n cosines per row.
+// Every row of a window has the same length, and the detections use a few
+// lengths over and over, so each thread keeps the windows of the last few
+// lengths of each code instead of computing n cosines per row.
 const std::vector<double>& windowValues(unsigned int code, unsigned int n) {
     struct Cached {
         unsigned int length = 0;
         std::vector<double> values;
     };
-    thread_local Cached cache[4];
-    Cached& slot = cache[code];
-    if (slot.length != n) {
-        slot.values.resize(n);
-        for (unsigned int i = 0; i < n; ++i)
-            slot.values[i] = windowValue(code, i, n);
-        slot.length = n;
-    }
+    constexpr unsigned int LENGTHS = 8;
+    thread_local Cached cache[4][LENGTHS];
+    thread_local unsigned int next[4] = {};
+    Cached* slots = cache[code];
+    for (unsigned int j = 0; j < LENGTHS; ++j)
+        if (slots[j].length == n)
+            return slots[j].values;
+    // A length not kept replaces the oldest one.
+    Cached& slot = slots[next[code]];
+    next[code] = (next[code] + 1) % LENGTHS;
+    slot.values.resize(n);
+    for (unsigned int i = 0; i < n; ++i)
+        slot.values[i] = windowValue(code, i, n);
+    slot.length = n;
     return slot.values;
 }
 
@@ -72,7 +79,7 @@ Matrix<double> WindowingTxf<double>::apply(const Matrix<double>& in) {
     // Transform types 0, 1, 2, 3 are window codes 3, 0, 1, 2.
     static const unsigned int CODES[] = {WINDOW_HANN_SHIFTED, WINDOW_HAMMING, WINDOW_HANN, WINDOW_BLACKMAN};
     const unsigned int code = m_type < 4 ? CODES[m_type] : m_type;
-    Matrix<double> out(in.rows(), in.cols());
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), in.cols());
     for (unsigned int r = 0; r < in.rows(); ++r)
         applyWindow(&in(r, 0), &out(r, 0), in.cols(), code);
     return out;
@@ -89,7 +96,7 @@ Matrix<double> FFT_Txf<double>::apply(const Matrix<double>& in) {
 
     RealFFT& fft = cachedFFT(n);
     std::vector<double> row(n, 0.0);
-    Matrix<double> out(in.rows(), m_mode == 2 ? n : bins);
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), m_mode == 2 ? n : bins);
     const double inverseN = 1.0 / n; // exact: n is a power of two
     for (unsigned int r = 0; r < in.rows(); ++r) {
         std::copy(&in(r, 0), &in(r, 0) + cols, row.begin());
@@ -121,9 +128,9 @@ Matrix<double> FFT_Txf<double>::apply(const Matrix<double>& in) {
 
 Matrix<double> Complex2RealTxf<double>::apply(const Matrix<double>& in) {
     const unsigned int h = in.cols() / 2;
-    Matrix<double> out(in.rows(), h);
     if (m_mode < 0 || m_mode > 2)
-        return out;
+        return Matrix<double>(in.rows(), h);
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), h);
     for (unsigned int r = 0; r < in.rows(); ++r) {
         const double* x = &in(r, 0);
         double* o = &out(r, 0);

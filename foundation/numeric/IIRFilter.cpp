@@ -54,19 +54,61 @@ void IIRFilter::setHistory(const double* x, const double* y) {
 
 namespace {
 
-// y[i] += c * z[i] for i < count; four at a time so that the compiler can
-// pair them into vector operations (the arrays never overlap).
-void addScaled(int count, double c, const double* __restrict z, double* __restrict y) {
+// Four doubles; without AVX the compiler carries them in two SSE2 registers.
+typedef double V4 __attribute__((vector_size(32)));
+typedef double V4Unaligned __attribute__((vector_size(32), aligned(8), may_alias));
+
+// y[i] = b[0] z[i] + b[1] z[i - 1] + ... + b[n] z[i - n], the terms added in
+// that order, as the direct form adds them. Eight outputs at a time stay in
+// registers over all the taps; vector lanes hold different outputs, so no
+// sum is reordered.
+inline __attribute__((always_inline)) void firOutputs(int n, const double* b, int count,
+                                                      const double* __restrict z, double* __restrict y) {
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        y[i] += c * z[i];
-        y[i + 1] += c * z[i + 1];
-        y[i + 2] += c * z[i + 2];
-        y[i + 3] += c * z[i + 3];
+    for (; i + 8 <= count; i += 8) {
+        const V4 b0 = {b[0], b[0], b[0], b[0]};
+        V4 s = b0 * *reinterpret_cast<const V4Unaligned*>(z + i);
+        V4 t = b0 * *reinterpret_cast<const V4Unaligned*>(z + i + 4);
+        for (int k = 1; k <= n; ++k) {
+            const V4 c = {b[k], b[k], b[k], b[k]};
+            s += c * *reinterpret_cast<const V4Unaligned*>(z + i - k);
+            t += c * *reinterpret_cast<const V4Unaligned*>(z + i + 4 - k);
+        }
+        *reinterpret_cast<V4Unaligned*>(y + i) = s;
+        *reinterpret_cast<V4Unaligned*>(y + i + 4) = t;
     }
-    for (; i < count; ++i)
-        y[i] += c * z[i];
+    for (; i < count; ++i) {
+        double acc = b[0] * z[i];
+        for (int k = 1; k <= n; ++k)
+            acc += b[k] * z[i - k];
+        y[i] = acc;
+    }
 }
+
+void firBaseline(int n, const double* b, int count, const double* z, double* y) {
+    firOutputs(n, b, count, z, y);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void firAvx(int n, const double* b, int count, const double* z, double* y) {
+    firOutputs(n, b, count, z, y);
+}
+
+bool avxAvailable() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return available;
+}
+#else
+void firAvx(int n, const double* b, int count, const double* z, double* y) {
+    firBaseline(n, b, count, z, y);
+}
+bool avxAvailable() {
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -82,19 +124,19 @@ void IIRFilter::filter(int count, const double* x, double* y) {
     const double* b = m_b.data();
     const double* a = m_a.data();
     // A FIR filter's zero feedback terms add nothing, and would turn one
-    // infinite output into NaN for ever after. It is filtered tap by tap over
-    // its input history joined to the block: every output still adds its
-    // terms in the order k = 0 .. n, so the bits are those of the direct
-    // form, but the samples no longer wait for one another.
+    // infinite output into NaN for ever after. It is filtered over its input
+    // history joined to the block: every output still adds its terms in the
+    // order k = 0 .. n, so the bits are those of the direct form, but the
+    // samples no longer wait for one another.
     if (n > 1 && std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; })) {
         m_joined.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(count));
         std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
         std::copy(x, x + count, m_joined.begin() + n);
         const double* z = m_joined.data() + n;
-        for (int i = 0; i < count; ++i)
-            y[i] = b[0] * z[i];
-        for (int k = 1; k <= n; ++k)
-            addScaled(count, b[k], z - k, y);
+        if (avxAvailable())
+            firAvx(n, b, count, z, y);
+        else
+            firBaseline(n, b, count, z, y);
     } else {
         filterDirect(count, x, y);
     }

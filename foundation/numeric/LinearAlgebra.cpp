@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <immintrin.h>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 // Fortran entry points of the installed LAPACK/BLAS; the trailing size_t
 // arguments are the hidden lengths of the character arguments.
@@ -51,14 +53,53 @@ int dim(unsigned value) {
     return static_cast<int>(value);
 }
 
-// The matrix in column-major order with leading dimension = its row count.
-double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
+// The matrix in column-major order with leading dimension = its row count;
+// with a row less, that row subtracted from every row on the way.
+void copyColumnMajor(const Matrix<double>& A, double* out, const Matrix<double>* less = nullptr) {
     const unsigned rows = A.rows(), cols = A.cols();
-    double* out = buffer.allocate(static_cast<std::size_t>(rows) * cols);
+    if (less) {
+        for (unsigned r = 0; r < rows; ++r)
+            for (unsigned c = 0; c < cols; ++c)
+                out[static_cast<std::size_t>(c) * rows + r] = A(r, c) - (*less)[c];
+        return;
+    }
     for (unsigned r = 0; r < rows; ++r)
         for (unsigned c = 0; c < cols; ++c)
             out[static_cast<std::size_t>(c) * rows + r] = A(r, c);
+}
+
+// A centring row must hold one value per column of the matrix it centres.
+void checkCentringRow(const Matrix<double>& A, const Matrix<double>& m) {
+    if (m.rows() != 1 || m.cols() != A.cols())
+        throw MatrixError(MATRIX_SIZE_ERROR, "centring row of " + std::to_string(m.rows()) + " x " +
+                                                 std::to_string(m.cols()) + " for a matrix of " +
+                                                 std::to_string(A.cols()) + " columns");
+}
+
+double* toColumnMajor(const Matrix<double>& A, AlignedBuffer& buffer) {
+    double* out = buffer.allocate(static_cast<std::size_t>(A.rows()) * A.cols());
+    copyColumnMajor(A, out);
     return out;
+}
+
+// Counts rounded up to keep the parts of one buffer on 16-byte boundaries.
+std::size_t evenCount(std::size_t count) {
+    return count + count % 2;
+}
+
+// The decompositions' and products' column-major copies and workspaces, kept
+// by each thread and only grown, up to a limit: training decomposes and
+// projects matrices of the same size at every run, and buffers freed each
+// time were handed back to the system and faulted in again. Larger ones use
+// own. One user at a time: no caller holds it across another's call.
+double* keptBuffer(std::size_t count, AlignedBuffer& own) {
+    constexpr std::size_t KEPT_DOUBLES = std::size_t(1) << 18; // 2 MiB
+    if (count > KEPT_DOUBLES)
+        return own.allocate(count);
+    thread_local AlignedBuffer kept;
+    if (kept.size() < count)
+        kept.allocate(count);
+    return kept.data();
 }
 
 // A column-major rows x cols block with leading dimension ld, as row-major.
@@ -107,8 +148,11 @@ void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C,
         matMulPlain(A, B, C);
 }
 
-void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
-               bool economy) {
+namespace {
+
+// The decomposition of A, or of A less the row less when one is given.
+void decompose(const Matrix<double>& A, const Matrix<double>* less, Matrix<double>& U, Matrix<double>& S,
+               Matrix<double>& V, bool economy) {
     if (A.isEmpty()) {
         U = emptyMatrix();
         S = emptyMatrix();
@@ -120,34 +164,53 @@ void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Ma
     const int M = dim(m), N = dim(n), lda = std::max(1, M), ldu = M;
     const int ldvt = economy ? dim(k) : N;
 
-    AlignedBuffer a, s(k), u(static_cast<std::size_t>(m) * m), vt(static_cast<std::size_t>(n) * n), work;
-    toColumnMajor(A, a);
+    // The economy form fills only k columns of U and k rows of VT.
+    const unsigned uCols = economy ? k : m;
     int info = 0, lwork = -1;
     double query = 0.0;
-    dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, &query, &lwork,
-            &info, 1, 1);
+    // A workspace query reads no array.
+    dgesvd_(&job, &job, &M, &N, nullptr, &lda, nullptr, nullptr, &ldu, nullptr, &ldvt, &query, &lwork, &info,
+            1, 1);
     if (info == 0) {
         lwork = workSize(query);
-        work.allocate(static_cast<std::size_t>(lwork));
-        dgesvd_(&job, &job, &M, &N, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(),
-                &lwork, &info, 1, 1);
+        const std::size_t aCount = evenCount(std::size_t(m) * n), sCount = evenCount(k),
+                          uCount = evenCount(std::size_t(m) * uCols),
+                          vtCount = evenCount(std::size_t(ldvt) * n);
+        AlignedBuffer own;
+        double* const a = keptBuffer(aCount + sCount + uCount + vtCount + std::size_t(lwork), own);
+        double *const s = a + aCount, *const u = s + sCount, *const vt = u + uCount,
+                      *const work = vt + vtCount;
+        copyColumnMajor(A, a, less);
+        dgesvd_(&job, &job, &M, &N, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, &info, 1, 1);
+        if (info == 0) {
+            const unsigned vCols = economy ? k : n;
+            U = fromColumnMajor(u, m, uCols, m);
+            S = Matrix<double>(k, 1, s, k);
+            // VT's column-major rows are V's columns: V(j, i) = VT(i, j).
+            Matrix<double> v(n, vCols);
+            for (unsigned j = 0; j < n; ++j)
+                for (unsigned i = 0; i < vCols; ++i)
+                    v(j, i) = vt[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldvt) + i];
+            V.swap(v);
+            return;
+        }
     }
-    if (info != 0) {
-        U = emptyMatrix();
-        S = emptyMatrix();
-        V = emptyMatrix();
-        return;
-    }
-    const unsigned uCols = economy ? k : m;
-    const unsigned vCols = economy ? k : n;
-    U = fromColumnMajor(u.data(), m, uCols, m);
-    S = Matrix<double>(k, 1, s.data(), k);
-    // VT's column-major rows are V's columns: V(j, i) = VT(i, j).
-    Matrix<double> v(n, vCols);
-    for (unsigned j = 0; j < n; ++j)
-        for (unsigned i = 0; i < vCols; ++i)
-            v(j, i) = vt.data()[static_cast<std::size_t>(j) * static_cast<std::size_t>(ldvt) + i];
-    V.swap(v);
+    U = emptyMatrix();
+    S = emptyMatrix();
+    V = emptyMatrix();
+}
+
+} // namespace
+
+void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
+               bool economy) {
+    decompose(A, nullptr, U, S, V, economy);
+}
+
+void svdCentred(const Matrix<double>& A, const Matrix<double>& m, Matrix<double>& U, Matrix<double>& S,
+                Matrix<double>& V, bool economy) {
+    checkCentringRow(A, m);
+    decompose(A, &m, U, S, V, economy);
 }
 
 void eigLapack(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors) {
@@ -203,21 +266,98 @@ void cholLapack(const Matrix<double>& A, Matrix<double>& R) {
     R.swap(r);
 }
 
+namespace {
+
+// c = a B for a row a of k values and B k x n, row-major: every c[j] is
+// fma(a[k-1], B(k-1, j), ... fma(a[0], B(0, j), 0)), four columns a step.
+__attribute__((target("avx2,fma"))) void rowProductFma(const double* a, unsigned k, const double* b,
+                                                       unsigned n, double* c) {
+    unsigned j = 0;
+    for (; j + 4 <= n; j += 4) {
+        __m256d sum = _mm256_setzero_pd();
+        for (unsigned i = 0; i < k; ++i)
+            sum = _mm256_fmadd_pd(_mm256_set1_pd(a[i]), _mm256_loadu_pd(b + std::size_t(i) * n + j), sum);
+        _mm256_storeu_pd(c + j, sum);
+    }
+    for (; j < n; ++j) {
+        double sum = 0.0;
+        for (unsigned i = 0; i < k; ++i)
+            sum = __builtin_fma(a[i], b[std::size_t(i) * n + j], sum);
+        c[j] = sum;
+    }
+}
+
+bool haveFma() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    }();
+    return have;
+}
+
+} // namespace
+
+namespace {
+
+// C = A B with B column-major (leading dimension A.cols()), n columns; with
+// a row less, C = (A less that row in every row) B.
+void libraryProduct(const Matrix<double>& A, const double* b, unsigned n, Matrix<double>& C,
+                    const Matrix<double>* less = nullptr) {
+    const unsigned m = A.rows(), k = A.cols();
+    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
+    const char trans = 'n';
+    const double alpha = 1.0, beta = 0.0;
+    const std::size_t aCount = evenCount(std::size_t(m) * k), cCount = std::size_t(m) * n;
+    AlignedBuffer own;
+    double* const a = keptBuffer(aCount + cCount, own);
+    double* const c = a + aCount;
+    copyColumnMajor(A, a, less);
+    std::fill(c, c + cCount, 0.0);
+    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
+    C = fromColumnMajor(c, m, n, m);
+}
+
+} // namespace
+
+ProductFactor::ProductFactor(const Matrix<double>& B) : m_rows(B.rows()), m_cols(B.cols()), m_rowMajor(B) {
+    toColumnMajor(B, m_b);
+}
+
+void ProductFactor::multiply(const Matrix<double>& A, Matrix<double>& C) const {
+    if (A.cols() != m_rows) {
+        // Raises the plain product's shape error.
+        C = A * Matrix<double>(m_rows, m_cols);
+        return;
+    }
+    if (A.rows() == 1 && haveFma()) {
+        Matrix<double> product = Matrix<double>::uninitialised(1, m_cols);
+        rowProductFma(&A(0, 0), m_rows, &m_rowMajor(0, 0), m_cols, &product(0, 0));
+        C = std::move(product);
+        return;
+    }
+    libraryProduct(A, m_b.data(), m_cols, C);
+}
+
 void matMulLapack(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {
     if (A.cols() != B.rows()) {
         matMulPlain(A, B, C); // raises the plain product's shape error
         return;
     }
-    const unsigned m = A.rows(), n = B.cols(), k = A.cols();
-    const int M = dim(m), N = dim(n), K = dim(k), lda = M, ldb = K, ldc = M;
-    const char trans = 'n';
-    const double alpha = 1.0, beta = 0.0;
-    AlignedBuffer a, b, c(static_cast<std::size_t>(m) * n);
-    toColumnMajor(A, a);
+    AlignedBuffer b;
     toColumnMajor(B, b);
-    std::fill(c.data(), c.data() + c.size(), 0.0);
-    dgemm_(&trans, &trans, &M, &N, &K, &alpha, a.data(), &lda, b.data(), &ldb, &beta, c.data(), &ldc, 1, 1);
-    C = fromColumnMajor(c.data(), m, n, m);
+    libraryProduct(A, b.data(), B.cols(), C);
+}
+
+void matMulCentred(const Matrix<double>& A, const Matrix<double>& m, const Matrix<double>& B,
+                   Matrix<double>& C) {
+    if (A.cols() != B.rows()) {
+        matMulPlain(A, B, C); // raises the plain product's shape error
+        return;
+    }
+    checkCentringRow(A, m);
+    AlignedBuffer b;
+    toColumnMajor(B, b);
+    libraryProduct(A, b.data(), B.cols(), C, &m);
 }
 
 void matMulPlain(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C) {

@@ -37,6 +37,11 @@ private:
 // empty A) leaves all three empty.
 void svd(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V, bool useLapack,
          bool economy);
+// svd's economy or full decomposition, through the library, of A with the
+// row m (1 x A's columns) subtracted from every row: the bits of that
+// decomposition of the centred copy, without holding the copy.
+void svdCentred(const Matrix<double>& A, const Matrix<double>& m, Matrix<double>& U, Matrix<double>& S,
+                Matrix<double>& V, bool economy);
 // Symmetric A: A vectors = vectors diag(values), values ascending, one
 // eigenvector per column. Empty outputs for an empty, non-square or failed A.
 void eig(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vectors, bool useLapack);
@@ -45,6 +50,36 @@ void eig(const Matrix<double>& A, Matrix<double>& values, Matrix<double>& vector
 void chol(const Matrix<double>& A, Matrix<double>& R, bool useLapack);
 // C = A B. Mismatched shapes raise the plain product's MatrixError kind 1.
 void matMul(const Matrix<double>& A, const Matrix<double>& B, Matrix<double>& C, bool useLapack);
+// C = (A with the row m subtracted from every row) B through the library,
+// centring A as it is copied into the library's layout: the bits of
+// matMulLapack on the centred copy, without holding the copy. Mismatched
+// shapes raise MatrixError kind 1.
+void matMulCentred(const Matrix<double>& A, const Matrix<double>& m, const Matrix<double>& B,
+                   Matrix<double>& C);
+
+// B copied once into the library's layout, for many products A B with the
+// same B (a model's fixed projections): multiply gives the bits matMulLapack
+// gives, without converting B again. A one-row A on a processor with fused
+// multiply-add is multiplied here instead: each element one fused chain over
+// k in order, which is how the library's kernel sums such short products, at
+// a fraction of its cost of packing B for every call.
+class ProductFactor {
+public:
+    explicit ProductFactor(const Matrix<double>& B);
+    ProductFactor(const ProductFactor&) = delete;
+    ProductFactor& operator=(const ProductFactor&) = delete;
+
+    unsigned rows() const { return m_rows; }
+    unsigned cols() const { return m_cols; }
+    // C = A B. Mismatched shapes raise the plain product's MatrixError kind 1.
+    void multiply(const Matrix<double>& A, Matrix<double>& C) const;
+
+private:
+    unsigned m_rows;
+    unsigned m_cols;
+    AlignedBuffer m_b;         // column-major, leading dimension m_rows
+    Matrix<double> m_rowMajor; // B as given, for one-row products
+};
 
 void svdLapack(const Matrix<double>& A, Matrix<double>& U, Matrix<double>& S, Matrix<double>& V,
                bool economy);

@@ -26,15 +26,10 @@ const char* MatrixError::kindText(int kind) {
     }
 }
 
-std::uint32_t detail::checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize) {
+void detail::throwElementCount(unsigned int rows, unsigned int cols) {
     if (rows == 0 || cols == 0)
         throw MatrixError(MATRIX_SIZE_ERROR, "zero size matrix");
-    const std::uint64_t count = std::uint64_t(rows) * cols;
-    // Both factors are below 2^32 and elementSize is small, so the product
-    // cannot wrap before it is compared.
-    if (count > std::numeric_limits<std::uint32_t>::max() / elementSize)
-        throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
-    return std::uint32_t(count);
+    throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
 }
 
 // ---------------------------------------------------------------- construction
@@ -224,7 +219,7 @@ template <typename T> Matrix<T>& Matrix<T>::operator*=(const Matrix& b) {
     if (m_cols != b.m_rows)
         throw MatrixError(MATRIX_SIZE_ERROR,
                           shapeError("size different in (*) operation ", m_rows, m_cols, b.m_rows, b.m_cols));
-    Matrix result(m_rows, b.m_cols);
+    Matrix result = uninitialised(m_rows, b.m_cols);
     const unsigned int rows = m_rows;
     unsigned int i = 0;
     for (; i + 2 <= rows; i += 2)
@@ -421,7 +416,7 @@ template <typename T> Matrix<T>& Matrix<T>::transpose() {
             for (unsigned int j = i + 1; j < m_cols; ++j)
                 std::swap((*this)(i, j), (*this)(j, i));
     } else {
-        Matrix result(m_cols, m_rows);
+        Matrix result = uninitialised(m_cols, m_rows);
         for (unsigned int i = 0; i < m_rows; ++i)
             for (unsigned int j = 0; j < m_cols; ++j)
                 result(j, i) = (*this)(i, j);
@@ -431,7 +426,7 @@ template <typename T> Matrix<T>& Matrix<T>::transpose() {
 }
 
 template <typename T>
-Matrix<T>& Matrix<T>::subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1) {
+Matrix<T> Matrix<T>::block(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1) const {
     if (r1 < r0)
         throw MatrixError(MATRIX_BOUND_ERROR, "Starting row index must be smaller or equal to end row index");
     if (c1 < c0)
@@ -439,11 +434,18 @@ Matrix<T>& Matrix<T>::subMatrix(unsigned int r0, unsigned int r1, unsigned int c
                           "Starting column index must be smaller or equal to end column index");
     assert(r1 < m_rows && c1 < m_cols);
     const unsigned int rows = r1 - r0 + 1, cols = c1 - c0 + 1;
-    if (rows == m_rows && cols == m_cols)
-        return *this;
-    Matrix result(rows, cols);
+    Matrix result = uninitialised(rows, cols);
     for (unsigned int r = 0; r < rows; ++r)
         std::memcpy(&result(r, 0), &(*this)(r0 + r, c0), sizeof(T) * cols);
+    return result;
+}
+
+template <typename T>
+Matrix<T>& Matrix<T>::subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1) {
+    // The whole matrix stays as it is (the checks still apply).
+    if (r0 == 0 && c0 == 0 && r1 + 1 == m_rows && c1 + 1 == m_cols)
+        return *this;
+    Matrix result = block(r0, r1, c0, c1);
     swap(result);
     return *this;
 }
@@ -465,7 +467,7 @@ template <typename T> Matrix<T>& Matrix<T>::concatByColumns(const Matrix& b, int
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "Unknown concatenating method");
     const Matrix& left = method == 1 ? b : *this;
     const Matrix& right = method == 1 ? *this : b;
-    Matrix result(m_rows, dimensionSum(m_cols, b.m_cols));
+    Matrix result = uninitialised(m_rows, dimensionSum(m_cols, b.m_cols));
     for (unsigned int r = 0; r < m_rows; ++r) {
         std::memcpy(&result(r, 0), &left(r, 0), sizeof(T) * left.m_cols);
         std::memcpy(&result(r, left.m_cols), &right(r, 0), sizeof(T) * right.m_cols);
@@ -487,7 +489,7 @@ template <typename T> Matrix<T>& Matrix<T>::concatByRows(const Matrix& b, int me
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "Unknown concatenating method");
     const Matrix& top = method == 1 ? b : *this;
     const Matrix& bottom = method == 1 ? *this : b;
-    Matrix result(dimensionSum(m_rows, b.m_rows), m_cols);
+    Matrix result = uninitialised(dimensionSum(m_rows, b.m_rows), m_cols);
     std::memcpy(result.m_elements, top.m_elements, sizeof(T) * top.size());
     std::memcpy(result.m_elements + top.size(), bottom.m_elements, sizeof(T) * bottom.size());
     swap(result);
@@ -508,7 +510,7 @@ Matrix<T>& Matrix<T>::select(const std::vector<unsigned int>& rowList,
                                                       std::to_string(m_cols) + " columns");
     const unsigned int rows = rowList.empty() ? m_rows : listLength(rowList.size());
     const unsigned int cols = colList.empty() ? m_cols : listLength(colList.size());
-    Matrix result(rows, cols);
+    Matrix result = uninitialised(rows, cols);
     for (unsigned int i = 0; i < rows; ++i) {
         const unsigned int from = rowList.empty() ? i : rowList[i];
         for (unsigned int j = 0; j < cols; ++j)
@@ -522,7 +524,7 @@ template <typename T>
 Matrix<T>& Matrix<T>::pick(unsigned int nRows, unsigned int nCols, const int* rowIdx, const int* colIdx) {
     const unsigned int rows = nRows == 0 ? m_rows : nRows;
     const unsigned int cols = nCols == 0 ? m_cols : nCols;
-    Matrix result(rows, cols);
+    Matrix result = uninitialised(rows, cols);
     for (unsigned int i = 0; i < rows; ++i) {
         const unsigned int from = rowIdx == nullptr ? i : static_cast<unsigned int>(rowIdx[i]);
         for (unsigned int j = 0; j < cols; ++j)

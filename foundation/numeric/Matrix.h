@@ -52,9 +52,18 @@ private:
 };
 
 namespace detail {
+// Throws kind 1 for a zero dimension, else kind 2.
+[[noreturn]] void throwElementCount(unsigned int rows, unsigned int cols);
 // Element count of a rows x cols array of elementSize-byte elements; throws
 // kind 1 for a zero dimension and kind 2 when the byte size exceeds 32 bits.
-std::uint32_t checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize);
+inline std::uint32_t checkedElementCount(unsigned int rows, unsigned int cols, std::size_t elementSize) {
+    // Both factors are below 2^32 and elementSize is small, so the product
+    // cannot wrap before it is compared.
+    const std::uint64_t count = std::uint64_t(rows) * cols;
+    if (rows == 0 || cols == 0 || count > std::numeric_limits<std::uint32_t>::max() / elementSize)
+        throwElementCount(rows, cols);
+    return std::uint32_t(count);
+}
 } // namespace detail
 
 template <typename T> class Matrix {
@@ -75,12 +84,25 @@ public:
     // *offset where the next one begins. Every failure is kind 4.
     explicit Matrix(const std::vector<char>& bytes, int* offset = nullptr);
 
+    // rows x cols whose elements are left for the caller to write, every one
+    // of them, before anything reads them: for results that are filled whole.
+    static Matrix uninitialised(unsigned int rows, unsigned int cols) { return Matrix(rows, cols, Raw()); }
+
     Matrix(const Matrix& other) : m_rows(other.m_rows), m_cols(other.m_cols) {
-        allocate();
+        allocateRaw();
         std::memcpy(m_elements, other.m_elements, sizeof(T) * size());
     }
 
-    virtual ~Matrix() { delete[] m_elements; }
+    // Takes the other's elements; the other becomes the empty matrix.
+    Matrix(Matrix&& other) noexcept : m_rows(1), m_cols(1) {
+        m_elements = &m_single;
+        swap(other);
+    }
+
+    virtual ~Matrix() {
+        if (m_elements != &m_single)
+            delete[] m_elements;
+    }
 
     // Copies first, then exchanges, so a failed copy leaves this unchanged.
     Matrix& operator=(const Matrix& other) {
@@ -90,24 +112,30 @@ public:
         }
         return *this;
     }
+    // Exchanges: the other is left holding what this held.
+    Matrix& operator=(Matrix&& other) noexcept {
+        swap(other);
+        return *this;
+    }
 
     void swap(Matrix& other) noexcept {
+        // A 1 x 1 matrix keeps its element in itself: the element moves, the
+        // pointer stays at home.
+        const bool mine = m_elements == &m_single, theirs = other.m_elements == &other.m_single;
+        std::swap(m_single, other.m_single);
         std::swap(m_elements, other.m_elements);
+        if (mine)
+            other.m_elements = &other.m_single;
+        if (theirs)
+            m_elements = &m_single;
         std::swap(m_rows, other.m_rows);
         std::swap(m_cols, other.m_cols);
     }
 
     // Gets an array for the current shape when none is held, then zero-fills it.
     void allocate() {
-        const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
-        if (m_elements == nullptr) {
-            try {
-                m_elements = new T[count];
-            } catch (const std::bad_alloc&) {
-                throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
-            }
-        }
-        std::fill(m_elements, m_elements + count, T(0));
+        allocateRaw();
+        std::fill(m_elements, m_elements + size(), T(0));
     }
 
     T& operator()(unsigned int row, unsigned int col) {
@@ -176,6 +204,8 @@ public:
     //      and both concatByColumns for Matrix<unsigned int> too) ----
     Matrix& transpose();
     Matrix& subMatrix(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1);
+    // Rows r0 .. r1 and columns c0 .. c1 as a new matrix; the errors of subMatrix.
+    Matrix block(unsigned int r0, unsigned int r1, unsigned int c0, unsigned int c1) const;
     Matrix& keepRows(unsigned int first, unsigned int last);
     Matrix& keepColumns(unsigned int first, unsigned int last);
     // method 1 puts b first, method 2 this first; an empty this becomes b.
@@ -206,7 +236,29 @@ public:
     Matrix& diag();
 
 private:
-    T* m_elements = nullptr;
+    struct Raw {};
+    Matrix(unsigned int rows, unsigned int cols, Raw) : m_rows(rows), m_cols(cols) { allocateRaw(); }
+
+    // Gets an array for the current shape when none is held; its elements
+    // are not initialised. A 1 x 1 matrix (the empty matrix above all, which
+    // every "no result" is) uses its own element and allocates nothing.
+    void allocateRaw() {
+        const std::uint32_t count = detail::checkedElementCount(m_rows, m_cols, sizeof(T));
+        if (m_elements == nullptr) {
+            if (count == 1) {
+                m_elements = &m_single;
+                return;
+            }
+            try {
+                m_elements = new T[count];
+            } catch (const std::bad_alloc&) {
+                throw MatrixError(MATRIX_MEMORY_ERROR, "out of memory");
+            }
+        }
+    }
+
+    T* m_elements = nullptr; // &m_single, or an array of its own
+    T m_single = T(0);
     unsigned int m_rows;
     unsigned int m_cols;
 };
@@ -217,9 +269,13 @@ Matrix<T>::Matrix(unsigned int rows, unsigned int cols, const T* source, unsigne
     const std::uint32_t n = detail::checkedElementCount(rows, cols, sizeof(T));
     if (count > n)
         throw MatrixError(MATRIX_PARAMETERS_ERROR, "more source elements than the matrix holds");
-    allocate();
-    if (count > 0 && source != nullptr)
-        std::memcpy(m_elements, source, sizeof(T) * count);
+    if (count == 0 || source == nullptr) {
+        allocate();
+        return;
+    }
+    allocateRaw();
+    std::memcpy(m_elements, source, sizeof(T) * count);
+    std::fill(m_elements + count, m_elements + n, T(0));
 }
 
 template <typename T> void swap(Matrix<T>& a, Matrix<T>& b) noexcept {
@@ -284,6 +340,9 @@ double arrayMean(const double* values, unsigned int n);
 double arrayVariance(const double* values, unsigned int n); // divides by n - 1
 double arrayStd(const double* values, unsigned int n);
 double arrayMedian(const double* values, unsigned int n);
+// The same median of values the caller no longer needs in their order: they
+// are reordered, nothing is copied.
+double medianInPlace(double* values, unsigned int n);
 // The value at position k (0-based, k < n) of the values sorted ascending by
 // their bits' total order (-0 before +0), for values without NaN. A radix
 // selection: it neither reorders the values nor depends on their order.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -28,41 +29,51 @@ Matrix<double> ones(unsigned int rows, unsigned int cols) {
 
 // ---------------------------------------------------------------- copying forms
 
+namespace {
+// A copy of a with the member operation applied, made once and returned
+// without another copy.
+template <typename Op> Matrix<double> copied(const Matrix<double>& a, Op op) {
+    Matrix<double> result(a);
+    op(result);
+    return result;
+}
+} // namespace
+
 Matrix<double> operator+(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) += b;
+    return copied(a, [&](Matrix<double>& m) { m += b; });
 }
 Matrix<double> operator-(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) -= b;
+    return copied(a, [&](Matrix<double>& m) { m -= b; });
 }
 Matrix<double> operator%(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) %= b;
+    return copied(a, [&](Matrix<double>& m) { m %= b; });
 }
 Matrix<double> operator/(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) /= b;
+    return copied(a, [&](Matrix<double>& m) { m /= b; });
 }
 Matrix<double> operator*(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a) *= b;
+    return copied(a, [&](Matrix<double>& m) { m *= b; });
 }
 Matrix<double> max(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).max(b);
+    return copied(a, [&](Matrix<double>& m) { m.max(b); });
 }
 Matrix<double> min(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).min(b);
+    return copied(a, [&](Matrix<double>& m) { m.min(b); });
 }
 Matrix<double> operator+(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) += x;
+    return copied(a, [&](Matrix<double>& m) { m += x; });
 }
 Matrix<double> operator-(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) -= x;
+    return copied(a, [&](Matrix<double>& m) { m -= x; });
 }
 Matrix<double> operator*(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) *= x;
+    return copied(a, [&](Matrix<double>& m) { m *= x; });
 }
 Matrix<double> operator*(double x, const Matrix<double>& a) {
-    return Matrix<double>(a) *= x;
+    return copied(a, [&](Matrix<double>& m) { m *= x; });
 }
 Matrix<double> operator/(const Matrix<double>& a, double x) {
-    return Matrix<double>(a) /= x;
+    return copied(a, [&](Matrix<double>& m) { m /= x; });
 }
 
 Matrix<double> operator-(double x, const Matrix<double>& a) {
@@ -80,66 +91,72 @@ Matrix<double> operator/(double x, const Matrix<double>& a) {
 }
 
 Matrix<double> min(const Matrix<double>& a, double x) {
-    return Matrix<double>(a).min(x);
+    return copied(a, [&](Matrix<double>& m) { m.min(x); });
 }
 Matrix<double> pow(const Matrix<double>& a, unsigned int n) {
-    return Matrix<double>(a).pow(n);
+    return copied(a, [&](Matrix<double>& m) { m.pow(n); });
 }
 Matrix<double> abs(const Matrix<double>& a) {
-    return Matrix<double>(a).abs();
+    return copied(a, [&](Matrix<double>& m) { m.abs(); });
 }
 Matrix<double> sqrt(const Matrix<double>& a) {
-    return Matrix<double>(a).sqrt();
+    return copied(a, [&](Matrix<double>& m) { m.sqrt(); });
 }
 Matrix<double> exp(const Matrix<double>& a) {
-    return Matrix<double>(a).exp();
+    return copied(a, [&](Matrix<double>& m) { m.exp(); });
 }
 Matrix<double> mean(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).mean(d);
+    return copied(a, [&](Matrix<double>& m) { m.mean(d); });
 }
 Matrix<double> sum(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).sum(d);
+    return copied(a, [&](Matrix<double>& m) { m.sum(d); });
 }
 Matrix<double> cumSum(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).cumSum(d);
+    return copied(a, [&](Matrix<double>& m) { m.cumSum(d); });
 }
 Matrix<double> cumProd(const Matrix<double>& a, int d) {
-    return Matrix<double>(a).cumProd(d);
+    return copied(a, [&](Matrix<double>& m) { m.cumProd(d); });
 }
 Matrix<double> maxPerRow(const Matrix<double>& a) {
-    return Matrix<double>(a).maxPerRow();
+    return copied(a, [&](Matrix<double>& m) { m.maxPerRow(); });
 }
 Matrix<double> minPerRow(const Matrix<double>& a, std::vector<int>* index) {
-    return Matrix<double>(a).minPerRow(index);
+    return copied(a, [&](Matrix<double>& m) { m.minPerRow(index); });
 }
 Matrix<double> minPerColumn(const Matrix<double>& a, std::vector<int>* index) {
-    return Matrix<double>(a).minPerColumn(index);
+    return copied(a, [&](Matrix<double>& m) { m.minPerColumn(index); });
 }
 
 Matrix<double> transpose(const Matrix<double>& a) {
-    return Matrix<double>(a).transpose();
+    if (a.rows() == 1 || a.cols() == 1)
+        return copied(a, [&](Matrix<double>& m) { m.transpose(); });
+    Matrix<double> result = Matrix<double>::uninitialised(a.cols(), a.rows());
+    for (unsigned int i = 0; i < a.rows(); ++i)
+        for (unsigned int j = 0; j < a.cols(); ++j)
+            result(j, i) = a(i, j);
+    return result;
 }
 Matrix<double> subMatrix(const Matrix<double>& a, unsigned int r0, unsigned int r1, unsigned int c0,
                          unsigned int c1) {
-    return Matrix<double>(a).subMatrix(r0, r1, c0, c1);
+    return a.block(r0, r1, c0, c1);
 }
 Matrix<double> concatByColumns(const Matrix<double>& a, const Matrix<double>& b) {
-    return Matrix<double>(a).concatByColumns(b, 2);
+    return copied(a, [&](Matrix<double>& m) { m.concatByColumns(b, 2); });
 }
 Matrix<double> select(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
                       const std::vector<unsigned int>& colList) {
-    return Matrix<double>(a).select(rowList, colList);
+    return copied(a, [&](Matrix<double>& m) { m.select(rowList, colList); });
 }
 Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& rowList,
                        const std::vector<unsigned int>& colList, const Matrix<double>& src) {
-    return Matrix<double>(a).replace(rowList, colList, src);
+    return copied(a, [&](Matrix<double>& m) { m.replace(rowList, colList, src); });
 }
 Matrix<double> replace(const Matrix<double>& a, const std::vector<unsigned int>& list,
                        const Matrix<double>& src) {
-    return Matrix<double>(a).replace(list, src);
+    return copied(a, [&](Matrix<double>& m) { m.replace(list, src); });
 }
 Matrix<double> flipud(const Matrix<double>& a) {
-    return Matrix<double>(a).flipud();
+    return copied(a, [&](Matrix<double>& m) { m.flipud(); });
 }
 
 // ---------------------------------------------------------------- comparisons
@@ -190,15 +207,121 @@ double arrayStd(const double* values, unsigned int n) {
     return std::sqrt(arrayVariance(values, n));
 }
 
+namespace {
+
+// Puts the smaller of a and b into a, the larger into b.
+inline void order(double& a, double& b) {
+    const double x = a, y = b;
+    a = std::min(x, y);
+    b = std::max(x, y);
+}
+
+// The median of 2 .. 16 values without NaN (the column medians over a
+// headset's channels): the same middle values a partition would give, by a
+// sorting network (Batcher's odd-even merge sort of 16, padded with
+// infinities) that keeps the values in registers and takes no branch; false
+// for other counts.
+bool smallMedian(const double* values, unsigned int n, double& median) {
+    if (n < 2 || n > 16)
+        return false;
+    double in[16];
+    for (unsigned int i = 0; i < 16; ++i) {
+        if (i < n && std::isnan(values[i]))
+            return false;
+        in[i] = i < n ? values[i] : std::numeric_limits<double>::infinity();
+    }
+    double v0 = in[0], v1 = in[1], v2 = in[2], v3 = in[3], v4 = in[4], v5 = in[5], v6 = in[6], v7 = in[7];
+    double v8 = in[8], v9 = in[9], v10 = in[10], v11 = in[11], v12 = in[12], v13 = in[13], v14 = in[14],
+           v15 = in[15];
+    order(v0, v1);
+    order(v2, v3);
+    order(v0, v2);
+    order(v1, v3);
+    order(v1, v2);
+    order(v4, v5);
+    order(v6, v7);
+    order(v4, v6);
+    order(v5, v7);
+    order(v5, v6);
+    order(v0, v4);
+    order(v2, v6);
+    order(v2, v4);
+    order(v1, v5);
+    order(v3, v7);
+    order(v3, v5);
+    order(v1, v2);
+    order(v3, v4);
+    order(v5, v6);
+    order(v8, v9);
+    order(v10, v11);
+    order(v8, v10);
+    order(v9, v11);
+    order(v9, v10);
+    order(v12, v13);
+    order(v14, v15);
+    order(v12, v14);
+    order(v13, v15);
+    order(v13, v14);
+    order(v8, v12);
+    order(v10, v14);
+    order(v10, v12);
+    order(v9, v13);
+    order(v11, v15);
+    order(v11, v13);
+    order(v9, v10);
+    order(v11, v12);
+    order(v13, v14);
+    order(v0, v8);
+    order(v4, v12);
+    order(v4, v8);
+    order(v2, v10);
+    order(v6, v14);
+    order(v6, v10);
+    order(v2, v4);
+    order(v6, v8);
+    order(v10, v12);
+    order(v1, v9);
+    order(v5, v13);
+    order(v5, v9);
+    order(v3, v11);
+    order(v7, v15);
+    order(v7, v11);
+    order(v3, v5);
+    order(v7, v9);
+    order(v11, v13);
+    order(v1, v2);
+    order(v3, v4);
+    order(v5, v6);
+    order(v7, v8);
+    order(v9, v10);
+    order(v11, v12);
+    order(v13, v14);
+    const double sorted[16] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15};
+    median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    return true;
+}
+
+} // namespace
+
 double arrayMedian(const double* values, unsigned int n) {
+    double median;
+    if (smallMedian(values, n, median))
+        return median;
+    std::vector<double> v(values, values + n);
+    return medianInPlace(v.data(), n);
+}
+
+double medianInPlace(double* values, unsigned int n) {
+    double median;
+    if (smallMedian(values, n, median))
+        return median;
     // Only the middle of the order is needed: the same one or two values a
     // whole sort would put there, in linear time.
-    std::vector<double> v(values, values + n);
-    const auto middle = v.begin() + n / 2;
-    std::nth_element(v.begin(), middle, v.end());
+    double* const middle = values + n / 2;
+    std::nth_element(values, middle, values + n);
     if (n % 2 == 1)
         return *middle;
-    return (*std::max_element(v.begin(), middle) + *middle) / 2.0;
+    return (*std::max_element(values, middle) + *middle) / 2.0;
 }
 
 namespace {

@@ -57,7 +57,8 @@ bool MatrixStream<double>::cutWindow(Matrix<double>& window) {
     if (buffer.isEmpty() || std::uint64_t(m_position) + unsigned(m_window) > buffer.cols())
         return false;
     try {
-        Matrix<double> cut(buffer.rows(), static_cast<unsigned int>(m_window));
+        Matrix<double> cut =
+            Matrix<double>::uninitialised(buffer.rows(), static_cast<unsigned int>(m_window));
         for (unsigned int r = 0; r < buffer.rows(); ++r)
             std::copy(&buffer(r, m_position), &buffer(r, m_position) + m_window, &cut(r, 0));
         window.swap(cut);

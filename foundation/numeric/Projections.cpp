@@ -16,9 +16,13 @@ Matrix<double> columnMeans(const Matrix<double>& X) {
     return AggregateTxf<double>(7, 0).apply(X);
 }
 
-// X with the row m subtracted from every row.
+// X with the row m subtracted from every row, without a repeated copy of m.
 Matrix<double> centred(const Matrix<double>& X, const Matrix<double>& m) {
-    return X - repmat(m, X.rows(), 1);
+    Matrix<double> out(X);
+    for (unsigned r = 0; r < out.rows(); ++r)
+        for (unsigned c = 0; c < out.cols(); ++c)
+            out(r, c) -= m[c];
+    return out;
 }
 
 Matrix<double> product(const Matrix<double>& A, const Matrix<double>& B) {
@@ -54,9 +58,12 @@ void pca(const Matrix<double>& X, Matrix<double>& scores, Matrix<double>& scoreM
     }
     const unsigned n = X.rows(), d = X.cols();
     Matrix<double> columnMean = columnMeans(X);
-    const Matrix<double> Xc = centred(X, columnMean);
     Matrix<double> U, S, V;
-    svd(Xc, U, S, V, useLapack, economy);
+    // Centred as it enters the library, so that no centred copy of X is held.
+    if (useLapack)
+        svdCentred(X, columnMean, U, S, V, economy);
+    else
+        svd(X, U, S, V, false, economy); // raises: only the library decomposes
     if (U.isEmpty() && S.isEmpty() && V.isEmpty()) {
         giveNothing();
         return;

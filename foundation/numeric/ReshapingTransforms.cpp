@@ -68,23 +68,52 @@ Matrix<double> AggregateTxf<double>::apply(const Matrix<double>& in) {
         return aggregateColumns(in);
     // Rows are contiguous: each is reduced where it lies, in the same order
     // of its values as a column of the transpose would be.
-    Matrix<double> out(in.rows(), 1);
     if (m_mode > 9)
-        return out;
+        return Matrix<double>(in.rows(), 1);
+    Matrix<double> out = Matrix<double>::uninitialised(in.rows(), 1);
     for (unsigned int r = 0; r < in.rows(); ++r)
         out(r, 0) = reduce(m_mode, &in(r, 0), in.cols());
     return out;
 }
 
 Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) {
-    Matrix<double> out(1, in.cols());
     if (m_mode > 9)
+        return Matrix<double>(1, in.cols());
+    const unsigned int rows = in.rows(), cols = in.cols();
+    if (m_mode == 0 || m_mode == 4 || m_mode == 5 || m_mode == 7) {
+        // Row by row, every column's value meets the values before it in the
+        // order reduce takes them, so the bits are the same; rows are
+        // contiguous and no column is copied out.
+        Matrix<double> out(1, cols);
+        double* const v = &out(0, 0);
+        const auto eachRow = [&](unsigned int first, auto step) {
+            for (unsigned int r = first; r < rows; ++r) {
+                const double* x = &in(r, 0);
+                for (unsigned int c = 0; c < cols; ++c)
+                    v[c] = step(v[c], x[c]);
+            }
+        };
+        if (m_mode == 0 || m_mode == 7) {
+            eachRow(0, [](double a, double x) { return a + x; });
+            if (m_mode == 7)
+                for (unsigned int c = 0; c < cols; ++c)
+                    v[c] /= rows;
+            return out;
+        }
+        std::copy(&in(0, 0), &in(0, 0) + cols, v);
+        if (m_mode == 4)
+            eachRow(1, [](double a, double x) { return x < a ? x : a; });
+        else
+            eachRow(1, [](double a, double x) { return x > a ? x : a; });
         return out;
-    std::vector<double> column(in.rows());
-    for (unsigned int c = 0; c < in.cols(); ++c) {
-        for (unsigned int r = 0; r < in.rows(); ++r)
+    }
+    Matrix<double> out = Matrix<double>::uninitialised(1, cols);
+    std::vector<double> column(rows);
+    for (unsigned int c = 0; c < cols; ++c) {
+        for (unsigned int r = 0; r < rows; ++r)
             column[r] = in(r, c);
-        out(0, c) = reduce(m_mode, column.data(), in.rows());
+        // The column is a copy already: the median may reorder it.
+        out(0, c) = m_mode == 6 ? medianInPlace(column.data(), rows) : reduce(m_mode, column.data(), rows);
     }
     return out;
 }

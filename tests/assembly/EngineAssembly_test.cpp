@@ -111,7 +111,18 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
         return false;
     };
     std::vector<bool> blinkClosed(blinks.size());
-    std::vector<double> leftShown, rightShown;
+    // The stretches of states that show a look, [first, first after).
+    struct Stretch {
+        double from = 0, to = -1;
+    };
+    std::vector<Stretch> leftShown, rightShown;
+    const auto follow = [](std::vector<Stretch>& stretches, bool shown, double t) {
+        const bool open = !stretches.empty() && stretches.back().to < 0;
+        if (shown && !open)
+            stretches.push_back({t, -1});
+        else if (!shown && open)
+            stretches.back().to = t;
+    };
     // The Moodra scores: each published at some point, always within 0..1.
     using MoodraScore = float (*)(const ZuvState*);
     const MoodraScore scores[] = {ZS_MoodraGetExcitementShortTermScore, ZS_MoodraGetExcitementLongTermScore,
@@ -138,10 +149,8 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
             if (ZS_FaciorIsBlink(&state) && t >= blinks[b].start && t <= blinks[b].end + 0.25)
                 blinkClosed[b] = true;
         EXPECT_TRUE(!ZS_FaciorIsBlink(&state) || within(blinks, t, 0.25)) << "eyes closed at " << t;
-        if (ZS_FaciorIsLookingLeft(&state))
-            leftShown.push_back(t);
-        if (ZS_FaciorIsLookingRight(&state))
-            rightShown.push_back(t);
+        follow(leftShown, ZS_FaciorIsLookingLeft(&state), t);
+        follow(rightShown, ZS_FaciorIsLookingRight(&state), t);
         // Neutral (1) from the trained detection's first 0.5-s epoch on.
         const int neutral = t < 0.5 ? 0 : 1;
         EXPECT_EQ(state.upperFaceType, neutral) << t;
@@ -174,10 +183,13 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
     }
     for (size_t b = 0; b < blinks.size(); ++b)
         EXPECT_TRUE(blinkClosed[b]) << "the blink at " << blinks[b].start;
+    // Each look shows from its start to its end, in every state between.
     ASSERT_EQ(leftShown.size(), 1u);
-    EXPECT_NEAR(leftShown[0], lookLeft[0].start, 0.25);
+    EXPECT_NEAR(leftShown[0].from, lookLeft[0].start, 0.25);
+    EXPECT_NEAR(leftShown[0].to, lookLeft[0].end, 0.25);
     ASSERT_EQ(rightShown.size(), 1u);
-    EXPECT_NEAR(rightShown[0], lookRight[0].start, 0.25);
+    EXPECT_NEAR(rightShown[0].from, lookRight[0].start, 0.25);
+    EXPECT_NEAR(rightShown[0].to, lookRight[0].end, 0.25);
     EXPECT_GT(during, 0);
     EXPECT_EQ(lastT7, 4); // and back once the contact is
     for (size_t k = 0; k < std::size(scores); ++k)

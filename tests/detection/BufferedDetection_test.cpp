@@ -1,5 +1,6 @@
 #include "detection/BufferedDetection.h"
 #include "detection/ChannelRemap.h"
+#include "foundation/numeric/MatrixStream.h"
 #include "input/ChannelTypes.h"
 
 #include "DetectionHarness.h"
@@ -194,6 +195,74 @@ TEST_F(BufferedDetectionTest, DisabledDetectionSeesTheZeroedBufferAndResumesWith
     const Matrix<double>& segment = probe->calls.back().segment;
     EXPECT_EQ(segment(0, 47), 0.0);
     EXPECT_EQ(segment(0, 48), 1000.0 * columnOf(F3) + 48);
+}
+
+TEST_F(BufferedDetectionTest, SegmentsAreThoseASegmentStreamCutsFromTheBufferedSamples) {
+    // The buffer against the plain model: a matrix of the buffered columns
+    // (a lone 0 counting as the empty matrix) under a segment stream, over
+    // blocks of 1 .. 9 samples, a disabled stretch, a step longer than the
+    // window and a single row that goes to zero.
+    struct Case {
+        float length, step;
+        std::vector<int> channels;
+    };
+    const Case cases[] = {
+        {0.5f, 0.125f, {F3, T8}}, {0.5f, 0.5f, {O1}}, {0.125f, 0.5f, {F3}}, {0.03125f, 0.03125f, {AF3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " s every " + std::to_string(c.step) + " s");
+        DetectionHarness h;
+        ProbeDetection* probe =
+            h.start(std::make_unique<ProbeDetection>(c.length, c.step, c.channels), receiverChannels());
+        Matrix<double> buffer;
+        MatrixStream<double> model(&buffer, 128, c.length, c.step);
+        std::vector<ProbeDetection::Call> expected;
+        Stream stream;
+        unsigned int seed = 7;
+        for (int b = 0; b < 600; ++b) {
+            seed = seed * 1103515245u + 12345u;
+            Matrix<double> block = stream.next(1 + (seed >> 16) % 9);
+            if (b % 50 < 10) // stretches where the buffered rows hold zeros
+                for (unsigned int r = 0; r < block.rows(); ++r)
+                    for (unsigned int k = 0; k < block.cols(); ++k)
+                        block(r, k) = 0;
+            const bool enabled = b < 300 || b >= 340;
+            if (enabled != probe->isEnabled())
+                enabled ? probe->enable() : probe->disable();
+
+            Matrix<double> rows(static_cast<unsigned int>(c.channels.size()), block.cols());
+            for (unsigned int r = 0; r < rows.rows(); ++r)
+                for (unsigned int k = 0; k < block.cols(); ++k)
+                    rows(r, k) = block(static_cast<unsigned int>(columnOf(c.channels[r])), k);
+            if (buffer.isEmpty())
+                buffer = rows;
+            else
+                buffer.concatByColumns(rows);
+            Matrix<double> segment = model.nextAndConsume();
+            if (enabled) {
+                int index = BufferedDetection::SEGMENT_NONE;
+                for (; !segment.isEmpty(); segment = model.nextAndConsume())
+                    expected.push_back({++index, segment});
+                if (index == BufferedDetection::SEGMENT_NONE)
+                    expected.push_back({index, segment});
+            } else {
+                expected.push_back({BufferedDetection::SEGMENT_DISABLED, buffer});
+                for (unsigned int i = 0; i < buffer.size(); ++i)
+                    buffer[i] = 0;
+            }
+            h.feed(block);
+        }
+        ASSERT_EQ(probe->calls.size(), expected.size());
+        int segments = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(probe->calls[i].index, expected[i].index) << "call " << i;
+            ASSERT_EQ(probe->calls[i].segment.rows(), expected[i].segment.rows()) << "call " << i;
+            ASSERT_EQ(probe->calls[i].segment.cols(), expected[i].segment.cols()) << "call " << i;
+            EXPECT_TRUE(probe->calls[i].segment == expected[i].segment) << "call " << i;
+            segments += expected[i].index >= 0;
+        }
+        EXPECT_GT(segments, 20);
+        EXPECT_TRUE(probe->sampleBuffer() == buffer || (probe->sampleBuffer().isEmpty() && buffer.isEmpty()));
+    }
 }
 
 TEST_F(BufferedDetectionTest, BlockWithTooFewRowsIsSkippedWithAWarning) {

@@ -117,6 +117,19 @@ TEST(SortAscending, SortsShortAndLongArraysWithNaNLast) {
     sortAscending(two, 2);
     EXPECT_EQ(two[0], -1);
     EXPECT_EQ(two[1], 3);
+    // Every length around the merge widths, with ties and infinities, gives
+    // what std::sort gives.
+    std::mt19937 random(7);
+    std::normal_distribution<double> normal(0, 10);
+    for (const int n : {3, 4, 5, 7, 8, 9, 31, 63, 64, 65, 100, 511, 512, 513}) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = i % 13 == 5 ? INFINITY : i % 5 == 0 ? std::floor(normal(random)) : normal(random);
+        std::vector<double> expected = v;
+        std::sort(expected.begin(), expected.end());
+        sortAscending(v.data(), n);
+        EXPECT_EQ(v, expected) << n;
+    }
     for (const int n : {15000, 40000}) {
         std::vector<double> v(static_cast<size_t>(n));
         std::mt19937 engine(static_cast<unsigned>(n));

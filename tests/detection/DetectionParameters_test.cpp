@@ -1,7 +1,7 @@
 #include "detection/DetectionParameters.h"
 #include "detection/DeviceInfo.h"
-#include "model/ZuvProfile.h"
 #include "foundation/ParameterKey.h"
+#include "model/ZuvProfile.h"
 
 #include "DetectionHarness.h"
 #include "support/CapturedLog.h"
@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <optional>
 #include <string>
 
 using namespace Zuvion;
@@ -60,6 +62,49 @@ TEST(ParameterReader, BadValuesGiveTheDefaultKeepTheStoredValueAndWarnOncePerKey
         EXPECT_EQ(ZuvTest::count(log, "suite-gain"), 1) << log;
         EXPECT_EQ(ZuvTest::count(log, "suite-offset"), 1) << log;
     }
+}
+
+// A reader remembers where it found each value; whatever happens to the
+// profiles in between, each read gives what the profile it is handed holds.
+TEST(ParameterReader, ReadsWhatEachProfileHoldsNowWhateverHappenedSinceTheLastRead) {
+    const DetectionParameter gain("suite-gain", 2, 0, 10);
+    ParameterReader reader;
+    auto read = [&](HashTableProfile& profile, const DetectionParameter* p = nullptr) {
+        return reader.read(&profile, p ? *p : gain, "Probe");
+    };
+    HashTableProfile a, b, c;
+    a.set(gain.key(), new ZuvVariant(3.0));
+    b.set(gain.key(), new ZuvVariant(4.0));
+    c.set(gain.key(), new ZuvVariant(5.0));
+    EXPECT_EQ(read(a), 3.0);
+    EXPECT_EQ(read(b), 4.0);
+    EXPECT_EQ(read(a), 3.0) << "another profile between two reads";
+    a.swap(b);
+    EXPECT_EQ(read(a), 4.0) << "swapped";
+    EXPECT_EQ(read(b), 3.0) << "swapped";
+    a = c;
+    EXPECT_EQ(read(a), 5.0) << "copied over";
+    a = HashTableProfile();
+    EXPECT_EQ(read(a), 2.0) << "emptied: the default";
+    a.set(gain.key(), new ZuvVariant(6.0));
+    EXPECT_EQ(read(a), 6.0) << "set again";
+
+    std::optional<HashTableProfile> place(std::in_place);
+    place->set(gain.key(), new ZuvVariant(7.0));
+    EXPECT_EQ(read(*place), 7.0);
+    place.reset();
+    place.emplace();
+    place->set(gain.key(), new ZuvVariant(8.0));
+    EXPECT_EQ(read(*place), 8.0) << "a new profile in the place of the old";
+
+    alignas(DetectionParameter) unsigned char storage[sizeof(DetectionParameter)];
+    DetectionParameter* parameter = new (storage) DetectionParameter("suite-gain", 2, 0, 10);
+    EXPECT_EQ(read(a, parameter), 6.0);
+    parameter->~DetectionParameter();
+    parameter = new (storage) DetectionParameter("suite-offset", 25, 20, 30);
+    a.set(parameter->key(), new ZuvVariant(21.0));
+    EXPECT_EQ(read(a, parameter), 21.0) << "a new parameter in the place of the old";
+    parameter->~DetectionParameter();
 }
 
 TEST(DetectionParameter, VersionsCompareExactlyOrAsFloats) {

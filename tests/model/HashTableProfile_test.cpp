@@ -95,4 +95,20 @@ TEST(HashTableProfile, CopyOwnsItsOwnValuesAndLocks) {
     HashTableProfile& alias = assigned;
     assigned = alias;
     EXPECT_EQ(*assigned.get("s")->toString(), "abc");
+
+    // After an exchange each profile finds, replaces and adds its own values.
+    HashTableProfile other;
+    other.set("o", new ZuvVariant(5));
+    other.swap(assigned);
+    EXPECT_FALSE(other.has("o"));
+    EXPECT_EQ(assigned.get("o")->toInt(), 5);
+    EXPECT_EQ(assigned.get("s"), nullptr);
+    other.set("s", new ZuvVariant(std::string("new")));
+    other.set("z", new ZuvVariant(9));
+    assigned.set("s", new ZuvVariant(2));
+    EXPECT_EQ(*other.get("s")->toString(), "new");
+    EXPECT_EQ(other.get("z")->toInt(), 9);
+    EXPECT_EQ(assigned.get("s")->toInt(), 2);
+    EXPECT_EQ(*original.get("s")->toString(), "abc");
+    EXPECT_EQ(keysOf(other), (std::vector<std::string>{"m", "s", "z"}));
 }

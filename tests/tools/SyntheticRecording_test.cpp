@@ -4,14 +4,17 @@
 #include "input/StreamDecoder.h"
 #include "support/SyntheticTraces.h"
 #include "support/TempDir.h"
+#include "tools/SyntheticEyes.h"
 #include "tools/SyntheticRecording.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -299,6 +302,69 @@ TEST(SyntheticRecording, WinksMoveOneSideAndOffsetsShiftTheirElectrode) {
               std::string::npos)
         << facial;
     EXPECT_NE(facial.find("offset:AF4,173\n"), std::string::npos);
+}
+
+TEST(SyntheticRecording, EyelidsReachEachSideAsTheirEventSays) {
+    Plan plan = facialBackgroundPlan(5, 7);
+    Event blink{EventKind::Blink, 1.0, 0.3, 150};
+    blink.leftReach = 2.0;
+    blink.leftSpread = 0.4;
+    blink.rightSpread = 0.8;
+    Event wink{EventKind::WinkRight, 3.0, 0.4, 150};
+    wink.rightSpread = 0.3;
+    plan.events = {blink, wink};
+    const Recording r = generate(plan);
+    // At the eyelid's peak, over the level before it.
+    const auto lift = [&r](int electrode, const Event& e) {
+        const double peak = e.start + e.duration / 2;
+        return mean(trace(r, electrode, peak - 0.02, peak + 0.02)) - mean(trace(r, electrode, 0, 0.9));
+    };
+    EXPECT_NEAR(lift(AF3, blink), 300, 12);
+    EXPECT_NEAR(lift(AF4, blink), 150, 12);
+    EXPECT_NEAR(lift(F7, blink), 120, 12); // 2 x 150 x 0.4
+    EXPECT_NEAR(lift(F8, blink), 120, 12); // 150 x 0.8
+    EXPECT_NEAR(lift(AF4, wink), 150, 15);
+    EXPECT_NEAR(lift(F8, wink), 45, 15);
+    EXPECT_NEAR(lift(AF3, wink), 0, 12);
+    const std::string truth = truthText(r);
+    EXPECT_NE(truth.find("event:blink,start:1,duration:0.3,amplitude:150,leftReach:2,rightReach:1,"
+                         "leftSpread:0.4,rightSpread:0.8\n"),
+              std::string::npos)
+        << truth;
+}
+
+TEST(SyntheticRecording, EyelidPlanBlinksAreUnevenLikeRealOnes) {
+    std::vector<double> ratios;
+    int leftLed = 0, winks = 0;
+    for (const Event& e : eyelidPlan(1200, 31, EyeBackground::Facial).events) {
+        EXPECT_GE(e.leftSpread, 0.35);
+        EXPECT_LE(e.leftSpread, 0.85);
+        EXPECT_GE(e.rightSpread, 0.35);
+        EXPECT_LE(e.rightSpread, 0.85);
+        if (e.kind != EventKind::Blink) {
+            ++winks;
+            EXPECT_GE(e.amplitude, 110);
+            EXPECT_LE(e.amplitude, 300);
+            continue;
+        }
+        // The weaker side 110 to 250 uV, the stronger one at most 450.
+        const double ratio = std::max(e.leftReach, e.rightReach);
+        EXPECT_EQ(std::min(e.leftReach, e.rightReach), 1.0);
+        EXPECT_GE(e.amplitude, 110);
+        EXPECT_LE(e.amplitude, 250);
+        EXPECT_LE(e.amplitude * ratio, 450 + 1e-9);
+        EXPECT_LE(ratio, 3.0);
+        ratios.push_back(ratio);
+        leftLed += e.leftReach > 1.0 ? 1 : 0;
+    }
+    ASSERT_GT(ratios.size(), 250u);
+    EXPECT_GT(winks, 250);
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&ratios](double q) { return ratios[static_cast<size_t>(q * (ratios.size() - 1))]; };
+    EXPECT_NEAR(at(0.5), 1.35, 0.08);
+    EXPECT_NEAR(at(0.1), 1.06, 0.04);
+    EXPECT_NEAR(at(0.9), 2.08, 0.15);
+    EXPECT_NEAR(static_cast<double>(leftLed) / static_cast<double>(ratios.size()), 0.5, 0.1);
 }
 
 TEST(SyntheticRecording, EpochCutterLabelsEpochsFromTheTruth) {

@@ -47,6 +47,11 @@ constexpr double DISTRACTOR_AFTERMATH = 0.6;
 // Covariance floor of the mixture components, in projected units squared.
 constexpr double COMPONENT_FLOOR = 1e-4;
 constexpr int EM_ITERATIONS = 300;
+// The blink mixture's covariances are widened by this factor: blinks of
+// every size and left/right balance spread wider than two Gaussians fitted
+// to them reach, and the classification's gates, not the mixture, keep what
+// is no blink from closing the eyes.
+constexpr double BLINK_WIDENING = 1.25;
 
 // ---------------------------------------------------------------- epochs
 
@@ -519,7 +524,8 @@ FitRun fitBlinkModel(uint64_t seed) {
                 c.mixtureMeans[mix](r, j) = r == 0 ? GIVEN_FIRST_MEANS[mix][j] : g[r].mean[j];
             for (unsigned a = 0; a < DIM; ++a)
                 for (unsigned bb = 0; bb < DIM; ++bb)
-                    c.mixtureCovariances[mix](r * DIM + a, bb) = g[r].covariance[a * DIM + bb];
+                    c.mixtureCovariances[mix](r * DIM + a, bb) =
+                        g[r].covariance[a * DIM + bb] * (mix == 0 ? BLINK_WIDENING : 1.0);
         }
         const Gaussian3 all = moments(projected[mix]);
         report << NAMES[mix] << ": " << projected[mix].size() << " epochs"

@@ -23,7 +23,8 @@
 //    distractors. Row 0 also keeps the four given projection values.
 // 3. Each mixture: expectation-maximisation of two components on its
 //    projected epochs with the given weights and the given first mean held;
-//    the second mean and both covariances are fitted.
+//    the second mean and both covariances are fitted, the blink mixture's
+//    covariances then widened by a quarter.
 // 4. The given values are put in place exactly; the generator stops with a
 //    message when a covariance has no Cholesky factor.
 // Everything is seeded; the same seed gives the same coefficients up to the

@@ -4,16 +4,18 @@
 
 #include "detection/facior/BlinkModelParameters.h"
 #include "detection/facior/BlinkWinkParameters.h"
-#include "model/ZuvProfile.h"
 #include "foundation/numeric/Statistics.h"
 #include "input/ChannelTypes.h"
+#include "model/ZuvProfile.h"
 #include "tools/SyntheticEyes.h"
+#include "tools/SyntheticRecording.h"
 #include "tools/blink_model/BlinkModelFit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -221,6 +223,186 @@ TEST(BlinkFeatures, SettleAfterInitAndSkipEpochsWithoutNumbers) {
     BlinkModelParameters other;
     BlinkFeatures immediate(other);
     EXPECT_TRUE(immediate.compute(epoch, settings, row));
+}
+
+namespace {
+
+// Epochs of four channels from a function of (channel, seconds), 4 samples each.
+template <typename Signal> std::vector<Matrix<double>> epochsOf(double seconds, Signal signal) {
+    std::vector<Matrix<double>> epochs;
+    for (int first = 0; first + 4 <= static_cast<int>(seconds * 128); first += 4) {
+        Matrix<double> e(4, 4);
+        for (unsigned ch = 0; ch < 4; ++ch)
+            for (unsigned i = 0; i < 4; ++i)
+                e(ch, i) = 4200.0 + signal(ch, (first + static_cast<int>(i)) / 128.0);
+        epochs.push_back(e);
+    }
+    return epochs;
+}
+
+// The largest value of a raw feature over the epochs that end from the time on.
+template <typename Signal> double largest(unsigned feature, double seconds, double from, Signal signal) {
+    BlinkModelParameters parameters;
+    BlinkFeatures features(parameters);
+    Matrix<double> row;
+    double most = -1e300, end = 0;
+    for (const Matrix<double>& e : epochsOf(seconds, signal)) {
+        end += 4 / 128.0;
+        if (features.compute(e, BlinkFeatureSettings{}, row) && end >= from)
+            most = std::max(most, features.rawFeatures()[feature]);
+    }
+    return most;
+}
+
+double pulse(double t, double at, double length, double height) {
+    return t >= at && t < at + length ? height * std::sin(M_PI * (t - at) / length) : 0.0;
+}
+
+// A feature row as the feature step gives it, from the raw values that the
+// gates read: min(l, r), l, r, dF7, dF8 and each side's power over its
+// resting level.
+Matrix<double> gateRow(double left, double right, double f7, double f8, double leftMuscle,
+                       double rightMuscle) {
+    const BlinkModelParameters parameters;
+    const Matrix<double>& scale = parameters.coefficients.featureScale;
+    Matrix<double> row(1, 19);
+    row[0] = std::min(left, right) / scale[0];
+    row[6] = left / scale[6];
+    row[7] = right / scale[7];
+    row[9] = f7 / scale[9];
+    row[10] = f8 / scale[10];
+    row[15] = std::log1p(leftMuscle) / scale[15];
+    row[16] = std::log1p(rightMuscle) / scale[16];
+    return row;
+}
+
+} // namespace
+
+TEST(BlinkFeatures, SwingsAndMuscleCountAgainstTheRecordingsOwnLevels) {
+    // Broadband activity of 12 uV on every channel, as real scalp EEG has:
+    // no muscle, so a 200-uV swing of both frontal channels keeps its size.
+    uint64_t state = 7;
+    const auto noise = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 12.0 * std::sqrt(12.0);
+    };
+    std::vector<double> hiss(128 * 20 * 4);
+    for (double& h : hiss)
+        h = noise();
+    const auto noisy = [&](unsigned ch, double t) {
+        return hiss[static_cast<size_t>(t * 128) * 4 + ch] + (ch < 2 ? pulse(t, 15.0, 0.3, 200.0) : 0.0);
+    };
+    EXPECT_GT(largest(6, 20, 14, noisy), 150.0);
+    EXPECT_GT(largest(7, 20, 14, noisy), 150.0);
+
+    // A slow wave climbing back from a trough: far above the baseline, which
+    // followed it down, but not above the last second's level.
+    const auto trough = [](unsigned, double t) { return -pulse(t, 10.0, 1.0, 200.0); };
+    EXPECT_LT(largest(6, 12, 10, trough), 100.0);
+    // The same climb as a blink from a steady level shows in full.
+    const auto blink = [](unsigned, double t) { return pulse(t, 10.0, 0.3, 200.0); };
+    EXPECT_GT(largest(6, 12, 10, blink), 150.0);
+
+    // Swings of the background far above a quiet recording's: every swing is
+    // measured in parts of their excursion, so a 200-uV blink counts less.
+    const auto swinging = [](unsigned, double t) {
+        return 150.0 * std::sin(2 * M_PI * 0.7 * t) + pulse(t, 25.5, 0.3, 200.0);
+    };
+    BlinkModelParameters parameters;
+    BlinkFeatures features(parameters);
+    Matrix<double> row;
+    for (const Matrix<double>& e : epochsOf(20, swinging))
+        features.compute(e, BlinkFeatureSettings{}, row);
+    EXPECT_GT(features.excursion(), 60.0);
+    BlinkFeatures quiet(parameters);
+    for (const Matrix<double>& e : epochsOf(20, blink))
+        quiet.compute(e, BlinkFeatureSettings{}, row);
+    EXPECT_LT(quiet.excursion(), 45.0); // a quiet recording's swings count at their size
+    EXPECT_LT(largest(6, 27, 25, swinging), 0.8 * largest(6, 12, 10, blink));
+}
+
+TEST(BlinkFeatures, AOneEpochTransientIsNoMuscleActivityALastingBurstIs) {
+    // A blink of 200 uV at AF3 and AF4 from a steady level.
+    const auto blink = [](unsigned ch, double t) { return ch < 2 ? pulse(t, 10.0, 0.3, 200.0) : 0.0; };
+    // Its sharp start: one sample 300 uV off at AF3 (sample 1280, the first
+    // of an epoch), which lifts that epoch's second-difference power alone.
+    const auto sharp = [&](unsigned ch, double t) {
+        return blink(ch, t) + (ch == 0 && std::lround(t * 128) == 1280 ? -300.0 : 0.0);
+    };
+    // Under a burst of muscle activity at AF3 (40 uV at the highest
+    // frequency) that lasts the blink through.
+    const auto burst = [&](unsigned ch, double t) {
+        const long i = std::lround(t * 128);
+        return blink(ch, t) + (ch == 0 && t >= 9.8 && t < 10.4 ? (i % 2 == 0 ? 40.0 : -40.0) : 0.0);
+    };
+    const double clean = largest(6, 12, 10, blink);
+    EXPECT_GT(clean, 150.0);
+    EXPECT_GT(largest(6, 12, 10, sharp), 0.9 * clean);
+    EXPECT_LT(largest(6, 12, 10, burst), 0.2 * clean);
+    EXPECT_GT(largest(7, 12, 10, burst), 0.9 * clean); // AF4 is free of it
+}
+
+TEST(EyelidGates, BothLidsMakeABlinkOneSqueezedLidAWink) {
+    const BlinkModelParameters parameters;
+    const Matrix<double>& scale = parameters.coefficients.featureScale;
+    const EyelidWidths widths; // 50, 50, 80 uV
+    // Whether a gate is open (above 0.9), ajar (0.05 to 0.25) or shut (below 0.05).
+    enum Gate { SHUT, AJAR, OPEN };
+    const auto is = [](double g, Gate want) {
+        return want == OPEN ? g > 0.9 : want == AJAR ? g >= 0.05 && g <= 0.25 : g < 0.05;
+    };
+    struct Case {
+        double left, right, f7, f8, leftMuscle, rightMuscle; // uV; power over its resting level
+        Gate blink, leftWink, rightWink;
+    };
+    // F7 and F8 follow AF3 and AF4 by 0.6 unless a look moves them.
+    const Case cases[] = {
+        {150, 150, 90, 90, 1, 1, OPEN, SHUT, SHUT},    // both lids: a blink
+        {300, 110, 180, 66, 1, 1, OPEN, SHUT, SHUT},   // uneven, still both
+        {150, 0, 90, 0, 3, 1, SHUT, OPEN, SHUT},       // one lid, squeezed: a wink
+        {0, 200, 0, 120, 1, 4, SHUT, SHUT, OPEN},      // the other one
+        {150, 0, 90, 0, 1, 1, SHUT, SHUT, SHUT},       // one lid without the squeeze
+        {150, -10, 170, -90, 3, 1, SHUT, SHUT, SHUT},  // a look to the left, with a burst
+        {-10, 180, -100, 210, 1, 4, SHUT, SHUT, SHUT}, // and to the right
+        {150, 60, 90, 36, 3, 1, AJAR, AJAR, SHUT},     // the other lid half way: hardly either
+        {60, 55, 36, 33, 1, 1, SHUT, SHUT, SHUT},      // the background's swing
+        {-40, -30, -24, -18, 3, 3, SHUT, SHUT, SHUT},  // falling
+    };
+    for (const Case& c : cases) {
+        const EyelidGates g =
+            eyelidGates(gateRow(c.left, c.right, c.f7, c.f8, c.leftMuscle, c.rightMuscle), scale, widths);
+        EXPECT_TRUE(is(g.blink, c.blink)) << c.left << " " << c.right << ": " << g.blink;
+        EXPECT_TRUE(is(g.leftWink, c.leftWink)) << c.left << " " << c.right << ": " << g.leftWink;
+        EXPECT_TRUE(is(g.rightWink, c.rightWink)) << c.left << " " << c.right << ": " << g.rightWink;
+    }
+}
+
+TEST(EyelidGates, AWinkCountsFromItsThirdOneSidedEpoch) {
+    // The classification of a left wink's epoch, repeated: its score stays 0
+    // until the closure has lasted WINK_EPOCHS epochs.
+    const BlinkModelParameters parameters;
+    MixtureBlinkClassifier classifier(parameters.coefficients);
+    HashTableProfile profile;
+    const Synthetic::Plan plan = Synthetic::eyelidPlan(20, 3, Synthetic::EyeBackground::Facial, false, true);
+    const Synthetic::Event& wink = plan.events.front();
+    ASSERT_EQ(wink.kind, Synthetic::EventKind::WinkLeft);
+    BlinkModelParameters mine;
+    BlinkFeatures features(mine);
+    Matrix<double> row, held, p;
+    for (const Synthetic::LabelledEpoch& e :
+         Synthetic::cutEpochs(Synthetic::generate(plan), {AF3, AF4, F7, F8}, 4, 4))
+        if (features.compute(e.samples, BlinkFeatureSettings{}, row) &&
+            e.start <= wink.start + wink.duration / 2)
+            held = row;
+    ASSERT_EQ(held.cols(), 19u);
+    for (unsigned i = 0; i < WINK_EPOCHS; ++i) {
+        classifier.classify(held, &profile, p);
+        if (i + 1 < WINK_EPOCHS) {
+            EXPECT_EQ(p(0, 1), 0.0) << i;
+        }
+    }
+    EXPECT_GT(p(0, 1), p(0, 0));
+    EXPECT_EQ(decideEye(p, &profile), EYE_LEFT_WINK);
 }
 
 TEST(DecideEye, AtTheDefaultSensitivitiesTheLargestShareDecides) {

@@ -189,7 +189,7 @@ TEST_F(BlinkWinkTest, EpochsWithoutAnalysisChangeNothing) {
     EXPECT_EQ(closedTime(), closed);
 }
 
-TEST_F(BlinkWinkTest, EveryAnalysedEpochCentresTheEyeButSettlingOnesDoNot) {
+TEST_F(BlinkWinkTest, WithoutAHorizontalEyeDetectionEveryAnalysedEpochCentresTheEye) {
     start();
     ZuvState& s = harness.state();
     s.eyeLocX = -1.0f;
@@ -198,6 +198,34 @@ TEST_F(BlinkWinkTest, EveryAnalysedEpochCentresTheEyeButSettlingOnesDoNot) {
     run(1);
     EXPECT_EQ(s.eyeLocX, 0.0f);
     EXPECT_EQ(shownCode(s), EYES_OPEN);
+}
+
+TEST_F(BlinkWinkTest, ALookStaysUntilTheHorizontalEyeDetectionCanNoLongerHoldIt) {
+    // The horizontal-eye detection holds a look for at most its time span;
+    // 0.25 s past it nobody does.
+    struct Case {
+        double span;     // he-time_th, seconds
+        int epochsShown; // analysed epochs that leave the look in place
+    };
+    for (const Case c : {Case{1.0, 40}, Case{0.5, 24}, Case{0.0, 8}}) {
+        startScripted({EYES_OPEN});
+        harness.profile().set(parameterKey("he-time_th"), new ZuvVariant(c.span));
+        ZuvState& s = harness.state();
+        s.eyeLocX = 1.0f;
+        int shown = 0;
+        while (s.eyeLocX == 1.0f && shown <= 100) {
+            feedEpoch();
+            shown += s.eyeLocX == 1.0f ? 1 : 0;
+        }
+        EXPECT_EQ(shown, c.epochsShown) << "span " << c.span;
+        EXPECT_EQ(s.eyeLocX, 0.0f);
+        // A look the other way starts its own count.
+        s.eyeLocX = -1.0f;
+        EXPECT_EQ(run(c.epochsShown), std::vector<int>(static_cast<size_t>(c.epochsShown), EYES_OPEN));
+        EXPECT_EQ(s.eyeLocX, -1.0f) << "span " << c.span;
+        run(1);
+        EXPECT_EQ(s.eyeLocX, 0.0f) << "span " << c.span;
+    }
 }
 
 TEST_F(BlinkWinkTest, OptimizationKeepsTheDetectionWhileAnEyelidExpressionIsVital) {

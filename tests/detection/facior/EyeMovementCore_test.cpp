@@ -126,14 +126,82 @@ TEST(EogStepCore, ThresholdsDecide) {
         Settings settings;
     };
     Settings noisy, tall, steep, uncorrelated;
-    noisy.noise = 0.5f; // below the background's own noise
-    tall.height = 300;  // the looks are 160 microvolts of F7 - F8
+    noisy.noise = -5;  // quieter than the background's own resting noise
+    tall.height = 300; // the looks are 160 microvolts of F7 - F8
     steep.gradient = 40;
     uncorrelated.correlation = -1;
     for (const Case& c : {Case{"noise", noisy}, Case{"height", tall}, Case{"gradient", steep},
                           Case{"correlation", uncorrelated}})
         EXPECT_EQ(changes(run(core, looks, c.settings)), 0) << c.what;
     EXPECT_EQ(changes(run(core, looks)), 4) << "and with the defaults the two looks come and go";
+}
+
+// F7 and F8 with white noise of the given size at 128 Hz (and from second
+// burstFrom to burstTo, of burst), and opposed raised-cosine steps of F7 - F8
+// (+ a look left, - a look right) of 160 microvolts over 60 ms.
+Traces steps(double seconds, const std::vector<std::pair<double, double>>& at, double noise, unsigned seed,
+             double burstFrom = 1e9, double burst = 0, double burstTo = 1e9) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> unit(0, 1);
+    Traces t;
+    for (int i = 0; i < seconds * 128; ++i) {
+        const double time = i / 128.0;
+        double level = 0;
+        for (const auto& [start, sign] : at)
+            level += sign * 80 * (0.5 - 0.5 * std::cos(M_PI * std::clamp((time - start) / 0.06, 0.0, 1.0)));
+        const double size = time >= burstFrom && time < burstTo ? burst : noise;
+        t.f7.push_back(4200 + level + size * unit(random));
+        t.f8.push_back(4200 - level + size * unit(random));
+    }
+    return t;
+}
+
+TEST(EogStepCore, NoiseCountsAboveTheHeadsOwnRestingLevel) {
+    // Real scalp EEG carries 20 to 25 microvolts of such noise at F7 and F8
+    // all the time: a look on it is still a look, and its return no look.
+    EogStepCore core;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const std::vector<int> p = run(core, steps(20, {{12, +1}, {14, -1}, {16, -1}}, 25, seed));
+        EXPECT_EQ(at(p, 12.5), EyeMovementCore::LOOK_LEFT) << seed;
+        EXPECT_EQ(at(p, 14.5), 0) << seed;
+        EXPECT_EQ(at(p, 16.5), EyeMovementCore::LOOK_RIGHT) << seed;
+        EXPECT_EQ(changes(p), 3) << seed;
+    }
+    // A burst far above the resting level refuses the looks under it.
+    const std::vector<int> p = run(core, steps(20, {{12, +1}, {14, -1}, {16, -1}}, 4, 4, 11, 60));
+    EXPECT_EQ(changes(p), 0);
+}
+
+TEST(EogStepCore, TheReturnOfALookRefusedUnderABurstIsNoLook) {
+    // A look left under a burst of muscle activity, its return half a
+    // second later on a quiet signal, and a look right at 15 s.
+    EogStepCore core;
+    for (const unsigned seed : {7u, 8u, 9u}) {
+        const std::vector<int> p =
+            run(core, steps(20, {{12, +1}, {12.6, -1}, {15, -1}}, 2, seed, 11.8, 60, 12.3));
+        EXPECT_EQ(at(p, 12.3), 0) << seed;
+        EXPECT_EQ(at(p, 13.0), 0) << "the return, seed " << seed;
+        EXPECT_EQ(at(p, 15.5), EyeMovementCore::LOOK_RIGHT) << seed;
+    }
+}
+
+TEST(EogStepCore, AReturnMissedLongAgoLeavesTheNextLookTheOtherWay) {
+    // A look left recentred by a blink at 2 s, the eyes drifting back
+    // without a step, and a look right at 10 s.
+    Traces t = steps(14, {{1, +1}, {10, -1}}, 2, 6);
+    for (size_t i = 0; i < t.f7.size(); ++i) {
+        const double back = 80 * std::clamp((i / 128.0 - 3) / 4, 0.0, 1.0);
+        t.f7[i] -= back;
+        t.f8[i] += back;
+    }
+    EogStepCore core;
+    const std::vector<int> p = run(core, t, Settings{}, [&](size_t epoch) {
+        if (epoch == static_cast<size_t>(2.0 / EPOCH_SECONDS))
+            core.reset();
+    });
+    EXPECT_EQ(at(p, 1.5), EyeMovementCore::LOOK_LEFT);
+    EXPECT_EQ(at(p, 5.0), 0);
+    EXPECT_EQ(at(p, 10.5), EyeMovementCore::LOOK_RIGHT);
 }
 
 TEST(EogStepCore, ALookIsHeldForTheTimeSpanAndItsLateReturnIsNoLook) {

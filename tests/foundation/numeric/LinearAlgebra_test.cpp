@@ -146,6 +146,90 @@ TEST(MatMul, MismatchedShapesRaiseThePlainProductsError) {
     }
 }
 
+// Centring on the way into the library gives the bits of the same routine on
+// a centred copy, at sizes held in each thread's kept buffers and beyond
+// them, in an order that grows, shrinks and grows that buffer again.
+TEST(Centred, DecompositionAndProductGiveTheBitsOfTheCentredCopy) {
+    struct Shape {
+        unsigned rows, cols, productCols;
+    };
+    for (const Shape s :
+         {Shape{120, 232, 15}, Shape{3, 5, 2}, Shape{6, 4, 1}, Shape{1000, 300, 20}, Shape{120, 232, 15}}) {
+        SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols));
+        const Matrix<double> A = random(s.rows, s.cols, s.rows), m = random(1, s.cols, s.cols, 5.0, 9.0),
+                             B = random(s.cols, s.productCols, 7);
+        Matrix<double> copy(A);
+        for (unsigned r = 0; r < s.rows; ++r)
+            for (unsigned c = 0; c < s.cols; ++c)
+                copy(r, c) = A(r, c) - m[c];
+        Matrix<double> product, expected;
+        matMulCentred(A, m, B, product);
+        matMulLapack(copy, B, expected);
+        EXPECT_EQ(maxDiff(product, expected), 0.0);
+        // A full decomposition of the largest shape is slow and adds nothing.
+        for (bool economy : {true, false}) {
+            if (!economy && s.rows > 200)
+                continue;
+            Matrix<double> U, S, V, expectedU, expectedS, expectedV;
+            svdCentred(A, m, U, S, V, economy);
+            svd(copy, expectedU, expectedS, expectedV, true, economy);
+            EXPECT_EQ(maxDiff(U, expectedU), 0.0) << economy;
+            EXPECT_EQ(maxDiff(S, expectedS), 0.0) << economy;
+            EXPECT_EQ(maxDiff(V, expectedV), 0.0) << economy;
+        }
+    }
+}
+
+TEST(Centred, ACentringRowOfAnotherWidthOrMismatchedFactorsRaiseSizeErrors) {
+    const Matrix<double> A(2, 3), B(3, 1);
+    Matrix<double> U, S, V, C;
+    for (const auto& m : {Matrix<double>(1, 2), Matrix<double>(3, 1), Matrix<double>(2, 3)}) {
+        SCOPED_TRACE(std::to_string(m.rows()) + "x" + std::to_string(m.cols()));
+        try {
+            svdCentred(A, m, U, S, V, true);
+            ADD_FAILURE() << "decomposition took the row";
+        } catch (const MatrixError& e) {
+            EXPECT_EQ(e.kind(), MATRIX_SIZE_ERROR);
+        }
+        try {
+            matMulCentred(A, m, B, C);
+            ADD_FAILURE() << "product took the row";
+        } catch (const MatrixError& e) {
+            EXPECT_EQ(e.kind(), MATRIX_SIZE_ERROR);
+        }
+    }
+    try {
+        matMulCentred(A, Matrix<double>(1, 3), Matrix<double>(2, 1), C);
+        ADD_FAILURE() << "product took mismatched factors";
+    } catch (const MatrixError& e) {
+        EXPECT_NE(std::string(e.what()).find("size different in (*) operation"), std::string::npos);
+    }
+}
+
+// One-row products take their own route; every shape, with widths that do
+// and do not fill whole steps of four columns and rows longer than the
+// library's blocks, gives the product and keeps B for the next call.
+TEST(ProductFactor, GivesTheProductOfEveryShapeAgainAndAgain) {
+    struct Shape {
+        unsigned rows, inner, cols;
+    };
+    for (const Shape s :
+         {Shape{1, 232, 13}, Shape{1, 5, 4}, Shape{1, 600, 3}, Shape{1, 1, 1}, Shape{3, 20, 6}}) {
+        SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.inner) + "x" + std::to_string(s.cols));
+        const Matrix<double> B = random(s.inner, s.cols, 5);
+        const ProductFactor factor(B);
+        for (int seed : {6, 7}) {
+            const Matrix<double> A = random(s.rows, s.inner, seed);
+            Matrix<double> C;
+            factor.multiply(A, C);
+            expectShape(C, s.rows, s.cols);
+            EXPECT_LT(maxDiff(C, product(A, B)), 1e-12 * s.inner);
+        }
+    }
+    Matrix<double> C;
+    EXPECT_THROW(ProductFactor(Matrix<double>(3, 2)).multiply(Matrix<double>(1, 2), C), MatrixError);
+}
+
 TEST(LinearAlgebra, OtherRouteOfTheFactorisationsIsNotAvailable) {
     const Matrix<double> A = make(2, 2, {4, 2, 2, 3});
     Matrix<double> a, b, c;

@@ -276,6 +276,27 @@ TEST(MatrixArithmetic, PlainArrayStatistics) {
     EXPECT_EQ(arrayMedian(odd, 1), 5.0);
 }
 
+TEST(MatrixArithmetic, MediansAreTheMiddleOfTheSortedValuesForEveryCount) {
+    // Counts across the small sets' network and the partition beyond it,
+    // with ties and infinities.
+    std::mt19937_64 random(9);
+    std::normal_distribution<double> normal(0, 30);
+    for (unsigned int n = 1; n <= 24; ++n)
+        for (int round = 0; round < 20; ++round) {
+            std::vector<double> v(n);
+            for (unsigned int i = 0; i < n; ++i)
+                v[i] = round % 4 == 0 ? std::floor(normal(random) / 30) : normal(random);
+            if (round % 5 == 1)
+                v[round % n] = round % 2 ? INF : -INF;
+            std::vector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            const double want = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+            EXPECT_EQ(arrayMedian(v.data(), n), want) << n << " values, round " << round;
+            std::vector<double> scratch = v;
+            EXPECT_EQ(medianInPlace(scratch.data(), n), want) << n << " values, round " << round;
+        }
+}
+
 TEST(MatrixArithmetic, OrderStatisticIsTheSortedValueAtEveryPosition) {
     // Sets that stress the bucketing: both signs, wide exponents, long runs
     // of equal values, values a few ulps apart, infinities, and signed zeros

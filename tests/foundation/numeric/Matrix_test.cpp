@@ -147,6 +147,40 @@ TEST(Matrix, SwapExchangesShapesAndElements) {
     EXPECT_EQ(elements(a), std::vector<double>(4, 0.0));
 }
 
+TEST(Matrix, MovesTakeTheElementsAndLeaveAUsableMatrix) {
+    const double src[] = {1, 2, 3, 4, 5, 6};
+    Matrix<double> a(2, 3, src, 6);
+    const double* held = &a[0];
+    Matrix<double> b(std::move(a));
+    EXPECT_EQ(&b[0], held);
+    EXPECT_EQ(elements(b), std::vector<double>(src, src + 6));
+    EXPECT_TRUE(a.isEmpty()) << "a moved-from matrix is the empty matrix";
+    a(0, 0) = 9;
+    EXPECT_EQ(b(0, 0), 1.0);
+
+    Matrix<double> c = ones(1, 2);
+    c = std::move(b);
+    EXPECT_EQ(&c[0], held);
+    EXPECT_EQ(c.rows(), 2u);
+    EXPECT_EQ(elements(b), std::vector<double>(2, 1.0)) << "move assignment exchanges";
+
+    // A 1 x 1 matrix holds its element itself; exchanges and moves carry it.
+    Matrix<double> one(1, 1);
+    one(0, 0) = 7;
+    Matrix<double> four = ones(2, 2);
+    one.swap(four);
+    EXPECT_EQ(four(0, 0), 7.0);
+    EXPECT_EQ(elements(one), std::vector<double>(4, 1.0));
+    four(0, 0) = 8;
+    const Matrix<double> moved(std::move(four));
+    EXPECT_EQ(moved(0, 0), 8.0);
+    EXPECT_TRUE(four.isEmpty());
+    four(0, 0) = 9;
+    EXPECT_EQ(moved(0, 0), 8.0);
+    one = moved;
+    EXPECT_EQ(elements(one), std::vector<double>{8.0});
+}
+
 TEST(Matrix, PlainIntMatrixCopiesAndAssigns) {
     PlainIntMatrix a(1, 10);
     PlainIntMatrix b(a);
