@@ -2,6 +2,7 @@
 
 #include "controlpanel/ZuvionControlPanel.h"
 #include "foundation/MillisecondClock.h"
+#include "foundation/SaturatingCast.h"
 #include "platform/PointerDevice.h"
 #include "ui_ZuvionControlPanel.h"
 
@@ -112,9 +113,10 @@ void GyroControlWidget::onGyroDelta(int user, int dx, int dy) {
     if (active) {
         // Each axis truncates toward zero on its own: (3, 0) at half
         // sensitivity moves by (1, 0).
+        // A remote engine may report any delta: the steps saturate.
         const PointerPosition at = pointer.position();
-        pointer.moveTo({at.x + static_cast<int>(static_cast<float>(dx) * sensitivity),
-                        at.y - static_cast<int>(static_cast<float>(dy) * sensitivity)});
+        pointer.moveTo({saturatingAdd(at.x, saturatingCast<int>(static_cast<float>(dx) * sensitivity)),
+                        saturatingAdd(at.y, saturatingCast<int>(-static_cast<float>(dy) * sensitivity))});
     }
 }
 

@@ -11,4 +11,11 @@ QMessageBox::StandardButton MessageBoxPrompts::ask(QMessageBox::Icon icon, QWidg
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void MessageBoxPrompts::tell(QWidget* parent, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 } // namespace Zuvion

@@ -18,6 +18,13 @@ public:
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
 
+    // Tells the user without waiting for an answer (a box that stays up
+    // while the window goes on): for what happens inside the engine pump,
+    // where no modal box may run. The stand-ins of tests just record it.
+    virtual void tell(QWidget* parent, const QString& title, const QString& text) {
+        warning(parent, title, text);
+    }
+
     QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
@@ -43,6 +50,8 @@ public:
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    // A warning box shown without a modal loop; it deletes itself when closed.
+    void tell(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 } // namespace Zuvion

@@ -2,14 +2,21 @@
 
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/Prompts.h"
+#include "foundation/RegularFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextCodec>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace Zuvion {
 
@@ -34,9 +41,16 @@ void StyleSheetEditor::listStyleSheets() {
     const QDir folder(QString::fromLatin1(FOLDER));
     if (!folder.exists())
         return;
-    // Only names that end in ".qss" exactly, so that every listed sheet opens.
-    const QStringList sheets = folder.entryList({QStringLiteral("*.qss")}, QDir::Files | QDir::CaseSensitive,
-                                                QDir::Name | QDir::IgnoreCase);
+    // Only names that end in ".qss" exactly, so that every listed sheet opens,
+    // and only regular files, so that none holds the window in its open.
+    QStringList sheets;
+    for (const QFileInfo& entry :
+         folder.entryInfoList({QStringLiteral("*.qss")}, QDir::Files | QDir::System | QDir::CaseSensitive,
+                              QDir::Name | QDir::IgnoreCase)) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(QFile::encodeName(entry.filePath()).toStdString(), error))
+            sheets << entry.fileName();
+    }
     ui.styleSheetCombo->clear();
     if (sheets.isEmpty()) {
         ui.styleSheetCombo->addItem(tr("[No stylesheets found]"));
@@ -55,8 +69,17 @@ void StyleSheetEditor::loadStyleSheet(const QString& name) {
     QString path = folder + name.toLower() + QStringLiteral(".qss");
     if (!QFile::exists(path))
         path = folder + name + QStringLiteral(".qss");
-    QFile file(path);
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    RegularFile file;
+    std::string bytes;
+    QString text;
+    if (file.open(QFile::encodeName(path).toStdString()) && file.readAll(bytes, MAX_SHEET_BYTES)) {
+        // Saved as UTF-8; an older sheet of Latin-1 bytes still reads.
+        QTextCodec::ConverterState state;
+        text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.data(), static_cast<int>(bytes.size()),
+                                                            &state);
+        if (state.invalidChars > 0)
+            text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    }
     ui.styleTextEdit->setPlainText(text);
     qApp->setStyleSheet(text);
     ui.applyButton->setEnabled(false);
@@ -88,10 +111,10 @@ void StyleSheetEditor::on_saveAsButton_clicked() {
     if (name.isEmpty())
         return;
     // Written beside the old file and renamed over it: a failed write leaves
-    // the old sheet whole. Latin-1, as sheets are read.
+    // the old sheet whole. UTF-8, so that no character becomes '?'.
     QSaveFile file(name);
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Text) &&
-                       file.write(ui.styleTextEdit->toPlainText().toLatin1()) >= 0 && file.commit();
+                       file.write(ui.styleTextEdit->toPlainText().toUtf8()) >= 0 && file.commit();
     if (!saved) {
         prompts.ask(QMessageBox::Critical, this, tr("Error in saving stylesheet"),
                     tr("Cannot write stylesheet into file %1").arg(name), QMessageBox::Ok,

@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <cstddef>
+
 namespace Zuvion {
 
 class FileChooser;
@@ -22,13 +24,18 @@ class StyleSheetEditor : public QDialog {
 public:
     // The sheet folder, relative to the working directory.
     static constexpr const char* FOLDER = "qss";
+    // Sheets are a few KiB; a larger file is not loaded.
+    static constexpr std::size_t MAX_SHEET_BYTES = 1024 * 1024;
 
     // The message boxes and the file dialog must outlive the editor.
     StyleSheetEditor(Prompts& prompts, FileChooser& files, QWidget* parent = nullptr);
 
-    // Lists the folder's sheets; a missing folder leaves the list as it is.
+    // Lists the folder's sheets, regular files only (a link to a device or
+    // a FIFO is none); a missing folder leaves the list as it is.
     void listStyleSheets();
-    // Loads the named sheet into the editor and applies it.
+    // Loads the named sheet into the editor and applies it: UTF-8, or
+    // Latin-1 when the bytes are no UTF-8. Anything but a regular file, or
+    // one larger than MAX_SHEET_BYTES, loads as an empty sheet.
     void loadStyleSheet(const QString& name);
 
     Ui::StyleSheetEditor& form() { return ui; }

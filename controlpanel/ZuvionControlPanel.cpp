@@ -205,7 +205,10 @@ ZuvionControlPanel::~ZuvionControlPanel() {
 }
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
+    closing = true;
     zuvEngineDisconnect();
+    // Before quitting, while the bytes can still be written.
+    retryUnsavedProfilesAtExit();
     deleteToolDialogs();
     event->accept();
 }

@@ -303,6 +303,22 @@ private:
     void deleteToolDialogs();
     void createZuvKey();
     void stopZuvKey();
+    // The keys `user`'s mappings hold are let go (ALL_USERS: every job and
+    // key of the key thread).
+    static constexpr int ALL_USERS = -1;
+    void releaseZuvKeys(int user);
+    // The engine went (disconnected, lost or failed): its users' keys are let
+    // go, their prompt closes, and profiles that could not be saved are told.
+    void onEngineGone();
+    // Asks the selected headset for its user: the add-user prompt, else the
+    // select-user prompt. From inside the engine pump the prompt is queued
+    // after the pump's tick.
+    void askForUser(bool addUser);
+    void closeUserPrompts();
+    // Tells of the profiles whose bytes could not be written; at exit asks
+    // whether to try again before they are lost.
+    void tellUnsavedProfiles();
+    bool retryUnsavedProfilesAtExit();
     bool longerAgo(const std::optional<int64_t>& stamp, int64_t milliseconds) const;
 
     ControlPanelServices services;
@@ -347,6 +363,12 @@ private:
     QTimer* errorTimer = nullptr;
     bool algorithmTabsEnabled = false;
     bool mentrixTabFed = false;
+    // The headset the open user prompt asks for; -1 when none is open.
+    int promptUser = -1;
+    // A prompt asked for inside the pump waits for the pump's tick to end.
+    bool userPromptQueued = false;
+    // The window is being closed: unsaved profiles are asked about there.
+    bool closing = false;
 };
 
 } // namespace Zuvion

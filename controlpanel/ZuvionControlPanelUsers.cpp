@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 
 namespace Zuvion {
 
@@ -110,8 +111,16 @@ void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
 
 void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
     // The bytes that came with the user-removed event are staged: write them.
-    if (!isTemporaryProfile(headsetID))
-        engineWidget->saveUserProfile(headsetID, true);
+    // A failed write keeps them for a later save, and the user hears of it.
+    QString name;
+    if (!isTemporaryProfile(headsetID) && engineWidget->profileOfUser(headsetID, name) &&
+        !engineWidget->saveUserProfile(headsetID, true))
+        tellUnsavedProfiles();
+    // Nothing the user's mappings hold may stay down once the user is gone,
+    // and a prompt for the user has nobody left to ask for.
+    releaseZuvKeys(headsetID);
+    if (headsetID == promptUser)
+        closeUserPrompts();
     const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
     const int entry = ui.headsetSelect_ComboBox->findText(QString::number(headsetID));
     if (entry >= 0)
@@ -152,13 +161,13 @@ void ZuvionControlPanel::refreshProfileList() {
     const QStringList names = savedNames();
     ui.profileSelect_ComboBox->clear();
     if (names.isEmpty()) {
-        on_addProfileButton_clicked(); // the first user name
+        askForUser(true); // the first user name
         return;
     }
     QString name;
     engineWidget->profileOfUser(selectedUser, name);
     if (name.isEmpty()) {
-        selectProfile();
+        askForUser(false);
         return;
     }
     ui.profileSelect_ComboBox->addItems(names);
@@ -188,16 +197,55 @@ void ZuvionControlPanel::useTemporaryProfile() {
     reloadSuitePanels();
 }
 
+void ZuvionControlPanel::askForUser(bool addUser) {
+    if (!engineWidget->isDispatching()) {
+        if (addUser)
+            on_addProfileButton_clicked();
+        else
+            selectProfile();
+        return;
+    }
+    // The pump's timer does not fire while its slot runs: a prompt opened
+    // there would stop the pump, the status display and port 3008's client
+    // for as long as it is up. So it comes after the tick, for the headset
+    // then selected, if that still needs a user.
+    if (userPromptQueued)
+        return;
+    userPromptQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            userPromptQueued = false;
+            if (selectedUser != -1)
+                refreshProfileList();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZuvionControlPanel::closeUserPrompts() {
+    for (QDialog* prompt : {selectUserDialog, addUserDialog}) {
+        if (prompt->isVisible())
+            prompt->reject();
+    }
+}
+
 void ZuvionControlPanel::selectProfile() {
     if (selectUserDialog->isVisible() || selectUserDialog->hasFocus())
         return;
     selectingUser = true;
     updateSelectUserDialogUsers();
+    const int askedFor = selectedUser;
+    const QScopedValueRollback<int> prompting(promptUser, askedFor);
     for (;;) {
         // The placeholder of an empty list names no user.
         if (execDialogInCenter(selectUserDialog) == QDialog::Accepted &&
             selectUserDialogUi.userList_comboBox->isEnabled())
             break;
+        // Its headset left, or the engine went, while it asked.
+        if (askedFor != selectedUser || !engineWidget->isConnected()) {
+            selectingUser = false;
+            return;
+        }
         if (selectedUser != -1 && ui.profileSelect_ComboBox->count() == 0) {
             useTemporaryProfile();
         } else if ((zuvComposerConnected || !engineWidget->isZuvComposerMode()) && selectedUser != -1 &&
@@ -293,7 +341,12 @@ void ZuvionControlPanel::on_addProfileButton_clicked() {
         !confirmDiscardUnsaved())
         return;
     addUserDialog->setWindowTitle(tr("ADD USER"));
+    const int askedFor = selectedUser;
+    const QScopedValueRollback<int> prompting(promptUser, askedFor);
     const QString name = runAddUserDialog().simplified();
+    // Its headset left, or the engine went, while it asked.
+    if (name.isEmpty() && (askedFor != selectedUser || !engineWidget->isConnected()))
+        return;
     if (!name.isEmpty()) {
         if (engineWidget->createUserProfile(name)) {
             changeProfile(name);
@@ -429,6 +482,45 @@ void ZuvionControlPanel::saveProfile() {
 void ZuvionControlPanel::onProfileSaved(int, const QString& profile) {
     restoreSaveButton();
     showFeedback(tr("User profile %1 saved.").arg(profile));
+}
+
+namespace {
+
+QString unsavedText(const QStringList& names, const QString& reason) {
+    QStringList escaped;
+    for (const QString& name : names)
+        escaped << QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped());
+    return ZuvionControlPanel::tr("<p>The user profile of %1 could not be saved:</p><p>%2</p>")
+        .arg(escaped.join(QStringLiteral(", ")), reason.toHtmlEscaped());
+}
+
+} // namespace
+
+void ZuvionControlPanel::tellUnsavedProfiles() {
+    const QStringList names = engineWidget->unsavedProfiles();
+    if (names.isEmpty())
+        return;
+    // Told without waiting: this may come from inside the engine pump.
+    services.prompts.tell(this, tr("Unsaved User Profile"),
+                          unsavedText(names, engineWidget->lastErrorText()) +
+                              tr("<p>It is kept, and saved again when the engine disconnects and when "
+                                 "the Control Panel closes.</p>"));
+}
+
+bool ZuvionControlPanel::retryUnsavedProfilesAtExit() {
+    for (;;) {
+        const QStringList names = engineWidget->unsavedProfiles();
+        if (names.isEmpty())
+            return true;
+        const auto answer = services.prompts.warning(
+            this, tr("Unsaved User Profile"),
+            unsavedText(names, engineWidget->lastErrorText()) +
+                tr("<p>Make room on the disk and choose Retry, or Discard to quit without it.</p>"),
+            QMessageBox::Retry | QMessageBox::Discard, QMessageBox::Retry);
+        if (answer != QMessageBox::Retry)
+            return false;
+        engineWidget->saveUnsavedProfiles();
+    }
 }
 
 // ---- the add-user dialog ----

@@ -5,6 +5,7 @@
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
+#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
@@ -35,9 +36,13 @@ void ZuvionControlPanel::createZuvKey() {
             &MentrixSuiteWidgetNew::onMappingCleared);
     connect(mappingModel, &ZuvKey::ZuvMappingModel::mappingCleared, faciorPanel,
             &FaciorSuiteWidget::onMappingCleared);
-    // A key held by a mapping that is gone would never be let go.
+    // A key held by a mapping that is gone would never be let go, and a
+    // hold it started would keep the key thread from typing.
     connect(mappingModel, &ZuvKey::ZuvMappingModel::mappingCleared, keySimulator,
-            &KeyboardEventSimulator::releaseAllKeys, Qt::DirectConnection);
+            &KeyboardEventSimulator::cancelJobs, Qt::DirectConnection);
+    // The engine's users go with it, however it went.
+    connect(engineWidget, &ZuvEngineWidget::engineDisconnected, this, &ZuvionControlPanel::onEngineGone);
+    connect(engineWidget, &ZuvEngineWidget::zuvComposerDisconnected, this, &ZuvionControlPanel::onEngineGone);
     connect(ui.actionClear_All_ZuvKeys, &QAction::triggered, this,
             &ZuvionControlPanel::on_actionClear_All_ZuvKeys_triggerd);
 
@@ -52,6 +57,26 @@ void ZuvionControlPanel::stopZuvKey() {
     keySimulator->stop();
     while (keySimulator->isRunning())
         QThread::msleep(1);
+}
+
+void ZuvionControlPanel::releaseZuvKeys(int user) {
+    if (!keySimulator)
+        return;
+    if (user == ALL_USERS)
+        keySimulator->cancelJobs();
+    else
+        ZuvKey::releaseUserKeys(mappingModel, *keySimulator, user);
+}
+
+void ZuvionControlPanel::onEngineGone() {
+    releaseZuvKeys(ALL_USERS);
+    closeUserPrompts();
+    // An engine that failed by itself leaves the window as a disconnect
+    // does; after the window's own disconnect this changes nothing.
+    zuvEngineDisconnect();
+    // At the window's close the question comes there, before quitting.
+    if (!closing && !engineWidget->unsavedProfiles().isEmpty())
+        tellUnsavedProfiles();
 }
 
 bool ZuvionControlPanel::processMappings(int user, ZuvStateHandle state) {

@@ -3,13 +3,13 @@
 #include "engine/AcquisitionThread.h"
 #include "engine/GyroRegistry.h"
 #include "engine/ZuvEngineThread.h"
+#include "engine/session/Detection.h"
+#include "input/InputDevice.h"
 #include "model/EngineErrorCodes.h"
 #include "model/EngineEventTypes.h"
 #include "model/ProfileManager.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "engine/session/Detection.h"
-#include "input/InputDevice.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -71,9 +71,9 @@ void ZuvEngine::stop() {
 }
 
 ReplyEvent ZuvEngine::roundTrip(std::unique_ptr<RequestEvent> request) {
-    ReplyEvent reply(-1, ZE_FAILURE);
+    ReplyEvent reply(-1, ZE_NO_REPLY);
     postToMainThread(request.release());
-    waitReply(reply, -1);
+    awaitReply(reply);
     return reply;
 }
 

@@ -5,8 +5,9 @@
 // of its own and the per-user sample buffer (2 s).
 //
 // Requests are round trips: the calling thread posts a RequestEvent to the
-// main thread and blocks on the reply queue, without a time limit, until the
-// main thread's reply arrives. The reply queue does not match replies to
+// main thread and blocks on the reply queue until the main thread's reply
+// arrives (awaitReply: without a time limit here, since the main thread
+// always answers; the remote-engine proxy bounds it). The reply queue does not match replies to
 // requests, so a caller keeps at most one request outstanding. The engine
 // must be started before a request is made: until then nobody answers.
 //
@@ -99,9 +100,13 @@ protected:
     // manager made from the given one; no threads, no gyro registry.
     explicit ZuvEngine(ZuvProfileManager& manager);
 
-    // Posts the request (postToMainThread) and waits for its reply without a
-    // time limit. A reply that never came reads as request type -1, code 1.
+    // Posts the request (postToMainThread) and waits for its reply
+    // (awaitReply). A reply that never came reads as request type -1, code
+    // 0x501 (no reply).
     ReplyEvent roundTrip(std::unique_ptr<RequestEvent> request);
+    // The proxy's own use of the output queue: remote events supersede or
+    // jump the queue.
+    ZuvEventQueue& outputQueue() { return m_outputQueue; }
 
 private:
     // Declared so that they are destroyed in this order: the main thread,

@@ -30,6 +30,36 @@ void ZuvEventQueue::push(ZuvEvent* event, bool atFront) {
         m_nonEmpty.notify_one();
 }
 
+std::size_t ZuvEventQueue::pushSuperseding(ZuvEvent* event, const ZuvEventPredicate& related,
+                                           const ZuvEventPredicate& superseded) {
+    if (!event)
+        return size();
+    std::unique_ptr<ZuvEvent> owned(event);
+    // The replaced event is deleted after the lock is let go.
+    std::unique_ptr<ZuvEvent> replaced;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto newest = m_items.rbegin(); newest != m_items.rend(); ++newest) {
+        if (!related.test(**newest))
+            continue;
+        if (superseded.test(**newest)) {
+            replaced.reset(*newest);
+            *newest = owned.release();
+            return m_items.size();
+        }
+        break;
+    }
+    m_items.push_back(owned.get());
+    owned.release();
+    if (m_waiters > 0)
+        m_nonEmpty.notify_one();
+    return m_items.size();
+}
+
+std::size_t ZuvEventQueue::size() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_items.size();
+}
+
 ZuvEvent* ZuvEventQueue::pop(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_items.empty()) {

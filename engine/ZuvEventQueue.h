@@ -5,6 +5,7 @@
 #include "model/ZuvEvent.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 
@@ -21,6 +22,13 @@ public:
     // The queue owns the event from the call on (it is deleted if it cannot
     // be stored). A null event is ignored.
     void push(ZuvEvent* event, bool atFront = false);
+    // Pushes the event at the back, unless the newest queued event that
+    // `related` accepts is one that `superseded` accepts: that one is then
+    // replaced by the event, in its place, and deleted. Answers how many
+    // events are queued afterwards. The predicates run under the lock.
+    std::size_t pushSuperseding(ZuvEvent* event, const ZuvEventPredicate& related,
+                                const ZuvEventPredicate& superseded);
+    std::size_t size();
     // The oldest event, or null when none arrives within the time limit in
     // milliseconds: a negative limit waits without end, 0 does not wait.
     // The caller owns the returned event.

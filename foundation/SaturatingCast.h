@@ -26,6 +26,17 @@ template <typename Int, typename Real> Int saturatingCast(Real value) {
     return static_cast<Int>(value);
 }
 
+// The sum of two ints, clamped to the int range: deltas from outside (a
+// remote engine's gyroscope) are added up without overflow.
+inline int saturatingAdd(int sum, int delta) {
+    const long long wide = static_cast<long long>(sum) + delta;
+    if (wide > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (wide < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(wide);
+}
+
 // A double narrowed to float. A plain cast is undefined beyond the float
 // range; here such values become the infinity of their sign, as IEEE
 // rounding gives, and NaN stays NaN.

@@ -38,6 +38,9 @@ const FileWriteOps& defaultFileWriteOps() {
 
 namespace {
 
+// Links followed at most, as the system itself does.
+constexpr int MAX_LINK_HOPS = 40;
+
 // Makes the rename itself durable; a folder that cannot be synced changes
 // nothing about the result, the data is already on disk.
 void syncFolder(const std::filesystem::path& folder) {
@@ -48,19 +51,42 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The file a path names once its symbolic links are followed, so that
+// replacing it replaces the link's target and keeps the link; a loop of
+// links names nothing (empty).
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(at, error))
+            return at;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error)
+            return {};
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return {};
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const char* data, std::size_t size,
                          const FileWriteOps& ops) {
     if (path.empty() || (size > 0 && !data))
         return false;
-    const std::filesystem::path target(path);
+    const std::filesystem::path target = linkTarget(path);
+    if (target.empty())
+        return false;
     // A short name of its own, so that a target name of the longest length
     // still leaves room; mkstemp creates it owner-only (0600) beside the target.
     std::string temporary = (target.parent_path() / ".zuvtmp-XXXXXX").string();
     const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0)
         return false;
+    // A file that is there keeps its permissions; a new one stays owner-only.
+    struct stat existing = {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
@@ -71,7 +97,7 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
     ok = ok && ops.flush(file) == 0;
     ok = ok && ops.sync(file) == 0;
     ok = (std::fclose(file) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;

@@ -2,7 +2,8 @@
 // Files of user data: profile files and whole-store files. Writes go to a
 // temporary file in the same folder, flushed and synced, that is then renamed
 // over the old file, so a failed write (a full disk) leaves the old file as it
-// was. New files are readable and writable by their owner only.
+// was. New files are readable and writable by their owner only; a file that
+// is replaced keeps its permissions, and a link its target.
 
 #include <cstddef>
 #include <cstdio>
@@ -33,6 +34,9 @@ const FileWriteOps& defaultFileWriteOps();
 
 // Replaces the file at path with the bytes; true when the new content is in
 // place. On failure the temporary file is removed and the old file is intact.
+// A path that is a symbolic link is written through: the link's target is
+// replaced and the link stays. A file that was there keeps its permission
+// bits; a new one is its owner's only.
 bool writeFileAtomically(const std::string& path, const char* data, std::size_t size,
                          const FileWriteOps& ops = defaultFileWriteOps());
 

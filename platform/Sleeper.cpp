@@ -9,7 +9,16 @@ bool InterruptibleSleeper::sleepMs(unsigned ms) {
     // wait_until on the steady clock, so that a spurious wake-up does not
     // restart the wait and a change of the wall clock does not stretch it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    return !m_wake.wait_until(lock, until, [this] { return m_cancelled; });
+    const unsigned long interruptions = m_interruptions;
+    return !m_wake.wait_until(lock, until, [&] { return m_cancelled || m_interruptions != interruptions; });
+}
+
+void InterruptibleSleeper::interrupt() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_interruptions;
+    }
+    m_wake.notify_all();
 }
 
 void InterruptibleSleeper::cancel() {

@@ -1,8 +1,12 @@
 #include "composer/server/ZuvComposerServer.h"
 
 #include "composer/zml/StateSetters.h"
-#include "model/ZuvEngineEvent.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/Log.h"
+#include "model/EngineErrorCodes.h"
+#include "model/ZuvEngineEvent.h"
+
+#include <QThread>
 
 #include <exception>
 
@@ -11,7 +15,6 @@ namespace Zuvion::Composer {
 ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* parent, const QString& address,
                                      unsigned short port)
     : ZuvComposerColleague(mediator, parent) {
-    qRegisterMetaType<QueuedRequest>();
     try {
         m_eventServer = std::make_unique<RemoteZuvEventServer>(port, address.toStdString());
     } catch (const std::exception& e) {
@@ -19,16 +22,27 @@ ZuvComposerServer::ZuvComposerServer(ZuvComposerMediator* mediator, QObject* par
         logMessage(LOG_ERROR, "ZuvComposerServer: cannot listen on %s port %u: %s", qPrintable(address),
                    static_cast<unsigned>(port), e.what());
     }
-    // Emitted on the network thread; the front lives on the GUI thread, so
-    // the automatic connections queue both in arrival order.
-    connect(this, &ZuvComposerServer::newZuvRequest, this, &ZuvComposerServer::deliverRequest);
     if (auto m = mediator)
         connect(this, &ZuvComposerServer::newClientConnection, m,
                 &ZuvComposerMediator::onNewClientConnection);
+    // Queued through a connection of the object's own, which the server
+    // thread's emissions share.
+    connect(this, &ZuvComposerServer::requestsWaiting, this, &ZuvComposerServer::serveWaitingRequest,
+            Qt::QueuedConnection);
     if (m_eventServer) {
-        m_eventServer->setClientAcceptedCallback([this] { notifyNewClientConnection(); });
+        // What earlier clients left waiting goes when a client comes or goes.
+        // A client is greeted in order with its requests.
+        m_eventServer->setClientAcceptedCallback([this] {
+            bool wake = false;
+            m_waiting.pushGreeting(m_eventServer->currentClient(), wake);
+            if (wake)
+                emit requestsWaiting();
+        });
         m_eventServer->setEventReceivedCallback([this](ZuvEvent* event) { onRequestReceived(event); });
-        m_eventServer->setErrorCallback([this](const std::string& message) { onServerError(message); });
+        m_eventServer->setErrorCallback([this](const std::string& message) {
+            m_waiting.keepOnly(m_eventServer->currentClient());
+            onServerError(message);
+        });
         m_eventServer->start();
     }
     connect(&m_keepAliveTimer, &QTimer::timeout, this, &ZuvComposerServer::sendKeepAlive);
@@ -45,8 +59,15 @@ ZuvComposerServer::~ZuvComposerServer() {
 }
 
 void ZuvComposerServer::sendZuvEvent(ZuvEvent* event) {
-    if (m_eventServer && event)
-        m_eventServer->send(event);
+    if (!m_eventServer || !event)
+        return;
+    // The thread is asked first: m_answering belongs to the GUI thread.
+    // Outside an answer, only a greeted client hears: one taken by the
+    // server but not yet greeted would hear this ahead of its greeting.
+    if (QThread::currentThread() == thread() && m_answering != RemoteZuvEventServer::NO_CLIENT)
+        m_eventServer->sendTo(m_answering, event);
+    else
+        m_eventServer->sendTo(m_greeted.load(), event);
 }
 
 void ZuvComposerServer::sendZuvState(const zuvState_t* state) {
@@ -63,15 +84,39 @@ void ZuvComposerServer::sendZuvState(const zuvState_t* state) {
 
 void ZuvComposerServer::sendKeepAlive() {}
 
-void ZuvComposerServer::deliverRequest(QueuedRequest request) {
-    if (!request || !*request)
-        return;
-    if (auto m = mediator())
-        m->handle(request->release());
+void ZuvComposerServer::serveWaitingRequest() {
+    WaitingRequests::Item item;
+    while (m_eventServer && m_waiting.take(item)) {
+        if (item.client != m_eventServer->currentClient())
+            continue;
+        if (item.greeting) {
+            notifyNewClientConnection(item.client);
+        } else if (item.isRefusal()) {
+            const ReplyEvent refused(item.requestType, ZE_FAILURE);
+            m_eventServer->sendTo(item.client, &refused);
+        } else if (auto m = mediator()) {
+            m_answering = item.client;
+            m->handle(item.request.release());
+            m_answering = RemoteZuvEventServer::NO_CLIENT;
+            // A whole profile came with it, and its copies are gone now.
+            if (item.requestType == SET_USER_PROFILE)
+                returnFreedMemory();
+        }
+        break;
+    }
+    if (!m_waiting.empty())
+        emit requestsWaiting();
 }
 
-void ZuvComposerServer::notifyNewClientConnection() {
+void ZuvComposerServer::notifyNewClientConnection(RemoteZuvEventServer::ClientId client) {
+    // A client that left before its greeting is not greeted; the greeting
+    // goes to the client it is for.
+    if (!m_eventServer || client != m_eventServer->currentClient())
+        return;
+    m_greeted = client;
+    m_answering = client;
     emit newClientConnection();
+    m_answering = RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
@@ -84,7 +129,12 @@ void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
         answerGyroDelta(*request);
         return;
     }
-    emit newZuvRequest(std::make_shared<std::unique_ptr<RequestEvent>>(std::move(request)));
+    const RemoteZuvEventServer::ClientId client = m_eventServer->currentClient();
+    bool wake = false;
+    if (m_waiting.push(client, std::move(request), wake) == WaitingRequests::Admission::Overrun)
+        m_eventServer->dropClient(client);
+    if (wake)
+        emit requestsWaiting();
 }
 
 // The simulated headset never moves: the reply the mediator would build,
@@ -92,7 +142,7 @@ void ZuvComposerServer::onRequestReceived(ZuvEvent* event) {
 void ZuvComposerServer::answerGyroDelta(const RequestEvent& request) {
     std::unique_ptr<ReplyEvent> reply(request.makeReply(0));
     reply->setValuePair(0, 0);
-    sendZuvEvent(reply.get());
+    m_eventServer->send(reply.get());
 }
 
 // Accept, read and write failures: the server itself drops the connection

@@ -1,6 +1,7 @@
 #include "composer/zml/ZmlScriptHandler.h"
 
 #include "composer/zml/StateSetters.h"
+#include "foundation/RegularFile.h"
 #include "model/state/ContactQualityLevel.h"
 
 #include <QFileDevice>
@@ -178,7 +179,12 @@ bool ZmlScriptHandler::parse(ZmlScript* script) {
 bool ZmlScriptHandler::readDevice(QByteArray& bytes) {
     const auto* file = qobject_cast<QFileDevice*>(m_device);
     const QString name = file ? file->fileName() : QString();
-    if (!m_device || !m_device->open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A file path that names a FIFO or a device would stop the GUI thread in
+    // the open: only a regular file is read.
+    RegularFile regular;
+    const bool notRegular = file && !name.isEmpty() && !regular.open(name.toStdString());
+    regular.close();
+    if (notRegular || !m_device || !m_device->open(QIODevice::ReadOnly | QIODevice::Text)) {
         m_errorText = QStringLiteral("The file %1 could not be opened.").arg(name);
         return false;
     }

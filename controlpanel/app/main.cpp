@@ -3,6 +3,7 @@
 
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/Prompts.h"
+#include "controlpanel/QuitOnSignals.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
 #include "foundation/MillisecondClock.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
             Zuvion::configuredRemoteServer()});
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+        // A kill, Ctrl+C or a closed terminal closes the window as the user
+        // would, so that no key of ZuvKey stays down and the profiles are saved.
+        const Zuvion::QuitOnSignals quitOnSignals([&window] { window.close(); });
         result = app.exec();
     }
     return result;

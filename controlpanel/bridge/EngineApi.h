@@ -107,8 +107,10 @@ public:
 
     // The request round trip of a remote client's request: whether an engine
     // instance exists, the hand-over of the request (the engine owns it from
-    // then on) and the wait for its reply without a time limit. False from
-    // waitReply when there is no engine; `reply` is then untouched.
+    // then on) and the wait for its reply, as long as the engine allows (a
+    // remote engine only so long, see ZuvEngineProxy). False from waitReply
+    // when no reply came: without an engine `reply` is untouched; when a
+    // remote engine did not answer in time its code becomes 0x501.
     virtual bool hasEngineInstance() = 0;
     virtual void postToMainThread(RequestEvent* request) = 0;
     virtual bool waitReply(ReplyEvent& reply) = 0;

@@ -1,7 +1,8 @@
 #include "controlpanel/bridge/ZeEngineApi.h"
 
-#include "model/RequestEvent.h"
 #include "engine/session/ZuvEngineInterface.h"
+#include "model/EngineErrorCodes.h"
+#include "model/RequestEvent.h"
 
 namespace Zuvion {
 
@@ -98,7 +99,12 @@ void ZeEngineApi::postToMainThread(RequestEvent* request) {
 
 bool ZeEngineApi::waitReply(ReplyEvent& reply) {
     ZuvEngineInterface* engine = getEngineInstance();
-    return engine && engine->waitReply(reply, -1);
+    if (!engine)
+        return false;
+    if (engine->awaitReply(reply))
+        return true;
+    reply.setCode(ZE_NO_REPLY);
+    return false;
 }
 
 } // namespace Zuvion

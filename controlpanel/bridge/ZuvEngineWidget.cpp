@@ -1,10 +1,14 @@
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 
-#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
+#include "foundation/SaturatingCast.h"
+#include "model/ZuvEngineEvent.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,12 +30,6 @@ const char* const SETTINGS_ADDRESS_KEY = "RemoteServer/address";
 const char* const MENTRIX_TRAINING_CONTROL = "mentrix-trainingControl";
 constexpr int MENTRIX_REJECT = 3;
 
-// A user's accumulated delta waits for a client that may never read it.
-int saturatingAdd(int sum, int delta) {
-    const long long wide = static_cast<long long>(sum) + delta;
-    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, wide)));
-}
-
 } // namespace
 
 QString controlPanelSettingsPath() {
@@ -41,6 +39,15 @@ QString controlPanelSettingsPath() {
 
 RemoteServerEndpoint configuredRemoteServer(const QString& settingsPath) {
     RemoteServerEndpoint endpoint;
+    // A FIFO or a device there would hold the program before its window
+    // exists: only a regular file is read.
+    RegularFile file;
+    if (QFileInfo::exists(settingsPath) && !file.open(settingsPath.toStdString())) {
+        endpoint.warnings.push_back("the settings file " + settingsPath.toStdString() +
+                                    " is not read: " + file.error());
+        return endpoint;
+    }
+    file.close();
     const QSettings settings(settingsPath, QSettings::IniFormat);
     if (!settings.contains(QLatin1String(SETTINGS_ADDRESS_KEY)))
         return endpoint;
@@ -71,7 +78,6 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     qRegisterMetaType<ZuvStateHandle>("ZuvStateHandle");
     qRegisterMetaType<ZE_MentrixEvent_t>("ZE_MentrixEvent_t");
     qRegisterMetaType<ZE_FaciorEvent_t>("ZE_FaciorEvent_t");
-    qRegisterMetaType<RemoteRequest>("Zuvion::RemoteRequest");
     engineEvent = m_api.eventCreate();
     profileStore.setDirectory(locateProfileDirectory(paths));
 
@@ -88,11 +94,11 @@ ZuvEngineWidget::ZuvEngineWidget(EngineApi& api, AppPaths& paths, GyroListener* 
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMoodraZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkMentrixZuvState);
     connect(this, &ZuvEngineWidget::ZuvStateChanged, this, &ZuvEngineWidget::checkEngineZuvState);
-    connect(this, &ZuvEngineWidget::newZuvRequest, this, &ZuvEngineWidget::requestHandler,
-            Qt::QueuedConnection);
-    connect(this, &ZuvEngineWidget::clientAccepted, this, &ZuvEngineWidget::onClientAccepted,
-            Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::clientDisconnected, this, &ZuvEngineWidget::onClientDisconnected,
+            Qt::QueuedConnection);
+    // Queued through a connection of the object's own, which the server
+    // thread's emissions share.
+    connect(this, &ZuvEngineWidget::requestsWaiting, this, &ZuvEngineWidget::serveWaitingRequest,
             Qt::QueuedConnection);
     connect(this, &ZuvEngineWidget::internalStateChanged, this, &ZuvEngineWidget::onInternalStateChanged);
 
@@ -129,9 +135,20 @@ void ZuvEngineWidget::startRemoteServer(const RemoteServerEndpoint& endpoint) {
         noteServerProblem(LOG_ERROR, m_remoteServerProblem);
         return;
     }
-    remoteServer->setClientAcceptedCallback([this] { emit clientAccepted(); });
+    // A client is greeted in order with its requests, and what earlier
+    // clients left waiting goes when a client comes or goes.
+    remoteServer->setClientAcceptedCallback([this] {
+        bool wake = false;
+        m_waiting.pushGreeting(remoteServer->currentClient(), wake);
+        if (wake)
+            emit requestsWaiting();
+        emit clientAccepted();
+    });
     remoteServer->setEventReceivedCallback([this](ZuvEvent* event) { filterRemoteRequest(event); });
-    remoteServer->setErrorCallback([this](const std::string&) { emit clientDisconnected(); });
+    remoteServer->setErrorCallback([this](const std::string&) {
+        m_waiting.keepOnly(remoteServer->currentClient());
+        emit clientDisconnected();
+    });
     remoteServer->start();
 }
 
@@ -251,7 +268,9 @@ void ZuvEngineWidget::getNextEngineEvent() {
             return;
         if (!tick.userRead)
             qDebug("WARNING : Failed to return a valid user ID for the current event");
+        ++m_dispatching;
         handle(tick, state);
+        --m_dispatching;
     }
     pollGyroscopes();
 }
@@ -286,6 +305,7 @@ void ZuvEngineWidget::pollGyroscopes() {
         }
         int dx = 0, dy = 0;
         const int result = m_api.headsetGetGyroDelta(id, &dx, &dy);
+        // A user's accumulated delta waits for a client that may never read it.
         record.deltaX = saturatingAdd(record.deltaX, dx);
         record.deltaY = saturatingAdd(record.deltaY, dy);
         record.hasDelta = false;
@@ -528,11 +548,16 @@ void ZuvEngineWidget::sendToClient(const ZuvEvent& event) {
         remoteServer->send(&event);
 }
 
+bool ZuvEngineWidget::isRemoteClientConnected() const {
+    return m_greetedClient != RemoteZuvEventServer::NO_CLIENT && remoteServer &&
+           remoteServer->currentClient() == m_greetedClient;
+}
+
 void ZuvEngineWidget::forwardToClient(ZuvEngineEventHandle event) {
     // The server takes a client before the GUI thread has greeted it; until
     // then the pump's events would reach it ahead of the users they are of.
-    if (event && remoteClientConnected)
-        sendToClient(*event);
+    if (event && isRemoteClientConnected())
+        remoteServer->sendTo(m_greetedClient, event);
 }
 
 bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {
@@ -548,22 +573,29 @@ bool ZuvEngineWidget::isMentrixRejectRequest(const RequestEvent* request) {
 
 void ZuvEngineWidget::filterRemoteRequest(ZuvEvent* event) {
     std::unique_ptr<ZuvEvent> owned(event);
-    if (!owned || owned->kind() != REQUEST_EVENT)
+    if (!owned || owned->kind() != REQUEST_EVENT || !remoteServer)
         return;
     std::unique_ptr<RequestEvent> request(static_cast<RequestEvent*>(owned.release()));
     if (request->getType() == GYRO_DELTA || request->getType() == GYRO_REZERO) {
         answerGyroRequest(*request);
         return;
     }
-    if (m_waitingRequests.fetch_add(1) >= MAX_WAITING_REQUESTS) {
-        m_waitingRequests.fetch_sub(1);
-        const std::unique_ptr<ReplyEvent> busy(request->makeReply(ZE_FAILURE));
-        sendToClient(*busy);
-        return;
+    const bool reject = isMentrixRejectRequest(request.get());
+    const RemoteZuvEventServer::ClientId client = remoteServer->currentClient();
+    bool wake = false;
+    switch (m_waiting.push(client, std::move(request), wake)) {
+    case WaitingRequests::Admission::Queued:
+        if (reject)
+            emit MentrixTrainingTriggered(false);
+        break;
+    case WaitingRequests::Admission::Refused:
+        break;
+    case WaitingRequests::Admission::Overrun:
+        remoteServer->dropClient(client);
+        break;
     }
-    if (isMentrixRejectRequest(request.get()))
-        emit MentrixTrainingTriggered(false);
-    emit newZuvRequest(std::make_shared<std::unique_ptr<RequestEvent>>(std::move(request)));
+    if (wake)
+        emit requestsWaiting();
 }
 
 void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
@@ -590,23 +622,45 @@ void ZuvEngineWidget::answerGyroRequest(const RequestEvent& request) {
     sendToClient(*reply);
 }
 
-void ZuvEngineWidget::requestHandler(RemoteRequest holder) {
-    m_waitingRequests.fetch_sub(1);
-    std::unique_ptr<RequestEvent> request = holder ? std::move(*holder) : nullptr;
-    if (!request)
+void ZuvEngineWidget::serveWaitingRequest() {
+    WaitingRequests::Item item;
+    // Those of a client that left are dropped on the way.
+    while (m_waiting.take(item)) {
+        if (!remoteServer || item.client != remoteServer->currentClient())
+            continue;
+        if (item.greeting) {
+            onClientAccepted();
+        } else if (item.isRefusal()) {
+            const ReplyEvent refused(item.requestType, ZE_FAILURE);
+            remoteServer->sendTo(item.client, &refused);
+        } else {
+            requestHandler(item.client, std::move(item.request));
+        }
+        break;
+    }
+    if (!m_waiting.empty())
+        emit requestsWaiting();
+}
+
+void ZuvEngineWidget::requestHandler(RemoteZuvEventServer::ClientId client,
+                                     std::unique_ptr<RequestEvent> request) {
+    if (!request || !remoteServer)
         return;
     // Without an engine the request would go unanswered, and a client
     // waiting for it without a time limit would hang: say there is none.
     if (!connected || !m_api.hasEngineInstance()) {
         const std::unique_ptr<ReplyEvent> refused(request->makeReply(ZE_NO_ENGINE));
-        sendToClient(*refused);
+        remoteServer->sendTo(client, refused.get());
         return;
     }
     // Left as it is (no engine) when the engine went before it answered.
     ReplyEvent reply(request->getType(), ZE_NO_ENGINE);
     m_api.postToMainThread(request.release());
     const bool answered = m_api.waitReply(reply);
-    sendToClient(reply);
+    // A whole profile came with it, and its copies are gone now.
+    if (reply.getRequestType() == SET_USER_PROFILE)
+        returnFreedMemory();
+    remoteServer->sendTo(client, &reply);
     if (answered)
         emit afterReply(&reply);
 }
@@ -618,7 +672,7 @@ void ZuvEngineWidget::onClientAccepted() {
         added.setUserAdded(static_cast<unsigned int>(user.key()));
         sendToClient(added);
     }
-    remoteClientConnected = true;
+    m_greetedClient = remoteServer ? remoteServer->currentClient() : RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvEngineWidget::onBeforeClientDisconnect() {
@@ -634,15 +688,17 @@ void ZuvEngineWidget::onBeforeClientDisconnect() {
 }
 
 void ZuvEngineWidget::onClientDisconnected() {
-    remoteClientConnected = false;
+    // The notice may come after the next client was greeted: that one stays.
+    if (!isRemoteClientConnected())
+        m_greetedClient = RemoteZuvEventServer::NO_CLIENT;
 }
 
 void ZuvEngineWidget::onInternalStateChanged(int headsetID) {
-    if (!remoteClientConnected)
+    if (!isRemoteClientConnected())
         return;
     ZuvEngineEvent changed;
     changed.setInternalStateChanged(static_cast<unsigned int>(headsetID));
-    sendToClient(changed);
+    remoteServer->sendTo(m_greetedClient, &changed);
 }
 
 } // namespace Zuvion

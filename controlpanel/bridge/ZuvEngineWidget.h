@@ -38,6 +38,7 @@
 #include "controlpanel/bridge/EngineApi.h"
 #include "controlpanel/bridge/GyroListener.h"
 #include "controlpanel/bridge/VitalAlgorithmLists.h"
+#include "engine/remote/WaitingRequests.h"
 #include "model/ProfileStore.h"
 #include "model/RequestEvent.h"
 #include "model/state/ZuvState.h"
@@ -51,7 +52,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,11 +63,6 @@ namespace Zuvion {
 
 class AppPaths;
 class RemoteZuvEventServer;
-
-// A client's request on its way from the server thread to the GUI thread:
-// whoever takes the inner pointer owns the request, and one never taken is
-// freed with the last holder.
-using RemoteRequest = std::shared_ptr<std::unique_ptr<RequestEvent>>;
 
 // Where the bridge serves remote clients.
 struct RemoteServerEndpoint {
@@ -96,8 +91,9 @@ public:
     // The marker that the GUI's training operations leave on a pending queue.
     static constexpr int GUI_MARKER = -1;
     // Client requests that may wait for the GUI thread at once; more are
-    // refused on the server thread, so one client cannot freeze the window.
-    static constexpr int MAX_WAITING_REQUESTS = 64;
+    // refused in their turn, and a client that floods even the refusals is
+    // dropped, so one client can neither freeze the window nor grow it.
+    static constexpr int MAX_WAITING_REQUESTS = static_cast<int>(WaitingRequests::MAX_REQUESTS);
     // How long the end of the bridge waits for its client to take what was
     // sent to it.
     static constexpr int FLUSH_LIMIT_MS = 2000;
@@ -137,13 +133,19 @@ public:
     bool hasOfflineData() const { return offlineData; }
     // The text of the last failed bridge operation.
     const QString& lastErrorText() const { return m_lastErrorText; }
+    // Whether the pump is handing an engine event to its listeners: what
+    // waits for the user (a prompt) is then to come after the pump's tick,
+    // since the pump's timer does not fire again while its slot runs.
+    bool isDispatching() const { return m_dispatching > 0; }
     // The state of the last state-updated event.
     const ZuvState* currentZuvState() const { return currentState.get(); }
     // Whether a server listens for remote clients, where, and why not.
     bool hasRemoteServer() const { return remoteServer != nullptr; }
     unsigned short remoteServerPort() const;
     const QString& remoteServerProblem() const { return m_remoteServerProblem; }
-    bool isRemoteClientConnected() const { return remoteClientConnected; }
+    // A client is connected and has been greeted (a client that went and
+    // another that came meanwhile is not the greeted one).
+    bool isRemoteClientConnected() const;
     // A copy of the user's gyroscope record; false for an unknown user.
     bool gyroRecord(int headsetID, GyroRecord& out);
 
@@ -179,8 +181,15 @@ public:
     // composer mode nothing is written.
     bool saveUserProfile(int user, bool fromStore);
     // saveUserProfile for every named user, in user-id order, going on after
-    // a failure; true when all succeeded.
+    // a failure, then saveUnsavedProfiles; true when all succeeded.
     bool saveAllUserProfiles();
+    // A profile whose file could not be written (a full disk) keeps its
+    // bytes here, for the next save: choosing it again takes these bytes,
+    // and each later save of all profiles tries to write them. This writes
+    // them now; true when none is left unsaved. Not in composer mode.
+    bool saveUnsavedProfiles();
+    // The names of the profiles whose bytes wait to be written.
+    QStringList unsavedProfiles() const;
     // Maps the user to a new name and saves. The user's old mapping goes
     // first; a name that another user works on is then refused.
     bool saveUserProfileAs(int user, QString name);
@@ -267,8 +276,10 @@ public:
     virtual bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
     // The server's request callback (server thread; takes the event):
     // answers gyroscope requests from the records and queues every other
-    // request to requestHandler.
+    // request, with the client it came from, for the GUI thread.
     void filterRemoteRequest(ZuvEvent* event);
+    // Requests and refusals that wait for the GUI thread.
+    const WaitingRequests& waitingRequests() const { return m_waiting; }
     // A set-parameter request of "mentrix-trainingControl" to 3 (reject).
     static bool isMentrixRejectRequest(const RequestEvent* request);
 
@@ -290,9 +301,12 @@ public slots:
     void checkEngineZuvState(int headsetID, ZuvStateHandle state);
     // Stages the profile bytes of a user who left under the user's name.
     void onProfileAcquired(int headsetID, QByteArray profileBytes);
-    // Carries a client's request out against the engine and sends the reply.
-    void requestHandler(Zuvion::RemoteRequest request);
-    // Greets a new client with a user-added event per user on a named profile.
+    // Answers the oldest waiting request (or refusal) of the current client,
+    // dropping those of clients that left; wakes itself again while more
+    // wait, so that the window runs between two requests.
+    void serveWaitingRequest();
+    // Greets a new client with a user-added event per user on a named profile;
+    // served in order with the client's requests, ahead of them.
     void onClientAccepted();
     void onClientDisconnected();
     // Saves every profile and sends the client a user-removed event with the
@@ -301,10 +315,14 @@ public slots:
     void onInternalStateChanged(int headsetID);
 
 signals:
-    // Emitted on the server thread, queued to the slots of the same names.
+    // Emitted on the server thread. A disconnect is queued to
+    // onClientDisconnected; the greeting of a new client waits in line with
+    // its requests (see serveWaitingRequest).
     void clientAccepted();
     void clientDisconnected();
-    void newZuvRequest(Zuvion::RemoteRequest request);
+    // Requests wait for the GUI thread: emitted on either thread, queued to
+    // serveWaitingRequest.
+    void requestsWaiting();
     // A client's request was answered; the reply lives during the call.
     void afterReply(ReplyEvent* reply);
     void engineConnected();
@@ -377,6 +395,9 @@ private:
     // An engine event of the pump, for a client that has been greeted.
     void forwardToClient(ZuvEngineEventHandle event);
     void answerGyroRequest(const RequestEvent& request);
+    // Carries a client's request out against the engine and sends the reply
+    // to that client.
+    void requestHandler(RemoteZuvEventServer::ClientId client, std::unique_ptr<RequestEvent> request);
     // Starts either connection; `remote` picks the engine call and the texts.
     bool connectTo(bool remote, const QString& hostAddress, int port);
     // Copies the state into `kept` and answers true when `equal` found them
@@ -389,6 +410,9 @@ private:
     static std::string locateProfileDirectory(AppPaths& paths);
     // Fails a profile operation with the text.
     bool fail(const QString& text);
+    // Writes the bytes staged under the name to its file and drops them;
+    // bytes that could not be written are kept as unsaved.
+    bool writeStaged(const QString& name);
     // The bytes staged under the name; false when there are none.
     bool stagedBytes(const std::string& name, QByteArray& out);
     // The bytes stored under the name: its file, or in composer mode the
@@ -420,7 +444,11 @@ private:
     QByteArray baseProfile;
     // User id -> name of the profile the user works on.
     QMap<int, QString> userProfileNames;
-    bool remoteClientConnected = false;
+    // Name -> the bytes of a profile whose file could not be written. Kept
+    // apart from the store, whose memory every disconnect empties.
+    QMap<QString, QByteArray> m_unsavedProfiles;
+    // The client that was greeted; events of the pump go to it alone.
+    RemoteZuvEventServer::ClientId m_greetedClient = RemoteZuvEventServer::NO_CLIENT;
     GyroListener* gyroWidget = nullptr;
     QMutex gyroMutex;
     QMap<int, GyroRecord> gyroRecords; // guarded by gyroMutex
@@ -429,13 +457,14 @@ private:
     // The server's problems and the settings' warnings, logged again when
     // the diagnostic log is switched on: they come before it.
     std::vector<std::pair<int, QString>> m_serverNotes;
-    // Forwarded requests not yet taken by requestHandler.
-    std::atomic<int> m_waitingRequests{0};
+    // Client requests on their way to the GUI thread.
+    WaitingRequests m_waiting;
+    // How deep the pump's dispatch of an event runs (a nested event loop
+    // may re-enter it).
+    int m_dispatching = 0;
 };
 
 } // namespace Zuvion
-
-Q_DECLARE_METATYPE(Zuvion::RemoteRequest)
 
 Q_DECLARE_METATYPE(ZuvStateHandle)
 Q_DECLARE_METATYPE(ZE_MentrixEvent_t)

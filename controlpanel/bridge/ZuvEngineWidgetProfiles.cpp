@@ -112,7 +112,11 @@ bool ZuvEngineWidget::changeUserProfile(int user, QString name) {
     if (!connected)
         return false;
     const std::string stored = toStd(name);
-    if (!zuvComposerMode && !profileStore.loadProfileFile(stored))
+    // Bytes that could not be written are newer than the file.
+    const auto unsaved = m_unsavedProfiles.constFind(name);
+    if (!zuvComposerMode && unsaved != m_unsavedProfiles.constEnd())
+        profileStore.setProfileBytes(stored, unsaved.value().constData(), unsaved.value().size());
+    else if (!zuvComposerMode && !profileStore.loadProfileFile(stored))
         return fail(tr("Unable to load profile from disk for user %1.").arg(name));
     QByteArray bytes;
     bool applied = false;
@@ -161,13 +165,40 @@ bool ZuvEngineWidget::saveUserProfile(int user, bool fromStore) {
         if (!profileStore.setProfileBytes(stored, bytes.constData(), bytes.size()))
             return fail(tr("An unexpected error occurred while saving user profile for user %1.").arg(name));
     }
-    const bool written = profileStore.saveProfileFile(stored);
-    profileStore.removeProfile(stored);
-    if (!written)
+    if (!writeStaged(name))
         return fail(
             tr("An error occurred while attempting to save user profile to disk for user %1.").arg(name));
     emit profileSaved(user, name);
     return true;
+}
+
+bool ZuvEngineWidget::writeStaged(const QString& name) {
+    const std::string stored = toStd(name);
+    const bool written = profileStore.saveProfileFile(stored);
+    QByteArray bytes;
+    if (written)
+        m_unsavedProfiles.remove(name);
+    else if (stagedBytes(stored, bytes))
+        m_unsavedProfiles.insert(name, bytes); // for a later save (a full disk may have room then)
+    profileStore.removeProfile(stored);
+    return written;
+}
+
+bool ZuvEngineWidget::saveUnsavedProfiles() {
+    if (zuvComposerMode)
+        return m_unsavedProfiles.isEmpty();
+    const QStringList names = m_unsavedProfiles.keys();
+    for (const QString& name : names) {
+        const QByteArray bytes = m_unsavedProfiles.value(name);
+        if (profileStore.setProfileBytes(toStd(name), bytes.constData(), bytes.size()) && !writeStaged(name))
+            fail(
+                tr("An error occurred while attempting to save user profile to disk for user %1.").arg(name));
+    }
+    return m_unsavedProfiles.isEmpty();
+}
+
+QStringList ZuvEngineWidget::unsavedProfiles() const {
+    return m_unsavedProfiles.keys();
 }
 
 bool ZuvEngineWidget::saveAllUserProfiles() {
@@ -176,7 +207,8 @@ bool ZuvEngineWidget::saveAllUserProfiles() {
     const QList<int> users = userProfileNames.keys();
     for (const int user : users)
         all = saveUserProfile(user, false) && all;
-    return all;
+    // What an earlier save could not write, unless written just now.
+    return saveUnsavedProfiles() && all;
 }
 
 bool ZuvEngineWidget::saveUserProfileAs(int user, QString name) {
@@ -195,9 +227,10 @@ bool ZuvEngineWidget::saveUserProfileAs(int user, QString name) {
 
 bool ZuvEngineWidget::removeUserProfile(QString name) {
     const std::string stored = toStd(name);
+    const bool unsaved = !zuvComposerMode && m_unsavedProfiles.remove(name) > 0;
     const bool removed =
         zuvComposerMode ? profileStore.removeProfile(stored) : profileStore.deleteProfileFile(stored);
-    if (!removed)
+    if (!removed && !unsaved)
         return fail(tr("Unable to remove the saved profile of user %1.").arg(name));
     int user = -1;
     if (userOfProfile(name, user))
@@ -210,8 +243,19 @@ bool ZuvEngineWidget::savedProfileNames(QStringList& out) {
     const bool found =
         zuvComposerMode ? profileStore.listProfiles(names) : profileStore.listDirectory(names, false) > 0;
     QStringList listed;
-    for (const std::string& name : names)
-        listed.append(QString::fromStdString(name));
+    for (const std::string& name : names) {
+        // A file name that is no UTF-8 could be listed but never loaded or
+        // removed by the name shown: such a file is left out.
+        const QString shown = QString::fromStdString(name);
+        if (shown.toStdString() == name)
+            listed.append(shown);
+    }
+    // A profile that could not be written is still there to be chosen.
+    if (!zuvComposerMode) {
+        for (const QString& unsaved : m_unsavedProfiles.keys())
+            if (!listed.contains(unsaved))
+                listed.append(unsaved);
+    }
     // The folder lists its files in no particular order.
     std::sort(listed.begin(), listed.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

@@ -3,6 +3,8 @@
 #include "engine/remote/OwnerCallback.h"
 
 #include <asio/connect.hpp>
+#include <asio/error.hpp>
+#include <asio/ip/address.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 
@@ -36,7 +38,8 @@ void RemoteZuvEventClient::setErrorCallback(ErrorCallback callback) {
     m_errorOccurred = std::move(callback);
 }
 
-bool RemoteZuvEventClient::connect(const std::string& host, const std::string& port) {
+bool RemoteZuvEventClient::connect(const std::string& host, const std::string& port,
+                                   std::chrono::milliseconds limit) {
     // disconnect() waits for the thread, so it must not run under the lock.
     if (isConnected())
         disconnect();
@@ -45,10 +48,31 @@ bool RemoteZuvEventClient::connect(const std::string& host, const std::string& p
         return false;
     std::error_code error;
     asio::ip::tcp::resolver resolver(m_io);
-    const auto endpoints = resolver.resolve(host, port, error);
+    // An address is taken as it is, without asking the system's resolver.
+    asio::ip::make_address(host, error);
+    const auto numeric = error ? asio::ip::tcp::resolver::flags() : asio::ip::tcp::resolver::numeric_host;
+    const auto endpoints = resolver.resolve(host, port, numeric, error);
     if (error)
         return false;
-    asio::connect(m_connection->socket(), endpoints, error);
+    // The connect runs on this thread, before the client's thread exists,
+    // and is given up at the limit.
+    bool done = false;
+    error = asio::error::timed_out;
+    asio::async_connect(m_connection->socket(), endpoints,
+                        [&](const std::error_code& result, const asio::ip::tcp::endpoint&) {
+                            error = result;
+                            done = true;
+                        });
+    m_io.run_for(limit);
+    if (!done) {
+        // Closing cancels the attempt; its handler runs before the context is
+        // used again.
+        m_connection->close();
+        m_io.restart();
+        m_io.run();
+        error = asio::error::timed_out;
+    }
+    m_io.restart();
     if (error) {
         m_connection->close();
         return false;

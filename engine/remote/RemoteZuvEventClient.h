@@ -5,12 +5,13 @@
 // runs the I/O context from a successful connect until the connection fails or
 // disconnect() stops it; the thread runs once per object.
 
-#include "model/ZuvEvent.h"
 #include "engine/remote/SerializedObjectConnection.h"
 #include "foundation/ZuvThread.h"
+#include "model/ZuvEvent.h"
 
 #include <asio/io_context.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,11 +31,18 @@ public:
     void setEventReceivedCallback(EventReceivedCallback callback);
     void setErrorCallback(ErrorCallback callback);
 
-    // Connects with a blocking connect to the first resolved address that
-    // answers and starts the thread. False when the host cannot be resolved,
-    // nothing answers, or this object's thread has already run (a client
-    // serves one connection; make a new one to connect again).
-    bool connect(const std::string& host, const std::string& port);
+    // How long a connect may take: a host that drops the connection attempt
+    // would otherwise hold the caller for the system's minutes of retries.
+    static constexpr std::chrono::milliseconds CONNECT_TIMEOUT{1000};
+
+    // Connects to the first resolved address that answers within the time
+    // limit, and starts the thread. False when the host cannot be resolved,
+    // nothing answers in time, or this object's thread has already run (a
+    // client serves one connection; make a new one to connect again). A host
+    // given as an address needs no lookup; a name is looked up by the system
+    // resolver, within its own limits.
+    bool connect(const std::string& host, const std::string& port,
+                 std::chrono::milliseconds limit = CONNECT_TIMEOUT);
     // Sends the event (a request) when connected; otherwise sends nothing.
     // The caller keeps the event.
     void send(const ZuvEvent* event);

@@ -20,9 +20,11 @@ constexpr std::chrono::milliseconds LAST_BACK_OFF{2000};
 
 } // namespace
 
-RemoteZuvEventServer::RemoteZuvEventServer(unsigned short port, const std::string& address)
+RemoteZuvEventServer::RemoteZuvEventServer(unsigned short port, const std::string& address,
+                                           std::size_t maxRequestBody)
     : ZuvThread("RemoteZuvEventServer thread", false, false), m_acceptor(m_io),
-      m_endpoint(asio::ip::make_address(address), port), m_retryTimer(m_io), m_backOff(FIRST_BACK_OFF) {
+      m_endpoint(asio::ip::make_address(address), port), m_retryTimer(m_io), m_backOff(FIRST_BACK_OFF),
+      m_maxRequestBody(maxRequestBody) {
     listen();
     // Listening again after a client leaves must use the same port.
     m_endpoint = m_acceptor.local_endpoint();
@@ -37,6 +39,7 @@ RemoteZuvEventServer::~RemoteZuvEventServer() {
         m_eventReceived = nullptr;
         m_errorOccurred = nullptr;
         m_connection.reset();
+        m_client = NO_CLIENT;
     }
     closeAcceptor();
 }
@@ -58,9 +61,14 @@ void RemoteZuvEventServer::setErrorCallback(ErrorCallback callback) {
 
 int RemoteZuvEventServer::send(const ZuvEvent* event) {
     ZuvMutexLocker locker(&lock);
+    return sendTo(m_client, event);
+}
+
+int RemoteZuvEventServer::sendTo(ClientId client, const ZuvEvent* event) {
+    ZuvMutexLocker locker(&lock);
     // A connection that failed is dropped at once, so there is nothing to
     // archive or queue until the next client comes.
-    if (event && m_connection) {
+    if (event && m_connection && client == m_client) {
         // The package only reads the event, which is archived during the call.
         const ZuvEventPackage package(const_cast<ZuvEvent*>(event));
         // Weak: the handler waits in the connection's own queue.
@@ -70,6 +78,24 @@ int RemoteZuvEventServer::send(const ZuvEvent* event) {
         });
     }
     return 0;
+}
+
+RemoteZuvEventServer::ClientId RemoteZuvEventServer::currentClient() {
+    ZuvMutexLocker locker(&lock);
+    return m_client;
+}
+
+void RemoteZuvEventServer::dropClient(ClientId client) {
+    asio::post(m_io, [this, client] {
+        ConnectionPtr connection;
+        {
+            ZuvMutexLocker locker(&lock);
+            if (client != NO_CLIENT && client == m_client)
+                connection = m_connection;
+        }
+        if (connection)
+            dropAndListen(connection, asio::error::make_error_code(asio::error::connection_aborted));
+    });
 }
 
 std::size_t RemoteZuvEventServer::queuedBytes() {
@@ -91,6 +117,7 @@ void RemoteZuvEventServer::disconnectClient() {
     if (m_connection) {
         m_connection->close();
         m_connection.reset();
+        m_client = NO_CLIENT;
     }
 }
 
@@ -125,7 +152,7 @@ std::error_code RemoteZuvEventServer::listenAndAccept() {
         m_backOff = FIRST_BACK_OFF;
     }
     if (m_pendingAccepts < 1) {
-        auto connection = std::make_shared<SerializedObjectConnection>(m_io);
+        auto connection = std::make_shared<SerializedObjectConnection>(m_io, m_maxRequestBody);
         m_acceptor.async_accept(connection->socket(), [this, connection](const std::error_code& error) {
             handleAccept(error, connection);
         });
@@ -150,6 +177,7 @@ void RemoteZuvEventServer::handleAccept(const std::error_code& error, const Conn
         if (m_connection)
             m_connection->close();
         m_connection = connection;
+        m_client = ++m_lastClient;
         std::error_code ignored;
         connection->socket().set_option(asio::ip::tcp::no_delay(true), ignored);
         accepted = m_clientAccepted;
@@ -195,6 +223,7 @@ void RemoteZuvEventServer::dropAndListen(const ConnectionPtr& connection, const 
             return;
         m_connection->close();
         m_connection.reset();
+        m_client = NO_CLIENT;
     }
     // Listen first, so that the owner hearing of the loss can already
     // reconnect; the loss is reported before a failure to listen.

@@ -5,9 +5,10 @@
 // socket operation and every callback runs on that thread, so an owner that
 // works on another thread passes the events over itself.
 
-#include "model/ZuvEvent.h"
+#include "engine/remote/FrameFormat.h"
 #include "engine/remote/SerializedObjectConnection.h"
 #include "foundation/ZuvThread.h"
+#include "model/ZuvEvent.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,14 +31,22 @@ public:
     using EventReceivedCallback = std::function<void(ZuvEvent*)>;
     using ErrorCallback = std::function<void(const std::string&)>;
 
+    // Names one accepted client connection; ids are never reused, so a reply
+    // meant for a client that left cannot reach the next one.
+    using ClientId = std::uint64_t;
+    static constexpr ClientId NO_CLIENT = 0;
+
     // The protocol has no login, so the server listens on the loopback
     // address unless its owner names another one.
     static constexpr const char* DEFAULT_ADDRESS = "127.0.0.1";
 
     // Binds and listens at once (port 0 picks a free port, see port()), so that
     // a port that cannot be bound fails here with std::system_error. The
-    // thread is not started: install the callbacks, then start().
-    explicit RemoteZuvEventServer(unsigned short port, const std::string& address = DEFAULT_ADDRESS);
+    // thread is not started: install the callbacks, then start(). A client's
+    // frame whose body is longer than maxRequestBody ends its connection
+    // before the body is read.
+    explicit RemoteZuvEventServer(unsigned short port, const std::string& address = DEFAULT_ADDRESS,
+                                  std::size_t maxRequestBody = MAX_REQUEST_BODY);
     ~RemoteZuvEventServer() override;
 
     void setClientAcceptedCallback(ClientAcceptedCallback callback);
@@ -46,6 +56,17 @@ public:
     // Sends the event (a reply or an engine event) to the current client;
     // without one, sends nothing. The caller keeps the event. Returns 0.
     int send(const ZuvEvent* event);
+    // The same, only while `client` is the current client: a reply goes to
+    // the client that asked or nowhere.
+    int sendTo(ClientId client, const ZuvEvent* event);
+    // The current client; NO_CLIENT when none. Inside the accepted and the
+    // event callbacks it names the client they are about; inside the error
+    // callback of a lost client it is already NO_CLIENT.
+    ClientId currentClient();
+    // Ends the client's connection (when it is still the current one), as a
+    // read error would: the error callback hears of it and the server listens
+    // for the next client. From any thread; returns at once.
+    void dropClient(ClientId client);
     // Bytes waiting to be written to the current client; 0 without one.
     std::size_t queuedBytes();
     // Stops the service for good and closes the client's connection.
@@ -86,7 +107,10 @@ private:
     asio::ip::tcp::endpoint m_endpoint;
     asio::steady_timer m_retryTimer;
     std::chrono::milliseconds m_backOff;
+    const std::size_t m_maxRequestBody;
     ConnectionPtr m_connection;              // guarded by lock; only a live client's
+    ClientId m_client = NO_CLIENT;           // guarded by lock; m_connection's id
+    ClientId m_lastClient = NO_CLIENT;       // I/O thread only
     ClientAcceptedCallback m_clientAccepted; // the three callbacks: guarded by lock
     EventReceivedCallback m_eventReceived;
     ErrorCallback m_errorOccurred;

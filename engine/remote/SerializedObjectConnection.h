@@ -5,12 +5,13 @@
 // thread; incoming frames are read header first, then body. All I/O runs on
 // the thread of the I/O context that the stream belongs to.
 
+#include "engine/remote/FrameFormat.h"
+#include "foundation/FreedMemory.h"
+#include "foundation/Log.h"
+#include "foundation/ZuvThread.h"
 #include "model/Archives.h"
 #include "model/ZuvEvent.h"
 #include "model/ZuvEventPackage.h"
-#include "engine/remote/FrameFormat.h"
-#include "foundation/Log.h"
-#include "foundation/ZuvThread.h"
 
 #include <asio/buffer.hpp>
 #include <asio/error.hpp>
@@ -267,8 +268,11 @@ private:
     // frames after it.
     void finishFrame(Handler& handler, const std::error_code& error) {
         handler(error);
-        if (m_body.capacity() > KEPT_BODY_CAPACITY)
+        if (m_body.capacity() > KEPT_BODY_CAPACITY) {
             std::vector<char>().swap(m_body);
+            // The body and what its parse left behind go back to the system.
+            returnFreedMemory();
+        }
     }
 
     Stream m_socket;

@@ -9,7 +9,7 @@
 //
 // Threads, by operation:
 // - the request operations (setUserProfile .. hardwareInfo, the optimization
-//   operations), popOutputEvent, removeOutputEvents, waitReply, gyroDelta,
+//   operations), popOutputEvent, removeOutputEvents, waitReply, awaitReply, gyroDelta,
 //   gyroReZero and channelInfo run on the API caller's thread. A request is a
 //   round trip over one reply queue that does not match replies to requests,
 //   so a caller keeps at most one request outstanding;
@@ -21,8 +21,8 @@
 // The queues and the sample buffer lock themselves; the engine holds no lock
 // of its own.
 
-#include "model/OptimizationParam.h"
 #include "foundation/numeric/Matrix.h"
+#include "model/OptimizationParam.h"
 
 #include <cstdint>
 #include <string>
@@ -103,6 +103,11 @@ public:
     // Takes the next reply, waiting up to timeoutMs (-1 without limit); out =
     // a copy. False, out untouched, when no reply came in time.
     virtual bool waitReply(ReplyEvent& out, int timeoutMs) = 0;
+    // Waits for the reply to the request just posted, as long as the engine
+    // allows: the local engine's main thread always answers, so without a
+    // limit; a remote engine answers within its limit or counts as lost.
+    // False, out untouched, when no reply came.
+    virtual bool awaitReply(ReplyEvent& out) { return waitReply(out, -1); }
 
     virtual int gyroDelta(unsigned int userId, int* dx, int* dy) = 0;
     virtual int gyroReZero(unsigned int userId) = 0;

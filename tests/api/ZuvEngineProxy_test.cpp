@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -40,6 +41,17 @@ std::unique_ptr<ZuvEngineEvent> nextEvent() {
     return std::make_unique<ZuvEngineEvent>();
 }
 
+// Calls `done` every millisecond until it holds or the wait runs out.
+template <class Condition> bool pollUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class RemoteApiTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(ZE_EngineRemoteConnect("127.0.0.1", remote.port()), 0); }
@@ -55,6 +67,7 @@ class ExposedProxy : public ZuvEngineProxy {
 public:
     using ZuvEngineProxy::onConnectionError;
     using ZuvEngineProxy::onEventReceived;
+    using ZuvEngineProxy::outputQueue;
     using ZuvEngineProxy::ZuvEngineProxy;
 };
 
@@ -122,17 +135,10 @@ TEST_F(RemoteApiTest, ReadValuesFromTheRemoteEngineAreSaturatedIntoTheOutputs) {
     }
 }
 
-TEST_F(RemoteApiTest, GyroRequestsTakeOnlyTheirOwnReplies) {
-    // An error code leaves the outputs alone.
-    remote.setAnswer(ScriptedServer::replyWith(ZE_NO_SUCH_USER));
-    int dx = 11, dy = 12;
-    EXPECT_EQ(engine().gyroDelta(2, &dx, &dy), ZE_NO_SUCH_USER);
-    EXPECT_EQ(dx, 11);
-    EXPECT_EQ(dy, 12);
-    EXPECT_EQ(remote.received().back().type, GYRO_DELTA);
-    EXPECT_EQ(remote.lastUser(), 2u);
-
-    // A stray reply of another type first: dropped, the gyro reply counts.
+// A gyro poll does not wait for the remote engine: it answers with the last
+// reply (0x700 before the first) and the delta gathered since the last poll,
+// and asks again. Replies of other types are not taken for gyro answers.
+TEST_F(RemoteApiTest, GyroPollsAnswerFromTheLastReplyWithoutWaiting) {
     remote.setAnswer([](RemoteZuvEventServer& server, const RequestEvent& request) {
         ReplyEvent stray(SET_PARAMETER, 0x306);
         server.send(&stray);
@@ -140,9 +146,24 @@ TEST_F(RemoteApiTest, GyroRequestsTakeOnlyTheirOwnReplies) {
         reply->setValuePair(3, -4);
         server.send(reply.get());
     });
-    EXPECT_EQ(ZE_HeadsetGetGyroDelta(2, &dx, &dy), 0);
+    int dx = 11, dy = 12;
+    EXPECT_EQ(ZE_HeadsetGetGyroDelta(2, &dx, &dy), ZE_NO_GYRO_DATA) << "no answer yet";
+    ASSERT_TRUE(pollUntil([&] { return ZE_HeadsetGetGyroDelta(2, &dx, &dy) == ZE_SUCCESS; }));
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, -4);
+    EXPECT_EQ(remote.received().back().type, GYRO_DELTA);
+    EXPECT_EQ(remote.lastUser(), 2u);
+    // The delta is handed out once.
+    ASSERT_EQ(ZE_HeadsetGetGyroDelta(2, &dx, &dy), ZE_SUCCESS);
+    EXPECT_TRUE((dx == 0 && dy == 0) || (dx == 3 && dy == -4)) << dx << " " << dy;
+
+    // An error code leaves the outputs alone.
+    remote.setAnswer(ScriptedServer::replyWith(ZE_NO_SUCH_USER));
+    ASSERT_TRUE(pollUntil([&] { return engine().gyroDelta(2, &dx, &dy) == ZE_NO_SUCH_USER; }));
+    dx = dy = 7;
+    EXPECT_EQ(engine().gyroDelta(2, &dx, &dy), ZE_NO_SUCH_USER);
+    EXPECT_EQ(dx, 7);
+    EXPECT_EQ(dy, 7);
 
     remote.setAnswer(ScriptedServer::replyWith(ZE_GYRO_NOT_READY));
     EXPECT_EQ(ZE_HeadsetGyroReZero(2), ZE_GYRO_NOT_READY);
@@ -154,6 +175,39 @@ TEST_F(RemoteApiTest, GyroRequestsTakeOnlyTheirOwnReplies) {
         server.send(&failed);
     });
     EXPECT_EQ(ZE_HeadsetGyroReZero(2), ZE_REMOTE_CONNECT_FAILED);
+}
+
+// A remote engine that stops answering (a suspended simulator) holds a
+// request for the reply limit only: the request answers "no reply", the
+// event pump hears that the connection is lost, and every later request
+// fails at once.
+TEST_F(RemoteApiTest, ARemoteEngineThatStopsAnsweringIsLostAfterTheReplyLimit) {
+    remote.setAnswer(nullptr);
+    auto call = std::async(std::launch::async, [] { return ZE_MentrixSetActivationLevel(1, 3); });
+    ASSERT_EQ(call.wait_for(WAIT * 3), std::future_status::ready) << "the request waits without end";
+    EXPECT_EQ(call.get(), ZE_NO_REPLY);
+    auto error = nextEvent();
+    ASSERT_EQ(error->getType(), ZE_ERROR_EVENT);
+    ASSERT_NE(error->getText(), nullptr);
+    EXPECT_NE(error->getText()->find("no reply"), std::string::npos) << *error->getText();
+    const std::size_t sent = remote.received().size();
+    EXPECT_EQ(ZE_MentrixSetActivationLevel(1, 3), ZE_NO_REPLY);
+    EXPECT_EQ(remote.received().size(), sent);
+}
+
+// The gyro poll of a silent remote engine never waits; once a gyro request
+// has gone unanswered for the reply limit the connection is lost.
+TEST_F(RemoteApiTest, GyroPollsOfASilentRemoteEngineDoNotWaitAndEndTheConnection) {
+    remote.setAnswer(nullptr);
+    int dx = 0, dy = 0;
+    auto poll = std::async(std::launch::async, [&] { return ZE_HeadsetGetGyroDelta(0, &dx, &dy); });
+    ASSERT_EQ(poll.wait_for(WAIT), std::future_status::ready) << "the poll waits for the remote engine";
+    EXPECT_EQ(poll.get(), ZE_NO_GYRO_DATA);
+    EXPECT_TRUE(pollUntil([&] { return ZE_HeadsetGetGyroDelta(0, &dx, &dy) == ZE_REMOTE_CONNECT_FAILED; }));
+    EXPECT_EQ(remote.received().size(), 1u) << "one request on its way at a time";
+    auto error = nextEvent();
+    ASSERT_EQ(error->getType(), ZE_ERROR_EVENT);
+    EXPECT_NE(error->getText()->find("gyroscope"), std::string::npos) << *error->getText();
 }
 
 TEST_F(RemoteApiTest, RepliesNobodyAwaitsCannotShiftLaterResults) {
@@ -259,7 +313,8 @@ TEST_F(RemoteApiTest, AnEventOfAnUnlistedTypeNeverShowsTheUserOrCodesOfTheEventB
 TEST_F(RemoteApiTest, AGyroRequestCutOffByTheRemoteSideFailsAsAGyroRequest) {
     remote.setAnswer(ScriptedServer::close());
     int dx = 5, dy = 5;
-    EXPECT_EQ(ZE_HeadsetGetGyroDelta(1, &dx, &dy), ZE_REMOTE_CONNECT_FAILED);
+    EXPECT_EQ(ZE_HeadsetGetGyroDelta(1, &dx, &dy), ZE_NO_GYRO_DATA) << "asked, no answer yet";
+    EXPECT_TRUE(pollUntil([&] { return ZE_HeadsetGetGyroDelta(1, &dx, &dy) == ZE_REMOTE_CONNECT_FAILED; }));
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(nextEvent()->getType(), ZE_ERROR_EVENT);
 }
@@ -336,4 +391,66 @@ TEST(ZuvEngineProxy, ConnectForgetsTheRepliesOfTheConnectionBefore) {
     EXPECT_EQ(second.received().size(), 1u);
     proxy.disconnect();
     EXPECT_FALSE(proxy.isConnected());
+}
+
+namespace {
+
+std::unique_ptr<ZuvEngineEvent> stateOf(unsigned int user, float meditation) {
+    ZuvState state{};
+    state.meditationScore = meditation;
+    auto event = std::make_unique<ZuvEngineEvent>();
+    event->setStateUpdated(user, &state);
+    return event;
+}
+
+} // namespace
+
+// A remote engine that floods states while nobody takes them: each user's
+// state replaces the one queued before it (in its place), so the queue holds
+// one state per user whatever comes, and the newest is what the pump gets.
+TEST(ZuvEngineProxy, FloodedStatesSupersedeEachOtherPerUser) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    ScriptedServer remote;
+    ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(remote.port())));
+    remote.waitForClient();
+    constexpr int FLOOD = 20000;
+    auto added = std::make_unique<ZuvEngineEvent>();
+    added->setUserAdded(1);
+    remote.server.send(added.get());
+    for (int i = 1; i <= FLOOD; ++i)
+        remote.server.send(stateOf(static_cast<unsigned>(i % 2), static_cast<float>(i)).get());
+    // The reply comes after every event on the wire.
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), 0);
+    ASSERT_EQ(proxy.outputQueue().size(), 3u);
+    EXPECT_TRUE(proxy.isConnected());
+    ZuvEngineEvent event;
+    ASSERT_TRUE(proxy.popOutputEvent(event));
+    EXPECT_EQ(event.getType(), ZE_USER_ADDED);
+    std::vector<std::pair<unsigned, float>> states;
+    while (proxy.popOutputEvent(event))
+        states.emplace_back(event.getUserId(), event.getZuvState()->meditationScore);
+    EXPECT_EQ(states, (std::vector<std::pair<unsigned, float>>{{1u, float(FLOOD - 1)}, {0u, float(FLOOD)}}));
+}
+
+// Other events are not merged: a remote engine with more than the bound of
+// them waiting is given up, the pump hearing of it first.
+TEST(ZuvEngineProxy, ARemoteEngineThatFloodsOtherEventsIsGivenUp) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    ScriptedServer remote;
+    ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(remote.port())));
+    remote.waitForClient();
+    constexpr std::size_t FLOOD = 100000;
+    ZuvEngineEvent changed;
+    changed.setInternalStateChanged(0);
+    for (std::size_t i = 0; i < FLOOD; ++i)
+        remote.server.send(&changed);
+    ASSERT_TRUE(pollUntil([&] { return !proxy.isConnected(); }));
+    EXPECT_LE(proxy.outputQueue().size(), ZuvEngineProxy::MAX_QUEUED_EVENTS + 2);
+    ZuvEngineEvent event;
+    ASSERT_TRUE(proxy.popOutputEvent(event));
+    EXPECT_EQ(event.getType(), ZE_ERROR_EVENT);
+    EXPECT_NE(event.getText()->find("more events"), std::string::npos) << *event.getText();
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), ZE_NO_REPLY);
 }

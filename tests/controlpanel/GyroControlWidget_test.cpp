@@ -5,6 +5,8 @@
 // pointer of the X server.
 
 #include <gtest/gtest.h>
+
+#include <climits>
 // Xlib's macros (None, Bool) come after the test framework's headers.
 #include "PanelFixture.h"
 
@@ -190,7 +192,13 @@ TEST_F(GyroMouseTest, ThePointerFollowsEveryReportScaledAndTruncatedWhileActive)
         {3, 0, 50, {401, 300}},  // 1.5 truncates to 1, not 2
         {-3, 0, 50, {399, 300}}, // toward zero
         {0, 4, 100, {400, 296}}, // a positive dy moves up
-        {7, -5, 200, {414, 310}}, {9, 9, 0, {400, 300}},
+        {7, -5, 200, {414, 310}},
+        {9, 9, 0, {400, 300}},
+        // A remote engine may report any delta: the move saturates instead
+        // of overflowing.
+        {INT_MAX, INT_MIN, 200, {INT_MAX, INT_MAX}},
+        {INT_MIN, INT_MAX, 200, {INT_MIN + 400, INT_MIN + 300}},
+        {INT_MAX - 100, 0, 100, {INT_MAX, 300}},
     };
     mouse().onGyroDelta(USER, 10, 10);
     EXPECT_TRUE(pointer.moves().empty()) << "inactive: only the dot moves";

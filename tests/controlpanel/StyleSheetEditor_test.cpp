@@ -4,6 +4,7 @@
 // stand-in, also where nothing can be written.
 
 #include "controlpanel/StyleSheetEditor.h"
+#include "support/Fifo.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
 #include "support/TempDir.h"
@@ -14,8 +15,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -169,6 +176,62 @@ TEST_F(StyleEditorTest, SaveAsWritesTheTextAndListsANewSheetOfTheFolder) {
     QTest::mouseClick(ui().saveAsButton, Qt::LeftButton);
     EXPECT_EQ(listed(), (QStringList{"base", "Mine"}));
     EXPECT_TRUE(prompts.boxes.empty());
+}
+
+// A FIFO or a link to a device among the sheets would hold the window in
+// its open: only regular files are listed, and a sheet that is none loads
+// as an empty one at once.
+TEST_F(StyleEditorTest, SpecialFilesAreNeitherListedNorWaitedFor) {
+    sheet("plain.qss", "QLabel {}");
+    ZuvTest::makeFifo(dir.file("qss/pipe.qss"));
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "qss" / "device.qss");
+    std::filesystem::create_symlink("plain.qss", dir.path() / "qss" / "linked.qss");
+    open();
+    EXPECT_EQ(listed(), (QStringList{"linked", "plain"}));
+    ui().styleTextEdit->setPlainText("QLabel { color: red; }");
+    // The widgets belong to this thread: a guard thread plays the writer
+    // should the load still wait after a few seconds.
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> rescued{false};
+    std::thread guard([&] {
+        for (int wait = 0; wait < 500 && !loaded; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!loaded) {
+            rescued = true;
+            const int fd = ::open(dir.file("qss/pipe.qss").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    editor->loadStyleSheet("pipe");
+    loaded = true;
+    guard.join();
+    EXPECT_FALSE(rescued) << "the load waited for a writer";
+    EXPECT_TRUE(ui().styleTextEdit->toPlainText().isEmpty());
+    editor->loadStyleSheet("device");
+    EXPECT_TRUE(ui().styleTextEdit->toPlainText().isEmpty());
+}
+
+// Text outside Latin-1 is saved as UTF-8, not as '?', and loads back as it
+// was; an older sheet of Latin-1 bytes still loads.
+TEST_F(StyleEditorTest, SheetsAreSavedAsUtf8AndLatin1SheetsStillLoad) {
+    open();
+    const QString text =
+        QString::fromUtf8("QLabel { qproperty-text: \"Gr\u00fc\u00dfe \u65e5\u672c \u20ac\"; }");
+    ui().styleTextEdit->setPlainText(text);
+    std::filesystem::create_directories(dir.path() / "qss");
+    files.names = {"qss/Words.qss"};
+    QTest::mouseClick(ui().saveAsButton, Qt::LeftButton);
+    EXPECT_EQ(ZuvTest::readFile(dir.file("qss/Words.qss")), text.toUtf8().toStdString());
+    ui().styleTextEdit->clear();
+    editor->loadStyleSheet("Words");
+    EXPECT_EQ(ui().styleTextEdit->toPlainText(), text);
+
+    sheet("old.qss", "QLabel { qproperty-text: \"caf\xe9\"; }");
+    editor->loadStyleSheet("old");
+    EXPECT_EQ(ui().styleTextEdit->toPlainText(),
+              QString::fromUtf8("QLabel { qproperty-text: \"caf\u00e9\"; }"));
 }
 
 TEST_F(StyleEditorTest, ASaveThatCannotBeWrittenIsReportedAndChangesNothing) {

@@ -527,3 +527,74 @@ TEST_F(UsersTest, TheSelectDialogSaysWhenNoUserIsSaved) {
 }
 
 } // namespace
+
+namespace {
+
+class UnsavedProfileTest : public UsersTest {
+protected:
+    // Bob's headset leaves while the disk is full.
+    void leaveOnAFullDisk() {
+        startOnBob();
+        bridge().profileStorage().setFileWriteOps(&disk);
+        unplugHeadset(0, "bob-trained");
+    }
+    std::size_t boxesTitled(const QString& title) const {
+        return static_cast<std::size_t>(std::count_if(prompts.boxes.begin(), prompts.boxes.end(),
+                                                      [&](const auto& box) { return box.title == title; }));
+    }
+    const ZuvTest::FullDisk disk;
+};
+
+} // namespace
+
+// A profile that cannot be written when its headset leaves is not lost
+// without a word: the user is told at once (without a box that waits, since
+// this happens inside the engine pump), the bytes are kept, and at exit the
+// user is asked to retry before they go.
+TEST_F(UnsavedProfileTest, AFailedSaveWhenAHeadsetLeavesIsToldAndAskedAboutAtExit) {
+    leaveOnAFullDisk();
+    ASSERT_EQ(boxesTitled("Unsaved User Profile"), 1u);
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(
+        lastBox()->text,
+        "<p>The user profile of <b>Bob</b> could not be saved:</p><p>An error occurred while attempting "
+        "to save user profile to disk for user Bob.</p><p>It is kept, and saved again when the engine "
+        "disconnects and when the Control Panel closes.</p>");
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+
+    // Retry while the disk is still full asks again; Discard quits.
+    prompts.answers = {QMessageBox::Retry, QMessageBox::Discard};
+    window->close();
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 3u);
+    EXPECT_EQ(lastBox()->buttons, QMessageBox::Retry | QMessageBox::Discard);
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+    bridge().profileStorage().setFileWriteOps(nullptr);
+}
+
+// Once the disk has room the kept bytes are written by the next save of all
+// profiles, here the engine's disconnect at exit, and nothing is asked.
+TEST_F(UnsavedProfileTest, KeptBytesAreWrittenOnceTheDiskHasRoom) {
+    leaveOnAFullDisk();
+    bridge().profileStorage().setFileWriteOps(nullptr);
+    window->close();
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u) << "only the first telling";
+}
+
+// A save that fails when the engine disconnects, the user still on the
+// headset, is told as well, and its bytes wait for the question at exit.
+TEST_F(UnsavedProfileTest, AFailedSaveWhenTheEngineDisconnectsIsToldAndWrittenLater) {
+    startOnBob();
+    api.profiles[0] = "bob-trained";
+    bridge().profileStorage().setFileWriteOps(&disk);
+    window->zuvEngineDisconnect();
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u);
+    EXPECT_EQ(contents("Bob"), "bob-profile");
+    // At exit, the disk having room, Retry writes them.
+    bridge().profileStorage().setFileWriteOps(nullptr);
+    prompts.answers = {QMessageBox::Retry};
+    window->close();
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), 2u);
+    EXPECT_EQ(lastBox()->buttons, QMessageBox::Retry | QMessageBox::Discard);
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+}

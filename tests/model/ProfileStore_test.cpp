@@ -212,6 +212,38 @@ TEST(ProfileFileHelpers, WriteSizeAndRead) {
     EXPECT_FALSE(getFileSize(dir.path().string(), &size)) << "a folder is no profile file";
 }
 
+// A file chosen in a save dialog may be a link, or one the user made
+// readable to others: the save writes through the link (which stays a link)
+// and keeps the file's permissions; a new file is owner-only.
+TEST(ProfileFileHelpers, AWriteKeepsALinkAndTheFilesPermissions) {
+    ZuvTest::TempDir dir;
+    const std::string real = dir.file("real.zvu");
+    const std::string link = dir.file("link.zvu");
+    ZuvTest::writeFile(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0644), 0);
+    fs::create_symlink("real.zvu", link);
+    ASSERT_TRUE(writeBufferToFile(link, "new", 3));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ZuvTest::readFile(real), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    // A link to a file not there yet makes it, owner-only.
+    const std::string dangling = dir.file("dangling.zvu");
+    fs::create_symlink("later.zvu", dangling);
+    ASSERT_TRUE(writeBufferToFile(dangling, "made", 4));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ZuvTest::readFile(dir.file("later.zvu")), "made");
+    ASSERT_EQ(::stat(dir.file("later.zvu").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A loop of links names no file.
+    fs::create_symlink("loop-b", dir.file("loop-a"));
+    fs::create_symlink("loop-a", dir.file("loop-b"));
+    EXPECT_FALSE(writeBufferToFile(dir.file("loop-a"), "x", 1));
+}
+
 TEST(ProfileStoreFile, WholeStoresRoundTripAndFailedLoadsChangeNothing) {
     ZuvTest::TempDir dir;
     const std::string file = dir.file("store.bin");

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -110,6 +111,23 @@ TEST(KeyLayer, CancelEndsACurrentWaitAndEveryLaterOne) {
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(sleeper.sleepMs(60000)); // at once
+}
+
+// An interruption ends the wait in progress only: the next wait runs.
+TEST(KeyLayer, InterruptEndsTheCurrentWaitOnly) {
+    InterruptibleSleeper sleeper;
+    std::atomic<bool> woken{false};
+    // Again and again, so that the wait is surely in progress once.
+    std::thread interrupter([&] {
+        while (!woken) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sleeper.interrupt();
+        }
+    });
+    EXPECT_FALSE(sleeper.sleepMs(60000));
+    woken = true;
+    interrupter.join();
+    EXPECT_TRUE(sleeper.sleepMs(1));
 }
 
 TEST(KeyLayer, XBackendWithoutDisplaySendsNothing) {

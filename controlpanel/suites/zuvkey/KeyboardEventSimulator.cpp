@@ -255,6 +255,7 @@ void KeyboardEventSimulator::processKeyEvents() {
         job = std::move(queue.front());
         queue.pop_front();
         m_running = job.get();
+        m_runningCancellations = m_cancellations;
     }
     perform(*job);
     {
@@ -276,6 +277,9 @@ void KeyboardEventSimulator::perform(const KeyEvent& job) {
     case KeyEvent::KeyRelease:
         if (!job.keys.isEmpty())
             releaseNow(job.keys.at(0).toLatin1());
+        break;
+    case KeyEvent::ReleaseAll:
+        releaseAllKeys();
         break;
     default:
         break;
@@ -300,10 +304,31 @@ void KeyboardEventSimulator::releaseAllKeys() {
         m_injector.release(scan);
 }
 
+void KeyboardEventSimulator::cancelJobs() {
+    std::deque<std::unique_ptr<KeyEvent>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        dropped.swap(queue);
+        ++m_cancellations;
+        if (m_running && isRunning() && QThread::currentThread() != this) {
+            auto job = std::make_unique<KeyEvent>();
+            job->kind = KeyEvent::ReleaseAll;
+            queue.push_back(std::move(job));
+        }
+    }
+    m_sleeper.interrupt();
+    releaseAllKeys();
+}
+
 bool KeyboardEventSimulator::sleepFor(unsigned ms, const char* function) {
-    if (QThread::currentThread() != this)
+    const bool ownThread = QThread::currentThread() == this;
+    if (!ownThread)
         qDebug("Warning: KeyboardEventSimulator::%s() is blocking another thread!", function);
-    return m_sleeper.sleepMs(ms);
+    // A job whose jobs were cancelled while it ran types no further.
+    const auto cancelled = [&] { return ownThread && m_cancellations != m_runningCancellations; };
+    if (cancelled())
+        return false;
+    return m_sleeper.sleepMs(ms) && !cancelled();
 }
 
 void KeyboardEventSimulator::triggerKey(char keychar) {

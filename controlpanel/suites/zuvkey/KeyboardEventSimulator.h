@@ -43,6 +43,9 @@ struct KeyEvent {
         // Lets go of the first character of `keys`: a release that must not
         // overtake a queued press of the same key (see releaseKey).
         KeyRelease = 2,
+        // Lets go of every key held, after the job that was running when the
+        // jobs were cancelled (see cancelJobs).
+        ReleaseAll = 3,
     };
     int kind = KeyString;
     bool holdKey = false;          // key string only: keep a single key pressed
@@ -102,6 +105,12 @@ public:
     void stop();
     // Lets go of every key this simulator holds, the last pressed first.
     void releaseAllKeys();
+    // From any thread, when the mappings go or the engine goes: the queued
+    // jobs are dropped, the running job's wait is cut short (the rest of it
+    // is dropped), and every held key is let go, now and once more after the
+    // running job, which may press a key before it sees the cut. Unlike
+    // stop(), the thread goes on taking new jobs.
+    void cancelJobs();
 
 public slots:
     void simulateKey(char keychar, bool holdKey = false, unsigned holdTime = 20);
@@ -145,6 +154,9 @@ private:
     std::unique_ptr<Sleeper> m_ownSleeper; // the real one, when none was given
     Sleeper& m_sleeper;
     std::atomic<bool> m_stopping{false};
+    // Counts cancelJobs calls; a job whose count changed while it ran stops.
+    std::atomic<unsigned long> m_cancellations{0};
+    unsigned long m_runningCancellations = 0; // the simulator's thread only
 
     mutable std::mutex queueMutex;               // held for one queue operation only, never while typing
     std::deque<std::unique_ptr<KeyEvent>> queue; // guarded by queueMutex; first in, first out

@@ -15,6 +15,13 @@ void send(const ZuvMapping& mapping, KeyboardEventSimulator& simulator) {
         simulator.queueKeys(mapping.keys, mapping.holdKey, mapping.holdTime, mapping.triggerDelayTime);
 }
 
+// A mapping that does not fire: re-armed, and its held key let go.
+void rearm(ZuvMapping& mapping, KeyboardEventSimulator& simulator) {
+    mapping.setSent(false);
+    if (mapping.holdKey && !mapping.keys.isEmpty())
+        simulator.releaseKey(mapping.keys.at(0).toLatin1());
+}
+
 const ZuvMapping* firstMappingFor(const ZuvMappingModel& model, int user, int actionType, int* index) {
     for (int i = 0; i < model.count(); ++i) {
         const ZuvMapping* mapping = model.mapping(i);
@@ -43,12 +50,20 @@ bool processMappings(ZuvMappingModel* model, KeyboardEventSimulator& simulator, 
             send(mapping, simulator);
             mapping.setSent(mapping.sendOnce);
         } else {
-            mapping.setSent(false);
-            if (mapping.holdKey && !mapping.keys.isEmpty())
-                simulator.releaseKey(mapping.keys.at(0).toLatin1());
+            rearm(mapping, simulator);
         }
     }
     return fired;
+}
+
+void releaseUserKeys(ZuvMappingModel* model, KeyboardEventSimulator& simulator, int user) {
+    if (!model)
+        return;
+    for (int i = 0; i < model->count(); ++i) {
+        ZuvMapping& mapping = *model->mapping(i);
+        if (mapping.playerNum == user)
+            rearm(mapping, simulator);
+    }
 }
 
 QList<int> triggeredActions(const ZuvMappingModel* model, int user, const ZuvState* state) {

@@ -29,6 +29,11 @@ namespace Zuvion::ZuvKey {
 bool processMappings(ZuvMappingModel* model, KeyboardEventSimulator& simulator, int user,
                      const ZuvState* state);
 
+// The user is gone (its headset left, or the engine): each of `user`'s
+// mappings lets go of the key it holds and is re-armed, as an evaluation in
+// which it does not fire would do; no such evaluation comes for the user.
+void releaseUserKeys(ZuvMappingModel* model, KeyboardEventSimulator& simulator, int user);
+
 // In model order, for each of `user`'s mappings whose conditions hold (its
 // enabled flag is not consulted), the action type of its first enabled
 // condition that holds. Empty for a null state or no model.

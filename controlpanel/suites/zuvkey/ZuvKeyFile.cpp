@@ -101,6 +101,11 @@ bool flagValue(const QDomElement& element, const char* name) {
     return element.attribute(QLatin1String(name)).toInt(&ok) == 1 && ok;
 }
 
+// A hold or delay time, within what the key dialog offers.
+unsigned keyTime(const QDomElement& element, const char* name) {
+    return qMin(element.attribute(QLatin1String(name)).toUInt(), ZuvMapping::MAX_KEY_TIME_MS);
+}
+
 // A mapping built from the element's attributes; false when one is missing.
 bool readMapping(const QDomElement& element, ZuvMapping& mapping) {
     for (const char* name : MAPPING_ATTRIBUTES)
@@ -119,8 +124,8 @@ bool readMapping(const QDomElement& element, ZuvMapping& mapping) {
     mapping.winKey = flagValue(element, "winKey");
     mapping.hotKey = element.attribute(QStringLiteral("hotKey")).toInt();
     mapping.holdKey = flagValue(element, "holdKey");
-    mapping.holdTime = element.attribute(QStringLiteral("holdTime")).toUInt();
-    mapping.triggerDelayTime = element.attribute(QStringLiteral("triggerDelayTime")).toUInt();
+    mapping.holdTime = keyTime(element, "holdTime");
+    mapping.triggerDelayTime = keyTime(element, "triggerDelayTime");
     mapping.playerNum = element.attribute(QStringLiteral("player")).toInt();
     return true;
 }

@@ -98,6 +98,9 @@ public:
     bool winKey = false;
     int hotKey = 0; // a Qt key code
     bool holdKey = false;
+    // The longest hold and delay the key dialog offers; a key map file may
+    // ask no more, or one mapping would hold the key thread for days.
+    static constexpr unsigned MAX_KEY_TIME_MS = 1000;
     unsigned holdTime = 20;         // ms
     unsigned triggerDelayTime = 20; // ms
     QString name;

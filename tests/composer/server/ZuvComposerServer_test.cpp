@@ -9,6 +9,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -168,28 +169,171 @@ TEST_F(ComposerServerTest, ClosingTheFrontClosesTheClientSocket) {
     EXPECT_TRUE(peer.readUntilClosed()); // the stream ends without a frame
 }
 
-// A request still queued for the GUI thread when the front goes is freed
+// A request still waiting for the GUI thread when the front goes is freed
 // with it, and never handled.
-TEST_F(ComposerServerTest, RequestStillQueuedAtShutdownIsFreed) {
-    std::mutex seenMutex;
-    std::vector<std::weak_ptr<std::unique_ptr<RequestEvent>>> seen; // guarded by seenMutex
-    QObject::connect(
-        front.get(), &ZuvComposerServer::newZuvRequest, front.get(),
-        [&](const QueuedRequest& request) {
-            std::lock_guard<std::mutex> lock(seenMutex);
-            seen.push_back(request);
-            inbox.add("queued");
-        },
-        Qt::DirectConnection);
+TEST_F(ComposerServerTest, RequestStillWaitingAtShutdownIsNeverHandled) {
     connect();
     sendRequest([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-trainingControl", 1.0f); });
-    inbox.waitFor(1);
+    for (int wait = 0; wait < 1000 && front->waitingRequests().requests() < 1; ++wait)
+        QThread::msleep(10);
+    ASSERT_EQ(front->waitingRequests().requests(), 1u);
     front.reset();
     ZuvTest::runEventsFor(50);
     EXPECT_TRUE(mediator.handledRequests.isEmpty());
-    std::lock_guard<std::mutex> lock(seenMutex);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(seen.front().expired());
+}
+
+namespace {
+
+// A mediator that answers as the simulator's does: a greeting when a client
+// comes, a reply of the request's type for each request, both sent through
+// the front.
+class AnsweringMediator : public StubComposerMediator {
+public:
+    ZuvComposerServer* front = nullptr;
+    void onNewClientConnection() override {
+        StubComposerMediator::onNewClientConnection();
+        front->sendZuvEvent(ZuvTest::userAdded(0).get());
+    }
+    void handle(RequestEvent* request) override {
+        const std::unique_ptr<ReplyEvent> reply(request->makeReply(0));
+        StubComposerMediator::handle(request);
+        front->sendZuvEvent(reply.get());
+    }
+};
+
+class AnsweredServerTest : public ::testing::Test {
+protected:
+    AnsweredServerTest() { mediator.front = front.get(); }
+    void SetUp() override { ASSERT_TRUE(front->isListening()); }
+    void connect(ZuvTest::Inbox& inbox, RemoteZuvEventClient& client) {
+        client.setEventReceivedCallback([&inbox](ZuvEvent* event) {
+            std::unique_ptr<ZuvEvent> owned(event);
+            inbox.add(ZuvTest::describe(event));
+        });
+        client.setErrorCallback([&inbox](const std::string&) { inbox.add("closed"); });
+        for (int attempt = 0; attempt < 200 && !client.isConnected(); ++attempt)
+            if (!client.connect("127.0.0.1", std::to_string(front->port())))
+                QThread::msleep(10);
+        ASSERT_TRUE(client.isConnected());
+    }
+    static void send(RemoteZuvEventClient& client, int count, const std::string& key) {
+        for (int i = 0; i < count; ++i) {
+            RequestEvent request;
+            request.makeSetParameter(0, key, float(i));
+            client.send(&request);
+        }
+    }
+    // What the inbox holds once it holds `count` entries, the GUI thread
+    // running meanwhile.
+    static std::vector<std::string> heard(ZuvTest::Inbox& inbox, std::size_t count) {
+        EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return inbox.entries().size() >= count; }));
+        return inbox.entries();
+    }
+    template <class Condition> static bool waitWithoutEvents(Condition done) {
+        for (int wait = 0; wait < 2000 && !done(); ++wait)
+            QThread::msleep(5);
+        return done();
+    }
+
+    ZuvTest::CoreApplication app;
+    AnsweringMediator mediator;
+    std::unique_ptr<ZuvComposerServer> front =
+        std::make_unique<ZuvComposerServer>(&mediator, nullptr, "127.0.0.1", 0);
+};
+
+} // namespace
+
+// While the GUI thread is busy at most 64 requests wait for it; the next
+// ones are refused, in their turn, after the replies to those before them.
+TEST_F(AnsweredServerTest, RequestsBeyondTheBoundAreRefusedInTheirTurn) {
+    ZuvTest::Inbox inbox;
+    RemoteZuvEventClient client;
+    connect(inbox, client);
+    const int bound = static_cast<int>(WaitingRequests::MAX_REQUESTS);
+    send(client, bound + 6, "mentrix-activationThreshold");
+    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().refusals() == 6; }));
+    EXPECT_EQ(front->waitingRequests().requests(), static_cast<std::size_t>(bound));
+    EXPECT_TRUE(inbox.entries().empty()) << "nothing is answered before its turn";
+    const auto answers = heard(inbox, 1 + bound + 6);
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(1 + bound + 6));
+    EXPECT_EQ(answers.at(0), "engine 16 user 0");
+    for (int i = 1; i <= bound; ++i)
+        EXPECT_EQ(answers.at(i), "reply 3 0 ") << i;
+    for (int i = bound + 1; i < bound + 7; ++i)
+        EXPECT_EQ(answers.at(i), "reply 3 1 ") << i;
+    EXPECT_EQ(mediator.handledRequests.size(), bound);
+}
+
+// A client that leaves takes its waiting requests with it: none is handled,
+// and the next client hears its own greeting first and then only the
+// answers to its own requests.
+TEST_F(AnsweredServerTest, AClientThatLeavesTakesItsRequestsAndTheNextStartsWithItsGreeting) {
+    ZuvTest::Inbox firstInbox;
+    auto first = std::make_unique<RemoteZuvEventClient>();
+    connect(firstInbox, *first);
+    send(*first, 5, "leaving");
+    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().requests() == 5; }));
+    first.reset();
+    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
+
+    ZuvTest::Inbox inbox;
+    RemoteZuvEventClient next;
+    connect(inbox, next);
+    send(next, 1, "mine");
+    EXPECT_EQ(heard(inbox, 2), (std::vector<std::string>{"engine 16 user 0", "reply 3 0 "}));
+    ZuvTest::runEventsFor(50);
+    EXPECT_EQ(inbox.entries().size(), 2u);
+    EXPECT_EQ(mediator.handledRequests, QStringList{"3 mine 0 0"});
+    EXPECT_EQ(mediator.calls.count("onNewClientConnection"), 1) << "the client that left is not greeted";
+}
+
+// What the simulator sends before a new client has been greeted (an
+// announcement of its window while it starts, a state) does not reach that
+// client: it hears its greeting first, then the answers it asked for.
+TEST_F(AnsweredServerTest, NothingReachesANewClientAheadOfItsGreeting) {
+    ZuvTest::Inbox inbox;
+    RemoteZuvEventClient client;
+    connect(inbox, client);
+    // Taken by the server, its greeting waiting for the GUI thread.
+    ASSERT_TRUE(waitWithoutEvents([&] { return !front->waitingRequests().empty(); }));
+    front->sendZuvEvent(ZuvTest::userAdded(5).get());
+    send(client, 1, "after");
+    EXPECT_EQ(heard(inbox, 2), (std::vector<std::string>{"engine 16 user 0", "reply 3 0 "}));
+    ZuvTest::runEventsFor(50);
+    EXPECT_EQ(inbox.entries().size(), 2u) << inbox.entries().back();
+}
+
+// A local client that floods requests while the GUI thread is busy is
+// dropped once even the refusals reach their bound; what waited goes with
+// it, and the simulator serves the next client.
+TEST_F(AnsweredServerTest, AClientThatFloodsRequestsIsDropped) {
+    ZuvTest::Inbox inbox;
+    RemoteZuvEventClient client;
+    connect(inbox, client);
+    const std::size_t flood = WaitingRequests::MAX_REQUESTS + WaitingRequests::MAX_REFUSALS + 50;
+    std::size_t mostRequests = 0, mostRefusals = 0;
+    for (std::size_t i = 0; i < flood && inbox.entries().empty(); ++i) {
+        send(client, 1, "flood");
+        mostRequests = std::max(mostRequests, front->waitingRequests().requests());
+        mostRefusals = std::max(mostRefusals, front->waitingRequests().refusals());
+    }
+    // It heard nothing but the end of its connection (which each failed
+    // write after it reports again).
+    const std::vector<std::string> heardByFlooder = inbox.waitFor(1);
+    ASSERT_FALSE(heardByFlooder.empty());
+    EXPECT_EQ(std::count(heardByFlooder.begin(), heardByFlooder.end(), "closed"),
+              static_cast<std::ptrdiff_t>(heardByFlooder.size()));
+    EXPECT_LE(mostRequests, WaitingRequests::MAX_REQUESTS);
+    EXPECT_LE(mostRefusals, WaitingRequests::MAX_REFUSALS);
+    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
+    ZuvTest::runEventsFor(50);
+    EXPECT_TRUE(mediator.handledRequests.isEmpty());
+
+    ZuvTest::Inbox nextInbox;
+    RemoteZuvEventClient next;
+    connect(nextInbox, next);
+    send(next, 1, "after");
+    EXPECT_EQ(heard(nextInbox, 2), (std::vector<std::string>{"engine 16 user 0", "reply 3 0 "}));
 }
 
 // Another program holds the port: the front says why it does not listen and

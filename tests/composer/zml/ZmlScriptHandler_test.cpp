@@ -1,4 +1,5 @@
 #include "ZmlTestSupport.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include "composer/zml/ZmlScript.h"
@@ -228,6 +229,18 @@ TEST(ZmlScriptHandler, FilesThatCannotBeReadOrAreTooLargeAreRefusedBeforeParsing
     EXPECT_EQ(tooLarge.errorString(),
               QString("The file %1 is too large for a ZML script (more than 16777216 bytes).")
                   .arg(QString::fromStdString(huge)));
+
+    // A FIFO (or a device) in place of the script would hold the GUI thread
+    // in the open until a writer came: it is refused at once.
+    const std::string fifo = dir.file("script.zuv");
+    ZuvTest::makeFifo(fifo);
+    QFile pipe(QString::fromStdString(fifo));
+    ZmlScriptHandler fromPipe(&pipe);
+    bool parsed = true;
+    EXPECT_TRUE(ZuvTest::finishesWithoutAWriter(fifo, [&] { parsed = fromPipe.parse(&script); }));
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(fromPipe.errorString(),
+              QString("The file %1 could not be opened.").arg(QString::fromStdString(fifo)));
 
     // A null script reads nothing and leaves the error text alone.
     ZmlScriptHandler noScript(&large);

@@ -5,16 +5,17 @@
 // and a misbehaving client or a taken port does not disturb the bridge.
 
 #include "controlpanel/bridge/ZuvEngineWidget.h"
-#include "model/Archives.h"
-#include "model/ZuvEventPackage.h"
 #include "engine/remote/FrameFormat.h"
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "model/Archives.h"
+#include "model/ZuvEventPackage.h"
 #include "platform/ScriptedAppPaths.h"
 #include "support/CapturedLog.h"
 #include "support/ClientInbox.h"
 #include "support/CoreApplication.h"
 #include "support/Emissions.h"
 #include "support/FakeEngineApi.h"
+#include "support/Fifo.h"
 #include "support/ProfileFolder.h"
 #include "support/StateRecords.h"
 #include "support/TempDir.h"
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -416,9 +418,11 @@ TEST_F(RemoteClientTest, AMentrixRejectFromAClientIsAnnouncedFirst) {
 }
 
 // While the GUI thread is busy, at most 64 requests wait for it; the next
-// ones are refused at once, and the queue takes requests again once the
-// GUI thread has worked through it.
-TEST_F(RemoteClientTest, TooManyWaitingRequestsAreRefusedAtOnce) {
+// ones are refused, but in their turn: the client reads every answer in the
+// order it asked, the refusals after the replies to the requests before
+// them. The queue takes requests again once the GUI thread has worked
+// through it.
+TEST_F(RemoteClientTest, TooManyWaitingRequestsAreRefusedInTheirTurn) {
     connectClient();
     const int sent = ZuvEngineWidget::MAX_WAITING_REQUESTS + 6;
     for (int i = 0; i < sent; ++i) {
@@ -426,18 +430,91 @@ TEST_F(RemoteClientTest, TooManyWaitingRequestsAreRefusedAtOnce) {
         request.makeHardwareInfo(0);
         client->send(&request);
     }
-    // The GUI thread does not run: only the server thread answers.
-    for (int wait = 0; wait < 500 && inbox.size() < 6; ++wait)
+    // The GUI thread does not run until all of them wait.
+    for (int wait = 0; wait < 1000 && bridge.waitingRequests().refusals() < 6; ++wait)
         QThread::msleep(10);
-    ASSERT_EQ(inbox.size(), 6u);
-    for (const Arrival& refused : inbox.all()) {
-        EXPECT_EQ(refused.type, HARDWARE_INFO);
-        EXPECT_EQ(refused.code, ZE_FAILURE);
-    }
+    EXPECT_EQ(bridge.waitingRequests().requests(),
+              static_cast<size_t>(ZuvEngineWidget::MAX_WAITING_REQUESTS));
+    ASSERT_EQ(bridge.waitingRequests().refusals(), 6u);
     ASSERT_TRUE(inbox.waitForCount(sent, 10000));
-    EXPECT_EQ(inbox.replies(HARDWARE_INFO).size(), static_cast<size_t>(sent));
+    const std::vector<Arrival> answers = inbox.all();
+    for (int i = 0; i < sent; ++i) {
+        EXPECT_EQ(answers.at(i).type, HARDWARE_INFO) << i;
+        EXPECT_EQ(answers.at(i).code, i < ZuvEngineWidget::MAX_WAITING_REQUESTS ? ZE_NO_ENGINE : ZE_FAILURE)
+            << "answer " << i;
+    }
     EXPECT_EQ(
         ZuvTest::requestReply(*client, inbox, [](RequestEvent& request) { request.makeUserCount(); }).code,
+        ZE_NO_ENGINE);
+}
+
+// A client that leaves while its requests wait for the GUI thread takes
+// them with it: none reaches the engine, and the next client hears its
+// greeting first and then only the answers to its own requests.
+TEST_F(RemoteClientTest, AClientThatLeavesTakesItsWaitingRequestsWithIt) {
+    ASSERT_TRUE(bridge.connectEngine());
+    onProfile(0, "alice", "alice's whole profile");
+    const size_t before = api.requests.size();
+    connectClient();
+    for (int i = 0; i < 5; ++i) {
+        RequestEvent request;
+        request.makeGetUserProfile(0);
+        client->send(&request);
+    }
+    for (int wait = 0; wait < 1000 && bridge.waitingRequests().requests() < 5; ++wait)
+        QThread::msleep(10);
+    ASSERT_EQ(bridge.waitingRequests().requests(), 5u);
+    client.reset();
+    for (int wait = 0; wait < 1000 && !bridge.waitingRequests().empty(); ++wait)
+        QThread::msleep(10);
+    EXPECT_TRUE(bridge.waitingRequests().empty()) << "dropped on the server thread as the client left";
+
+    ZuvTest::ClientInbox next;
+    auto nextClient = ZuvTest::newClientOf(next);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(nextClient, next, bridge.remoteServerPort()));
+    RequestEvent mine;
+    mine.makeHardwareInfo(0);
+    nextClient->send(&mine);
+    ASSERT_TRUE(next.waitUntil([](const std::vector<Arrival>& a) { return a.size() >= 2; }));
+    ZuvTest::runEventsFor(50);
+    const std::vector<Arrival> heard = next.all();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.at(0).kind, ENGINE_EVENT);
+    EXPECT_EQ(heard.at(0).type, ZE_USER_ADDED);
+    EXPECT_EQ(heard.at(1).type, HARDWARE_INFO);
+    EXPECT_EQ(next.replies(GET_USER_PROFILE).size(), 0u);
+    EXPECT_EQ(api.requests.size(), before + 1) << "only the new client's request reached the engine";
+}
+
+// A client that keeps sending while the GUI thread is busy is dropped once
+// even the refusals reach their bound: the waiting requests stay bounded and
+// go with it, and the next client is served.
+TEST_F(RemoteClientTest, AClientThatFloodsRequestsIsDroppedAndItsRequestsGo) {
+    connectClient();
+    const size_t flood = WaitingRequests::MAX_REQUESTS + WaitingRequests::MAX_REFUSALS + 50;
+    size_t mostRequests = 0, mostRefusals = 0;
+    for (size_t i = 0; i < flood && client->isConnected() && inbox.errors().empty(); ++i) {
+        RequestEvent request;
+        request.makeUserCount();
+        client->send(&request);
+        mostRequests = std::max(mostRequests, bridge.waitingRequests().requests());
+        mostRefusals = std::max(mostRefusals, bridge.waitingRequests().refusals());
+    }
+    for (int wait = 0; wait < 1000 && inbox.errors().empty(); ++wait)
+        QThread::msleep(10);
+    ASSERT_FALSE(inbox.errors().empty()) << "the server closed the flooding client's connection";
+    EXPECT_LE(mostRequests, WaitingRequests::MAX_REQUESTS);
+    EXPECT_LE(mostRefusals, WaitingRequests::MAX_REFUSALS);
+    for (int wait = 0; wait < 1000 && !bridge.waitingRequests().empty(); ++wait)
+        QThread::msleep(10);
+    EXPECT_TRUE(bridge.waitingRequests().empty());
+
+    ZuvTest::runEventsFor(50);
+    ZuvTest::ClientInbox next;
+    auto nextClient = ZuvTest::newClientOf(next);
+    ASSERT_TRUE(ZuvTest::connectWithRetry(nextClient, next, bridge.remoteServerPort()));
+    EXPECT_EQ(
+        ZuvTest::requestReply(*nextClient, next, [](RequestEvent& request) { request.makeUserCount(); }).code,
         ZE_NO_ENGINE);
 }
 
@@ -476,6 +553,11 @@ TEST_F(RemoteClientTest, GarbageFromAClientEndsOnlyItsConnection) {
 // next client gets only what is sent after it came.
 TEST_F(RemoteClientTest, AClientThatLeavesBeforeItsReplyDisturbsNothing) {
     ASSERT_TRUE(bridge.connectEngine());
+    int departures = 0;
+    // Counted on this thread (the server's thread emits), and only while
+    // the test runs: the bridge outlives the count.
+    const QObject counting;
+    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, &counting, [&] { ++departures; });
     {
         RawSocket leaving(bridge.remoteServerPort());
         RequestEvent request;
@@ -483,10 +565,8 @@ TEST_F(RemoteClientTest, AClientThatLeavesBeforeItsReplyDisturbsNothing) {
         leaving.writeFrame(request);
         leaving.close();
     }
-    // The forwarded request is carried out (and its reply dropped) while
-    // the server waits for the next client.
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !bridge.isRemoteClientConnected(); }, 5000));
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return api.requests.size() == 1; }, 5000));
+    // The server has seen the client go, and listens again.
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }, 5000));
     connectClient();
     const Arrival reply =
         ZuvTest::requestReply(*client, inbox, [](RequestEvent& next) { next.makeHardwareInfo(0); });
@@ -552,6 +632,43 @@ TEST(RemoteServerSettingsTest, TheAddressComesFromTheSettingsFileAndFallsBackToL
             EXPECT_TRUE(endpoint.warnings.empty()) << c.file;
         }
     }
+}
+
+// A FIFO in place of the settings file would stop the program before its
+// window exists: it is not read, the address falls back to loopback, and
+// the warning says why.
+TEST(RemoteServerSettingsTest, AFifoInPlaceOfTheSettingsFileIsNotWaitedFor) {
+    ZuvTest::TempDir dir;
+    const std::string path = dir.file("controlpanel.conf");
+    ZuvTest::makeFifo(path);
+    RemoteServerEndpoint endpoint;
+    EXPECT_TRUE(ZuvTest::finishesWithoutAWriter(
+        path, [&] { endpoint = configuredRemoteServer(QString::fromStdString(path)); }));
+    EXPECT_EQ(endpoint.address, "127.0.0.1");
+    ASSERT_EQ(endpoint.warnings.size(), 1u);
+    EXPECT_NE(endpoint.warnings[0].find("is not read"), std::string::npos) << endpoint.warnings[0];
+}
+
+// A client's frame may be no longer than a profile file: a set-profile
+// request announced longer ends the client's connection before its body is
+// read or kept, and nothing reaches the engine.
+TEST_F(RemoteClientTest, ARequestLongerThanAProfileEndsTheConnectionUnread) {
+    ASSERT_TRUE(bridge.connectEngine());
+    int departures = 0;
+    // Counted on this thread (the server's thread emits), and only while
+    // the test runs: the bridge outlives the count.
+    const QObject counting;
+    QObject::connect(&bridge, &ZuvEngineWidget::clientDisconnected, &counting, [&] { ++departures; });
+    RawSocket huge(bridge.remoteServerPort());
+    std::string header;
+    ASSERT_TRUE(formatFrameHeader(MAX_REQUEST_BODY + 1, MAX_FRAME_BODY, header));
+    huge.write(header + "22 serialization::archive 18 0 0 5");
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }, 5000));
+    EXPECT_TRUE(api.requests.empty());
+    connectClient();
+    EXPECT_EQ(
+        ZuvTest::requestReply(*client, inbox, [](RequestEvent& next) { next.makeHardwareInfo(0); }).type,
+        HARDWARE_INFO);
 }
 
 TEST(RemoteServerSettingsTest, TheSettingsFileLiesInTheUsersConfigurationFolder) {

@@ -307,6 +307,9 @@ TEST_F(ProfilesTest, SavedNamesAreTheProfileFilesSorted) {
     saved("bea", "b");
     ZuvTest::writeFile((folder() / "notes.txt").string(), "x");
     fs::create_directories(folder() / "dir.zvu");
+    // A name that is no UTF-8 could never be loaded or removed by its
+    // listed name: it is not listed.
+    ZuvTest::writeFile((folder() / "caf\xe9.zvu").string(), "latin-1 name");
     EXPECT_TRUE(bridge.savedProfileNames(out));
     EXPECT_EQ(out, (QStringList{"kept", "Amy", "bea", "zed"}));
 }
@@ -329,6 +332,54 @@ TEST_F(ProfilesTest, AUserWhoLeavesIsSavedFromTheBytesOfTheEvent) {
     EXPECT_EQ(contents("Oz"), std::string("left\0with", 9));
     EXPECT_FALSE(bridge.isProfileInUse("Oz"));
     EXPECT_EQ(bridge.profileStorage().profileCount(), 0);
+}
+
+// A full disk when a user leaves loses nothing: the bytes are kept, the
+// name stays listed, choosing it again takes these bytes (newer than the
+// file), and the next save of all profiles writes them.
+TEST_F(ProfilesTest, ALeavingUsersProfileThatCannotBeWrittenIsKeptForALaterSave) {
+    onProfile(0, "Rae", "old");
+    const ZuvTest::FullDisk disk;
+    bridge.profileStorage().setFileWriteOps(&disk);
+    bool written = true;
+    QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
+                     [&](int user) { written = bridge.saveUserProfile(user, true); });
+    api.pushUserRemoved(0, "trained");
+    bridge.getNextEngineEvent();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(bridge.lastErrorText(),
+              "An error occurred while attempting to save user profile to disk for user Rae.");
+    EXPECT_EQ(contents("Rae"), "old");
+    EXPECT_EQ(bridge.unsavedProfiles(), QStringList{"Rae"});
+    EXPECT_FALSE(bridge.saveUnsavedProfiles()) << "the disk is still full";
+
+    // Chosen again before it could be written: the kept bytes, not the file.
+    arrive(1);
+    ASSERT_TRUE(bridge.changeUserProfile(1, "Rae"));
+    EXPECT_EQ(api.profiles[1], "trained");
+
+    bridge.profileStorage().setFileWriteOps(nullptr);
+    api.profiles[1] = "trained-more";
+    EXPECT_TRUE(bridge.saveAllUserProfiles());
+    EXPECT_EQ(contents("Rae"), "trained-more") << "the user's newer bytes, not the kept ones";
+    EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
+}
+
+// Kept bytes whose user did not come back are written by the next save of
+// all profiles, such as the one when the engine disconnects.
+TEST_F(ProfilesTest, KeptBytesAreWrittenWhenTheEngineDisconnects) {
+    onProfile(0, "Sam", "old");
+    const ZuvTest::FullDisk disk;
+    bridge.profileStorage().setFileWriteOps(&disk);
+    QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
+                     [&](int user) { bridge.saveUserProfile(user, true); });
+    api.pushUserRemoved(0, "left");
+    bridge.getNextEngineEvent();
+    ASSERT_EQ(bridge.unsavedProfiles(), QStringList{"Sam"});
+    bridge.profileStorage().setFileWriteOps(nullptr);
+    bridge.disconnectEngine();
+    EXPECT_EQ(contents("Sam"), "left");
+    EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
 }
 
 TEST_F(ProfilesTest, AUserWhoLeavesWithoutBytesKeepsTheSavedFile) {

@@ -7,7 +7,9 @@
 #include <asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,32 @@ TEST(RemoteZuvEventClient, FailedConnectLeavesTheClientUsable) {
     }
     ASSERT_TRUE(link.client.connect("localhost", link.port()));
     EXPECT_TRUE(link.client.isConnected());
+    EXPECT_EQ(link.serverInbox.waitFor(1)[0], "accepted");
+}
+
+// A host that never answers the connection attempt (here: a listening
+// socket whose backlog is full, so the kernel drops the attempt) is given up
+// at the connect limit instead of after the system's minutes of retries.
+TEST(RemoteZuvEventClient, AConnectThatNobodyAnswersIsGivenUpAtTheLimit) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor deaf(io);
+    deaf.open(asio::ip::tcp::v4());
+    deaf.bind({asio::ip::make_address("127.0.0.1"), 0});
+    deaf.listen(0);
+    const auto port = deaf.local_endpoint().port();
+    asio::ip::tcp::socket filling(io);
+    filling.connect(deaf.local_endpoint());
+    RemoteZuvEventClient client;
+    // Far beyond the limit and far below the system's retries.
+    auto attempt =
+        std::async(std::launch::async, [&] { return client.connect("127.0.0.1", std::to_string(port)); });
+    ASSERT_EQ(attempt.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(attempt.get());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.isRunning());
+    // The same object connects once somebody answers.
+    Link link;
+    ASSERT_TRUE(client.connect("127.0.0.1", link.port()));
     EXPECT_EQ(link.serverInbox.waitFor(1)[0], "accepted");
 }
 

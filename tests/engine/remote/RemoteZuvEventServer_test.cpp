@@ -250,3 +250,69 @@ TEST(RemoteZuvEventServer, AClientThatStopsReadingIsDroppedAtTheLimit) {
     served.server->send(userAdded(7).get());
     EXPECT_EQ(describe(eventOf(next.readFrame()).get()), "engine 16 user 7");
 }
+
+// Each client gets an id of its own, and a reply sent to an id goes to that
+// client or nowhere: what was meant for a client that left never reaches the
+// one after it.
+TEST(RemoteZuvEventServer, AReplyGoesToTheClientThatAskedOrNowhere) {
+    ServedPort served;
+    std::vector<RemoteZuvEventServer::ClientId> accepted;
+    served.server->setClientAcceptedCallback([&] {
+        accepted.push_back(served.server->currentClient());
+        served.inbox.add("accepted");
+    });
+    EXPECT_EQ(served.server->currentClient(), RemoteZuvEventServer::NO_CLIENT);
+    auto first = std::make_unique<RawPeer>(served.port());
+    served.inbox.waitFor(1);
+    const RemoteZuvEventServer::ClientId firstId = accepted.at(0);
+    EXPECT_NE(firstId, RemoteZuvEventServer::NO_CLIENT);
+    served.server->sendTo(firstId, userAdded(1).get());
+    EXPECT_EQ(describe(eventOf(first->readFrame()).get()), "engine 16 user 1");
+    first.reset();
+    served.inbox.waitFor(2);
+    EXPECT_EQ(served.server->currentClient(), RemoteZuvEventServer::NO_CLIENT);
+
+    RawPeer second(served.port());
+    served.inbox.waitFor(3);
+    const RemoteZuvEventServer::ClientId secondId = accepted.at(1);
+    EXPECT_NE(secondId, firstId);
+    EXPECT_EQ(served.server->currentClient(), secondId);
+    served.server->sendTo(firstId, userAdded(2).get());
+    EXPECT_EQ(served.server->queuedBytes(), 0u) << "nothing is queued for a client that left";
+    served.server->sendTo(secondId, userAdded(3).get());
+    EXPECT_EQ(describe(eventOf(second.readFrame()).get()), "engine 16 user 3");
+}
+
+// The owner may drop a client (one that floods it): the client's connection
+// ends, the owner hears of it as of any lost client, and the next client is
+// served. An id that is no longer current drops nobody.
+TEST(RemoteZuvEventServer, TheOwnerDropsAClientAndTheNextOneIsServed) {
+    ServedPort served;
+    RawPeer flooding(served.port());
+    served.inbox.waitFor(1);
+    const RemoteZuvEventServer::ClientId id = served.server->currentClient();
+    served.server->dropClient(id);
+    EXPECT_EQ(served.inbox.waitFor(2)[1],
+              "error:" + std::error_code(asio::error::connection_aborted).message());
+    EXPECT_EQ(flooding.readUntilClosed(), asio::error::eof);
+
+    RawPeer next(served.port());
+    EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted");
+    served.server->dropClient(id);
+    served.server->send(userAdded(8).get());
+    EXPECT_EQ(describe(eventOf(next.readFrame()).get()), "engine 16 user 8");
+    EXPECT_EQ(served.inbox.entries().size(), 3u) << served.inbox.entries().back();
+}
+
+// A client's frame may be no longer than a profile file: a longer one ends
+// the connection as soon as its header is read, before any body is kept.
+TEST(RemoteZuvEventServer, AFrameLongerThanAProfileEndsTheConnectionBeforeItsBody) {
+    ServedPort served;
+    RawPeer peer(served.port());
+    std::string header;
+    ASSERT_TRUE(formatFrameHeader(MAX_REQUEST_BODY + 1, MAX_FRAME_BODY, header));
+    peer.write(packageFrame(*parameterRequest("fine", 1)) + header + "22 serialization::archive");
+    EXPECT_EQ(served.inbox.waitFor(3),
+              (std::vector<std::string>{"accepted", "event:request 3 fine 0 1.000000", INVALID}));
+    EXPECT_TRUE(peer.readUntilClosed()) << "the connection is closed";
+}

@@ -1,6 +1,7 @@
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationConfigureDialog.h"
 
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
+#include "controlpanel/suites/zuvkey/ZuvMapping.h"
 #include "ui_KeySimulationConfigureDialog.h"
 
 #include <QDebug>
@@ -19,6 +20,9 @@ int spinValue(unsigned ms) {
 KeySimulationConfigureDialog::KeySimulationConfigureDialog(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::KeySimulationConfigureDialogClass>()) {
     m_ui->setupUi(this);
+    // The longest times a key map may hold, see ZuvMapping.
+    m_ui->holdTime_spinBox->setMaximum(static_cast<int>(ZuvMapping::MAX_KEY_TIME_MS));
+    m_ui->triggerDelayTime_spinBox->setMaximum(static_cast<int>(ZuvMapping::MAX_KEY_TIME_MS));
     m_hotKey = 0;
     m_ui->sendKeystrokes->setChecked(true);
     m_ui->sendHotkeys->setChecked(true);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -492,6 +493,42 @@ TEST_F(SimulatorThreadTest, StopCutsALongJobShortAndLetsGoOfEveryKey) {
     RecordProperty("stop_us",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     EXPECT_EQ(keys.records(), (Records{R::press(0x23), R::press(0x1E), R::release(0x1E), R::release(0x23)}));
+}
+
+// Clearing the mappings (or losing the engine) ends what is being typed:
+// the queued jobs go, a long hold in progress is cut short, every key is let
+// go, and the thread then types the next job as usual.
+TEST_F(SimulatorThreadTest, CancellingEndsARunningHoldAndTheQueueButNotTheThread) {
+    RecordingKeyInjector keys;
+    InterruptibleSleeper sleeper;
+    KeyboardEventSimulator simulator(keys, sleeper);
+    simulator.queueKeys("h", true, 0, 0);           // stays down
+    simulator.queueKeys("ab", false, 100000000, 0); // a day of hold on 'a'
+    simulator.queueKeys("c", false, 0, 0);          // never performed
+    simulator.start();
+    ASSERT_TRUE(keys.waitForRecords(2, 5000));
+
+    simulator.cancelJobs();
+    EXPECT_LE(simulator.queuedJobs(), 1) << "at most the release behind the running job";
+    simulator.queueKeys("d", false, 0, 0);
+    // The cut hold ends its job, so 'd' comes; both held keys were let go
+    // by then (the release of 'a' may come twice: at once, and as the cut
+    // job lets go of its key), and 'c' was never typed.
+    ASSERT_TRUE(keys.waitForRecords(6, 5000)) << "the hold on 'a' is not cut short";
+    for (int wait = 0; wait < 500 && !(keys.records().back() == R::release(0x20)); ++wait)
+        QThread::msleep(10);
+    const Records records = keys.records();
+    EXPECT_EQ(records.back(), R::release(0x20));
+    EXPECT_EQ(std::vector<KeyRecord>(records.begin(), records.begin() + 2),
+              (Records{R::press(0x23), R::press(0x1E)}));
+    const auto press = std::find(records.begin(), records.end(), R::press(0x20));
+    ASSERT_NE(press, records.end());
+    EXPECT_NE(std::find(records.begin(), press, R::release(0x23)), press) << "'h' was let go first";
+    EXPECT_NE(std::find(records.begin(), press, R::release(0x1E)), press) << "'a' was let go first";
+    EXPECT_EQ(std::find(records.begin(), records.end(), R::press(0x2E)), records.end()) << "'c' was dropped";
+    EXPECT_TRUE(simulator.isRunning());
+    simulator.stop();
+    ASSERT_TRUE(simulator.wait(5000));
 }
 
 TEST_F(SimulatorThreadTest, StopBeforeTheLoopStartsStillEndsTheThread) {

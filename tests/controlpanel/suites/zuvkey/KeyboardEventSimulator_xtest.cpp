@@ -1,7 +1,7 @@
 // The keyboard emulation through the X backend on the virtual X server of
 // scripts/test: a real window with the focus receives queued key strings and
 // combinations, a window found by its title receives posted characters, and
-// no key stays down once the thread has stopped.
+// no key stays down once the thread has stopped or its jobs were cancelled.
 
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "support/CoreApplication.h"
@@ -79,6 +79,26 @@ TEST_F(SimulatorOnX, NoKeyStaysDownAfterStop) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 1000));
     EXPECT_EQ(window.typed(6, 1000), "HX"); // the held Shift of "H" is still down for x
+}
+
+// Cancelling (the mappings cleared, the engine gone) lets go of every key on
+// the X server at once, a long hold included, and the thread types on.
+TEST_F(SimulatorOnX, CancellingLetsGoOfEveryKeyAndTheThreadTypesOn) {
+    ZUV_SKIP_UNLESS_TEST_X_SERVER();
+    XTestWindow window("zuvkey cancel target");
+    window.focus();
+    KeyboardEventSimulator simulator;
+    simulator.start();
+    simulator.queueKeys("H", true, 0, 0);          // Shift and h stay down
+    simulator.queueKeys("xy", false, 60000000, 0); // cancelled during the hold of x
+    ASSERT_EQ(window.waitForKeys(3, 5000).size(), 3u);
+
+    simulator.cancelJobs();
+    EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 5000));
+    simulator.queueKeys("z", false, 0, 0);
+    EXPECT_EQ(window.typed(8, 5000), "HXz") << "y was dropped, z typed";
+    simulator.stop();
+    ASSERT_TRUE(simulator.wait(5000));
 }
 
 TEST_F(SimulatorOnX, WindowFoundByTitleReceivesPostedCharacters) {

@@ -269,6 +269,25 @@ TEST(ZuvKeyFiles, TheReaderTakesValuesAsTheFileFormatSays) {
     EXPECT_FALSE(model.mapping(2)->sendOnce);
 }
 
+// A key map may ask for no longer hold or delay than the key dialog offers:
+// one that asks for days (the unsigned maximum is 49.7 days of hold) would
+// keep the key thread from typing until the program ends.
+TEST(ZuvKeyFiles, HoldAndDelayTimesAreBoundedToWhatTheDialogOffers) {
+    const QString content = QString(mappingElement(""))
+                                .replace("holdTime=\"20\"", "holdTime=\"4294967295\"")
+                                .replace("triggerDelayTime=\"20\"", "triggerDelayTime=\"86400000\"") +
+                            QString(mappingElement(""))
+                                .replace("holdTime=\"20\"", "holdTime=\"1000\"")
+                                .replace("triggerDelayTime=\"20\"", "triggerDelayTime=\"999\"");
+    ZuvMappingModel model;
+    ASSERT_TRUE(parseZuvKeyText(modelText(content), &model));
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.mapping(0)->holdTime, ZuvMapping::MAX_KEY_TIME_MS);
+    EXPECT_EQ(model.mapping(0)->triggerDelayTime, ZuvMapping::MAX_KEY_TIME_MS);
+    EXPECT_EQ(model.mapping(1)->holdTime, 1000u);
+    EXPECT_EQ(model.mapping(1)->triggerDelayTime, 999u);
+}
+
 TEST(ZuvKeyFiles, RefusedTextsLoadNothing) {
     struct Case {
         const char* what;

@@ -360,6 +360,29 @@ TEST_F(Evaluation, AHeldKeyIsReleasedWhenTheMappingStopsFiring) {
     EXPECT_EQ(keys.takeRecords(), (Records{R::release(0x2A), R::release(0x1E)}));
 }
 
+// A user that goes (its headset left) gets no more evaluations: its
+// mappings let go of their held keys and are re-armed at once; other users'
+// mappings keep theirs.
+TEST_F(Evaluation, AUserThatGoesLetsGoOfItsHeldKeys) {
+    ZuvMapping held = smileMapping("A");
+    held.holdKey = true;
+    model.addMapping(held);
+    ZuvMapping other = smileMapping("b");
+    other.holdKey = true;
+    other.playerNum = 1;
+    model.addMapping(other);
+    ASSERT_TRUE(processMappings(&model, simulator, 0, smiling(0.9f).get()));
+    takeJobs(simulator);
+    keys.takeRecords();
+    ASSERT_TRUE(model.mapping(0)->wasSent());
+
+    releaseUserKeys(&model, simulator, 0);
+    EXPECT_EQ(keys.takeRecords(), (Records{R::release(0x2A), R::release(0x1E)})) << "user 1's 'b' stays";
+    EXPECT_FALSE(model.mapping(0)->wasSent());
+    releaseUserKeys(nullptr, simulator, 0);
+    EXPECT_TRUE(keys.takeRecords().empty());
+}
+
 TEST_F(Evaluation, NothingForANullStateOrAnEmptyModel) {
     EXPECT_FALSE(processMappings(&model, simulator, 0, smiling(0.9f).get()));
     model.addMapping(smileMapping());
