@@ -1,5 +1,6 @@
 #include "foundation/numeric/IIRFilter.h"
 
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <algorithm>
@@ -94,19 +95,9 @@ __attribute__((target("avx"))) void firAvx(int n, const double* b, int count, co
     firOutputs(n, b, count, z, y);
 }
 
-bool avxAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return available;
-}
 #else
 void firAvx(int n, const double* b, int count, const double* z, double* y) {
     firBaseline(n, b, count, z, y);
-}
-bool avxAvailable() {
-    return false;
 }
 #endif
 
@@ -133,7 +124,7 @@ void IIRFilter::filter(int count, const double* x, double* y) {
         std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
         std::copy(x, x + count, m_joined.begin() + n);
         const double* z = m_joined.data() + n;
-        if (avxAvailable())
+        if (cpuHasAvx())
             firAvx(n, b, count, z, y);
         else
             firBaseline(n, b, count, z, y);

@@ -1,5 +1,7 @@
 #include "foundation/numeric/LinearAlgebra.h"
 
+#include "foundation/numeric/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <immintrin.h>
@@ -287,14 +289,6 @@ __attribute__((target("avx2,fma"))) void rowProductFma(const double* a, unsigned
     }
 }
 
-bool haveFma() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-    }();
-    return have;
-}
-
 } // namespace
 
 namespace {
@@ -329,7 +323,7 @@ void ProductFactor::multiply(const Matrix<double>& A, Matrix<double>& C) const {
         C = A * Matrix<double>(m_rows, m_cols);
         return;
     }
-    if (A.rows() == 1 && haveFma()) {
+    if (A.rows() == 1 && cpuHasAvx2Fma()) {
         Matrix<double> product = Matrix<double>::uninitialised(1, m_cols);
         rowProductFma(&A(0, 0), m_rows, &m_rowMajor(0, 0), m_cols, &product(0, 0));
         C = std::move(product);

@@ -1,5 +1,6 @@
 #include "foundation/numeric/RealFFT.h"
 
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/numeric/Matrix.h"
 
 #include <atomic>
@@ -168,13 +169,6 @@ __attribute__((target("avx"))) const double* passesAvx(RealFFT::Tables& t, const
     return complexPasses(t, z);
 }
 
-bool avxAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return available;
-}
 #else
 void forwardAvx(RealFFT::Tables& t, double* f, const double* x) {
     forwardBaseline(t, f, x);
@@ -182,15 +176,12 @@ void forwardAvx(RealFFT::Tables& t, double* f, const double* x) {
 const double* passesAvx(RealFFT::Tables& t, const double* z) {
     return passesBaseline(t, z);
 }
-bool avxAvailable() {
-    return false;
-}
 #endif
 
 std::atomic<bool> forceBaseline{false};
 
 bool useAvx() {
-    return avxAvailable() && !forceBaseline.load(std::memory_order_relaxed);
+    return cpuHasAvx() && !forceBaseline.load(std::memory_order_relaxed);
 }
 
 void appendTwiddle(std::vector<double>& table, long double angle) {
