@@ -5,6 +5,7 @@
 #include "foundation/SaturatingCast.h"
 #include "model/ZuvProfile.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -17,12 +18,17 @@ bool isNumber(const ZuvVariant& value) {
     return t == ZuvVariant::Type::Double || t == ZuvVariant::Type::Int || t == ZuvVariant::Type::Float;
 }
 
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 DetectionParameter::DetectionParameter(std::string fullName, double defaultValue, double minimum,
                                        double maximum, ZuvVariant::Type storedAs)
     : m_name(std::move(fullName)), m_key(parameterKey(m_name)), m_default(defaultValue), m_minimum(minimum),
-      m_maximum(maximum), m_storedAs(storedAs) {
+      m_maximum(maximum), m_storedAs(storedAs), m_serial(nextSerial()) {
     if (!accepts(defaultValue))
         throw std::invalid_argument("DetectionParameter : the default of " + m_name + " is out of its range");
     if (storedAs != ZuvVariant::Type::Double && storedAs != ZuvVariant::Type::Int &&
@@ -63,22 +69,52 @@ void writeDefaultParameters(ZuvProfile* profile, const std::vector<const Detecti
         parameter->writeDefault(*profile);
 }
 
+ParameterReader::Slot& ParameterReader::slotFor(std::uint64_t serial) {
+    // At most half full, so that a probe ends soon at the entry or a gap. A
+    // table past its bound starts again empty, should parameters keep coming.
+    constexpr std::size_t FIRST_SIZE = 64, MAX_SIZE = 1024;
+    auto find = [this](std::uint64_t wanted) -> Slot& {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>(wanted * 0x9E3779B97F4A7C15ull >> 32) & mask;
+        while (m_slots[i].serial != 0 && m_slots[i].serial != wanted)
+            i = (i + 1) & mask;
+        return m_slots[i];
+    };
+    if (m_slots.empty())
+        m_slots.resize(FIRST_SIZE);
+    Slot& slot = find(serial);
+    if (slot.serial == serial)
+        return slot;
+    if (2 * (m_used + 1) > m_slots.size()) {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_used = 0;
+        m_slots.resize(old.size() < MAX_SIZE ? 2 * old.size() : FIRST_SIZE);
+        if (old.size() < MAX_SIZE)
+            for (const Slot& kept : old)
+                if (kept.serial != 0) {
+                    find(kept.serial) = kept;
+                    ++m_used;
+                }
+        return slotFor(serial);
+    }
+    ++m_used;
+    slot = Slot();
+    slot.serial = serial;
+    return slot;
+}
+
 const ZuvVariant* ParameterReader::lookUp(ZuvProfile& profile, const DetectionParameter& parameter) {
     const std::uint64_t generation = profile.layoutGeneration();
     if (generation == 0)
         return profile.get(parameter.key());
-    // A bound on the table, should parameters come and go at new addresses.
-    constexpr std::size_t MAX_SLOTS = 512;
-    if (m_slots.size() >= MAX_SLOTS && m_slots.find(&parameter) == m_slots.end())
-        m_slots.clear();
-    Slot& slot = m_slots[&parameter];
-    if (slot.profile != &profile || slot.generation != generation || slot.key != parameter.key()) {
+    Slot& slot = slotFor(parameter.serial());
+    if (slot.profile != &profile || slot.generation != generation || !slot.value) {
         ZuvVariant* const* found = profile.slotOf(parameter.key());
         if (!found)
             return nullptr;
         slot.profile = &profile;
         slot.generation = generation;
-        slot.key = parameter.key();
         slot.value = found;
     }
     return *slot.value;
@@ -96,8 +132,11 @@ double ParameterReader::read(ZuvProfile* profile, const DetectionParameter& para
                        parameter.name().c_str(), parameter.defaultValue());
         return parameter.defaultValue();
     }
-    if (isNumber(*value) && parameter.accepts(value->toDouble()))
-        return value->toDouble();
+    if (isNumber(*value)) {
+        const double number = value->toDouble();
+        if (parameter.accepts(number))
+            return number;
+    }
     if (m_warned.insert(parameter.key()).second && logThreshold <= LOG_WARNING) {
         const char* why = isNumber(*value) ? "is not finite or lies outside" : "is no number in";
         logMessage(LOG_WARNING, "%s: the stored %s %s %g .. %g; the default %g is used", owner.c_str(),

@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Zuvion {
@@ -47,6 +46,9 @@ public:
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
     ZuvVariant::Type storedAs() const { return m_storedAs; }
+    // Unique to the description and its copies (which share its key), never
+    // 0: what a ParameterReader remembers a parameter by.
+    std::uint64_t serial() const { return m_serial; }
 
     // Whether the value is one a detection accepts for this parameter.
     bool accepts(double value) const;
@@ -64,6 +66,7 @@ private:
     double m_minimum;
     double m_maximum;
     ZuvVariant::Type m_storedAs;
+    std::uint64_t m_serial;
 };
 
 // The matrix the profile holds under the key; null when the key is missing
@@ -100,15 +103,17 @@ private:
 
     std::set<std::string> m_warned; // keys warned about since forgetWarnings
     // Where each parameter's value was found last (ZuvProfile::slotOf), so
-    // that the reads of every block skip hashing the key again. The key is
-    // kept to tell a parameter from another made later at the same address.
+    // that the reads of every block skip hashing the key again: a small
+    // open-addressed table by the parameter's serial (0: an empty entry).
     struct Slot {
+        std::uint64_t serial = 0;
         const ZuvProfile* profile = nullptr;
         std::uint64_t generation = 0;
-        std::string key;
         ZuvVariant* const* value = nullptr;
     };
-    std::unordered_map<const DetectionParameter*, Slot> m_slots;
+    Slot& slotFor(std::uint64_t serial);
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 } // namespace Zuvion

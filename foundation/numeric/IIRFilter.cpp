@@ -4,6 +4,7 @@
 #include "foundation/numeric/Matrix.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -55,29 +56,55 @@ void IIRFilter::setHistory(const double* x, const double* y) {
 
 namespace {
 
-// Four doubles; without AVX the compiler carries them in two SSE2 registers.
+// Four and eight doubles; without AVX the compiler carries a V4 in two SSE2
+// registers. Loads and stores go through memcpy, which makes no claim on
+// alignment.
 typedef double V4 __attribute__((vector_size(32)));
-typedef double V4Unaligned __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double V8 __attribute__((vector_size(64)));
+
+template <typename V>
+inline __attribute__((always_inline)) void load(V& v, const double* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void store(double* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // y[i] = b[0] z[i] + b[1] z[i - 1] + ... + b[n] z[i - n], the terms added in
-// that order, as the direct form adds them. Eight outputs at a time stay in
-// registers over all the taps; vector lanes hold different outputs, so no
-// sum is reordered.
-inline __attribute__((always_inline)) void firOutputs(int n, const double* b, int count,
-                                                      const double* __restrict z, double* __restrict y) {
+// that order, as the direct form adds them. Two vectors of outputs at a time
+// stay in registers over all the taps; vector lanes hold different outputs,
+// so no sum is reordered. Returns how many outputs were done (a multiple of
+// twice the lanes).
+template <typename V>
+inline __attribute__((always_inline)) int firVectors(int n, const double* b, int count,
+                                                     const double* __restrict z, double* __restrict y) {
+    constexpr int LANES = sizeof(V) / sizeof(double);
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const V4 b0 = {b[0], b[0], b[0], b[0]};
-        V4 s = b0 * *reinterpret_cast<const V4Unaligned*>(z + i);
-        V4 t = b0 * *reinterpret_cast<const V4Unaligned*>(z + i + 4);
+    for (; i + 2 * LANES <= count; i += 2 * LANES) {
+        const V b0 = V{} + b[0];
+        V u, w;
+        load(u, z + i);
+        load(w, z + i + LANES);
+        V s = b0 * u;
+        V t = b0 * w;
         for (int k = 1; k <= n; ++k) {
-            const V4 c = {b[k], b[k], b[k], b[k]};
-            s += c * *reinterpret_cast<const V4Unaligned*>(z + i - k);
-            t += c * *reinterpret_cast<const V4Unaligned*>(z + i + 4 - k);
+            const V c = V{} + b[k];
+            load(u, z + i - k);
+            load(w, z + i + LANES - k);
+            s += c * u;
+            t += c * w;
         }
-        *reinterpret_cast<V4Unaligned*>(y + i) = s;
-        *reinterpret_cast<V4Unaligned*>(y + i + 4) = t;
+        store(y + i, s);
+        store(y + i + LANES, t);
     }
+    return i;
+}
+
+// The outputs from i on, one at a time.
+inline __attribute__((always_inline)) void firTail(int n, const double* b, int i, int count,
+                                                   const double* __restrict z, double* __restrict y) {
     for (; i < count; ++i) {
         double acc = b[0] * z[i];
         for (int k = 1; k <= n; ++k)
@@ -87,16 +114,29 @@ inline __attribute__((always_inline)) void firOutputs(int n, const double* b, in
 }
 
 void firBaseline(int n, const double* b, int count, const double* z, double* y) {
-    firOutputs(n, b, count, z, y);
+    firTail(n, b, firVectors<V4>(n, b, count, z, y), count, z, y);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx"))) void firAvx(int n, const double* b, int count, const double* z, double* y) {
-    firOutputs(n, b, count, z, y);
+    firTail(n, b, firVectors<V4>(n, b, count, z, y), count, z, y);
+}
+
+// AVX-512 brings fused multiply-add, which would round each product and sum
+// once instead of twice; the contraction is turned off to keep the bits.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void firAvx512(int n, const double* b, int count, const double* z,
+                                                  double* y) {
+    int i = firVectors<V8>(n, b, count, z, y);
+    i += firVectors<V4>(n, b, count - i, z + i, y + i);
+    firTail(n, b, i, count, z, y);
 }
 
 #else
 void firAvx(int n, const double* b, int count, const double* z, double* y) {
+    firBaseline(n, b, count, z, y);
+}
+
+void firAvx512(int n, const double* b, int count, const double* z, double* y) {
     firBaseline(n, b, count, z, y);
 }
 #endif
@@ -124,7 +164,9 @@ void IIRFilter::filter(int count, const double* x, double* y) {
         std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
         std::copy(x, x + count, m_joined.begin() + n);
         const double* z = m_joined.data() + n;
-        if (cpuHasAvx())
+        if (cpuHasAvx512())
+            firAvx512(n, b, count, z, y);
+        else if (cpuHasAvx())
             firAvx(n, b, count, z, y);
         else
             firBaseline(n, b, count, z, y);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -105,6 +106,22 @@ TEST(ParameterReader, ReadsWhatEachProfileHoldsNowWhateverHappenedSinceTheLastRe
     a.set(parameter->key(), new ZuvVariant(21.0));
     EXPECT_EQ(read(a, parameter), 21.0) << "a new parameter in the place of the old";
     parameter->~DetectionParameter();
+}
+
+// The reader's memory of where values lie grows with the parameters it has
+// read and starts again past its bound; every read still finds its own value.
+TEST(ParameterReader, ManyParametersEachReadTheirOwnValue) {
+    std::vector<std::unique_ptr<DetectionParameter>> parameters;
+    HashTableProfile profile;
+    for (int i = 0; i < 1500; ++i) {
+        parameters.push_back(
+            std::make_unique<DetectionParameter>("suite-p" + std::to_string(i), -1, -1, 1e6));
+        profile.set(parameters.back()->key(), new ZuvVariant(double(i)));
+    }
+    ParameterReader reader;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < 1500; i += pass + 1)
+            ASSERT_EQ(reader.read(&profile, *parameters[i], "Probe"), double(i)) << "pass " << pass;
 }
 
 TEST(DetectionParameter, VersionsCompareExactlyOrAsFloats) {
