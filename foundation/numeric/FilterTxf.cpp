@@ -35,8 +35,8 @@ Matrix<double> FilterTxf<double>::apply(const Matrix<double>& in) {
     if (m_filters.empty() || in.rows() != m_rows)
         createFilters(in.rows());
     Matrix<double> out = Matrix<double>::uninitialised(in.rows(), in.cols());
-    for (unsigned int r = 0; r < in.rows(); ++r)
-        m_filters[r].filter(static_cast<int>(in.cols()), &in(r, 0), &out(r, 0));
+    if (!in.isEmpty())
+        IIRFilter::filterRows(m_filters, static_cast<int>(in.cols()), &in(0, 0), &out(0, 0), in.cols());
     return out;
 }
 

@@ -141,25 +141,131 @@ void firAvx512(int n, const double* b, int count, const double* z, double* y) {
 }
 #endif
 
+// The direct form over rows side by side: X and Y hold, for every sample
+// from -n on, one value per lane (row); the outputs from sample 0 on are
+// written into Y. Each lane adds its terms in the order filterDirect adds
+// them.
+template <typename V>
+inline __attribute__((always_inline)) void directLanes(int n, const double* b, const double* a, int count,
+                                                       const double* __restrict X, double* __restrict Y) {
+    constexpr int LANES = sizeof(V) / sizeof(double);
+    for (int i = 0; i < count; ++i) {
+        V u;
+        load(u, X + i * LANES);
+        V acc = (V{} + b[0]) * u;
+        for (int k = 1; k <= n; ++k) {
+            load(u, X + (i - k) * LANES);
+            acc += (V{} + b[k]) * u;
+        }
+        for (int m = 1; m <= n; ++m) {
+            load(u, Y + (i - m) * LANES);
+            acc -= (V{} + a[m]) * u;
+        }
+        store(Y + i * LANES, acc);
+    }
+}
+
+void directLanesBaseline(int n, const double* b, const double* a, int count, const double* X, double* Y) {
+    directLanes<V4>(n, b, a, count, X, Y);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void directLanesAvx(int n, const double* b, const double* a, int count,
+                                                   const double* X, double* Y) {
+    directLanes<V4>(n, b, a, count, X, Y);
+}
+
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void
+directLanesAvx512(int n, const double* b, const double* a, int count, const double* X, double* Y) {
+    directLanes<V8>(n, b, a, count, X, Y);
+}
+#else
+void directLanesAvx(int n, const double* b, const double* a, int count, const double* X, double* Y) {
+    directLanesBaseline(n, b, a, count, X, Y);
+}
+
+void directLanesAvx512(int n, const double* b, const double* a, int count, const double* X, double* Y) {
+    directLanesBaseline(n, b, a, count, X, Y);
+}
+#endif
+
 } // namespace
+
+void IIRFilter::filterRows(std::vector<IIRFilter>& filters, int count, const double* x, double* y,
+                           std::size_t stride) {
+    const std::size_t rows = filters.size();
+    if (count <= 0 || rows == 0)
+        return;
+    const IIRFilter& first = filters.front();
+    const int n = first.m_order;
+    bool alike = rows > 1 && n > 0 && !first.isFir();
+    for (std::size_t r = 1; alike && r < rows; ++r)
+        alike = filters[r].m_b == first.m_b && filters[r].m_a == first.m_a;
+    if (!alike) {
+        for (std::size_t r = 0; r < rows; ++r)
+            filters[r].filter(count, x + r * stride, y + r * stride);
+        return;
+    }
+    const bool wide = rows > 4 && cpuHasAvx512();
+    const std::size_t lanes = wide ? 8 : 4;
+    const std::size_t span = static_cast<std::size_t>(n) + static_cast<std::size_t>(count);
+    thread_local std::vector<double> X, Y;
+    X.assign(span * lanes, 0.0);
+    Y.assign(span * lanes, 0.0);
+    for (std::size_t r0 = 0; r0 < rows; r0 += lanes) {
+        const std::size_t used = std::min(lanes, rows - r0);
+        for (std::size_t l = 0; l < used; ++l) {
+            IIRFilter& f = filters[r0 + l];
+            const double* xr = x + (r0 + l) * stride;
+            f.prime(xr[0]);
+            for (int t = 0; t < n; ++t) {
+                X[static_cast<std::size_t>(t) * lanes + l] = f.m_inputHistory[t];
+                Y[static_cast<std::size_t>(t) * lanes + l] = f.m_outputHistory[t];
+            }
+            for (int t = 0; t < count; ++t)
+                X[static_cast<std::size_t>(n + t) * lanes + l] = xr[t];
+        }
+        const double* X0 = X.data() + static_cast<std::size_t>(n) * lanes;
+        double* Y0 = Y.data() + static_cast<std::size_t>(n) * lanes;
+        if (wide)
+            directLanesAvx512(n, first.m_b.data(), first.m_a.data(), count, X0, Y0);
+        else if (cpuHasAvx())
+            directLanesAvx(n, first.m_b.data(), first.m_a.data(), count, X0, Y0);
+        else
+            directLanesBaseline(n, first.m_b.data(), first.m_a.data(), count, X0, Y0);
+        for (std::size_t l = 0; l < used; ++l) {
+            double* yr = y + (r0 + l) * stride;
+            for (int t = 0; t < count; ++t)
+                yr[t] = Y0[static_cast<std::size_t>(t) * lanes + l];
+            filters[r0 + l].keepHistories(count, x + (r0 + l) * stride, yr);
+        }
+    }
+}
+
+void IIRFilter::prime(double first) {
+    if (!m_primed) {
+        m_inputHistory.assign(m_order, first);
+        m_outputHistory.assign(m_order, first);
+        m_primed = true;
+    }
+}
+
+bool IIRFilter::isFir() const {
+    return m_order > 1 && std::all_of(m_a.begin() + 1, m_a.end(), [](double v) { return v == 0.0; });
+}
 
 void IIRFilter::filter(int count, const double* x, double* y) {
     if (count <= 0)
         return;
     const int n = m_order;
-    if (!m_primed) {
-        m_inputHistory.assign(n, x[0]);
-        m_outputHistory.assign(n, x[0]);
-        m_primed = true;
-    }
+    prime(x[0]);
     const double* b = m_b.data();
-    const double* a = m_a.data();
     // A FIR filter's zero feedback terms add nothing, and would turn one
     // infinite output into NaN for ever after. It is filtered over its input
     // history joined to the block: every output still adds its terms in the
     // order k = 0 .. n, so the bits are those of the direct form, but the
     // samples no longer wait for one another.
-    if (n > 1 && std::all_of(a + 1, a + n + 1, [](double v) { return v == 0.0; })) {
+    if (isFir()) {
         m_joined.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(count));
         std::copy(m_inputHistory.begin(), m_inputHistory.end(), m_joined.begin());
         std::copy(x, x + count, m_joined.begin() + n);

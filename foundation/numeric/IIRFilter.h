@@ -3,6 +3,7 @@
 // over from one block to the next, so a signal cut into blocks is filtered as
 // if it were continuous.
 
+#include <cstddef>
 #include <vector>
 
 namespace Zuvion {
@@ -29,10 +30,20 @@ public:
     // Starts the histories at order() given inputs and outputs, oldest first.
     void setHistory(const double* x, const double* y);
 
+    // filters[r].filter(count, x + r * stride, y + r * stride) for every r,
+    // giving the same bits. Where the filters are copies of one recursive
+    // filter, rows are filtered side by side in the lanes of a vector, which
+    // a single row's chain of outputs, each waiting for the last, cannot use.
+    static void filterRows(std::vector<IIRFilter>& filters, int count, const double* x, double* y,
+                           std::size_t stride);
+
 private:
     // The direct form, sample by sample.
     void filterDirect(int count, const double* x, double* y) const;
     void keepHistories(int count, const double* x, const double* y);
+    // Both histories at the first input, before the first block.
+    void prime(double first);
+    bool isFir() const;
 
     int m_order;
     bool m_primed = false;

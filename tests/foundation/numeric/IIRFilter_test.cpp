@@ -168,23 +168,40 @@ TEST(IIRFilter, RefusesMissingEmptyAndOverlongCoefficientFiles) {
     EXPECT_THROW(IIRFilter(overlong.c_str()), MatrixError);
 }
 
+// Rows are filtered side by side in vector lanes; whatever the row count
+// (a part of a lane group, one group, more) and the cut into blocks, each row
+// gets the bits of its own direct form over the whole signal.
 TEST(FilterTxf, FiltersEachRowWithItsOwnHistory) {
-    const auto x0 = noise(40, 1), x1 = noise(40, 2);
-    Matrix<double> in(2, 40);
-    for (unsigned c = 0; c < 40; ++c) {
-        in(0, c) = x0[c];
-        in(1, c) = x1[c];
-    }
-    FilterTxf<double> txf(4, MAINS_B.data(), MAINS_A.data());
-    // Two windows of 20 columns each continue one signal per row.
-    const Matrix<double> first = txf.apply(columns(in, 0, 19));
-    const Matrix<double> second = txf.apply(columns(in, 20, 39));
-    for (unsigned r = 0; r < 2; ++r) {
-        auto joined = rowOf(first, r);
-        const auto rest = rowOf(second, r);
-        joined.insert(joined.end(), rest.begin(), rest.end());
-        EXPECT_EQ(joined, referenceFilter(MAINS_B, MAINS_A, r == 0 ? x0 : x1)) << "row " << r;
-    }
+    const std::vector<double> FIRST_B = {0.99694141245708, -0.99694141245708}, FIRST_A = {1, -0.99388282491415};
+    const struct {
+        const char* name;
+        const std::vector<double>& b;
+        const std::vector<double>& a;
+    } filters[] = {{"mains high-pass", MAINS_B, MAINS_A}, {"first order", FIRST_B, FIRST_A}};
+    constexpr unsigned COLS = 40;
+    for (const auto& f : filters)
+        for (const unsigned rows : {1u, 2u, 5u, 8u, 14u})
+            for (const unsigned block : {1u, 7u, 20u}) {
+                Matrix<double> in(rows, COLS);
+                std::vector<std::vector<double>> signals;
+                for (unsigned r = 0; r < rows; ++r) {
+                    signals.push_back(noise(COLS, 10 + r));
+                    for (unsigned c = 0; c < COLS; ++c)
+                        in(r, c) = signals[r][c];
+                }
+                FilterTxf<double> txf(static_cast<int>(f.b.size()) - 1, f.b.data(), f.a.data());
+                std::vector<std::vector<double>> out(rows);
+                for (unsigned c0 = 0; c0 < COLS; c0 += block) {
+                    const Matrix<double> part = txf.apply(columns(in, c0, std::min(COLS, c0 + block) - 1));
+                    for (unsigned r = 0; r < rows; ++r) {
+                        const auto row = rowOf(part, r);
+                        out[r].insert(out[r].end(), row.begin(), row.end());
+                    }
+                }
+                for (unsigned r = 0; r < rows; ++r)
+                    EXPECT_EQ(out[r], referenceFilter(f.b, f.a, signals[r]))
+                        << f.name << ", row " << r << " of " << rows << ", blocks of " << block;
+            }
 }
 
 TEST(FilterTxf, AnotherRowCountStartsEveryRowAfresh) {
