@@ -5,40 +5,36 @@
 
 namespace Zuvion {
 
-inline bool cpuHasAvx() {
+struct CpuFeatures {
+    bool avx = false;
+    bool avx2Fma = false; // AVX2 and fused multiply-add
+    bool avx512 = false;  // AVX-512 foundation
+};
+
+inline const CpuFeatures& cpuFeatures() {
+    static const CpuFeatures features = [] {
+        CpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return has;
-#else
-    return false;
+        f.avx = __builtin_cpu_supports("avx") != 0;
+        f.avx2Fma = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+        f.avx512 = __builtin_cpu_supports("avx512f") != 0;
 #endif
+        return f;
+    }();
+    return features;
+}
+
+inline bool cpuHasAvx() {
+    return cpuFeatures().avx;
 }
 
 inline bool cpuHasAvx2Fma() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
+    return cpuFeatures().avx2Fma;
 }
 
 inline bool cpuHasAvx512() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
+    return cpuFeatures().avx512;
 }
 
 } // namespace Zuvion

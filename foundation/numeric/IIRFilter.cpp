@@ -62,13 +62,11 @@ namespace {
 typedef double V4 __attribute__((vector_size(32)));
 typedef double V8 __attribute__((vector_size(64)));
 
-template <typename V>
-inline __attribute__((always_inline)) void load(V& v, const double* p) {
+template <typename V> inline __attribute__((always_inline)) void load(V& v, const double* p) {
     std::memcpy(&v, p, sizeof v);
 }
 
-template <typename V>
-inline __attribute__((always_inline)) void store(double* p, const V& v) {
+template <typename V> inline __attribute__((always_inline)) void store(double* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
@@ -124,8 +122,8 @@ __attribute__((target("avx"))) void firAvx(int n, const double* b, int count, co
 
 // AVX-512 brings fused multiply-add, which would round each product and sum
 // once instead of twice; the contraction is turned off to keep the bits.
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) void firAvx512(int n, const double* b, int count, const double* z,
-                                                  double* y) {
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void
+firAvx512(int n, const double* b, int count, const double* z, double* y) {
     int i = firVectors<V8>(n, b, count, z, y);
     i += firVectors<V4>(n, b, count - i, z + i, y + i);
     firTail(n, b, i, count, z, y);

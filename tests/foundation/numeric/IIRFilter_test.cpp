@@ -172,7 +172,8 @@ TEST(IIRFilter, RefusesMissingEmptyAndOverlongCoefficientFiles) {
 // (a part of a lane group, one group, more) and the cut into blocks, each row
 // gets the bits of its own direct form over the whole signal.
 TEST(FilterTxf, FiltersEachRowWithItsOwnHistory) {
-    const std::vector<double> FIRST_B = {0.99694141245708, -0.99694141245708}, FIRST_A = {1, -0.99388282491415};
+    const std::vector<double> FIRST_B = {0.99694141245708, -0.99694141245708},
+                              FIRST_A = {1, -0.99388282491415};
     const struct {
         const char* name;
         const std::vector<double>& b;
