@@ -58,7 +58,9 @@ namespace {
 
 // Four and eight doubles; without AVX the compiler carries a V4 in two SSE2
 // registers. Loads and stores go through memcpy, which makes no claim on
-// alignment.
+// alignment. A coefficient in every lane is written x - V{}: subtracting
+// zero keeps x exactly, -0 included (adding zero would make it +0), and
+// compiles to a broadcast.
 typedef double V4 __attribute__((vector_size(32)));
 typedef double V8 __attribute__((vector_size(64)));
 
@@ -81,14 +83,14 @@ inline __attribute__((always_inline)) int firVectors(int n, const double* b, int
     constexpr int LANES = sizeof(V) / sizeof(double);
     int i = 0;
     for (; i + 2 * LANES <= count; i += 2 * LANES) {
-        const V b0 = V{} + b[0];
+        const V b0 = b[0] - V{};
         V u, w;
         load(u, z + i);
         load(w, z + i + LANES);
         V s = b0 * u;
         V t = b0 * w;
         for (int k = 1; k <= n; ++k) {
-            const V c = V{} + b[k];
+            const V c = b[k] - V{};
             load(u, z + i - k);
             load(w, z + i + LANES - k);
             s += c * u;
@@ -150,14 +152,14 @@ inline __attribute__((always_inline)) void directLanes(int n, const double* b, c
     for (int i = 0; i < count; ++i) {
         V u;
         load(u, X + i * LANES);
-        V acc = (V{} + b[0]) * u;
+        V acc = (b[0] - V{}) * u;
         for (int k = 1; k <= n; ++k) {
             load(u, X + (i - k) * LANES);
-            acc += (V{} + b[k]) * u;
+            acc += (b[k] - V{}) * u;
         }
         for (int m = 1; m <= n; ++m) {
             load(u, Y + (i - m) * LANES);
-            acc -= (V{} + a[m]) * u;
+            acc -= (a[m] - V{}) * u;
         }
         store(Y + i * LANES, acc);
     }
@@ -208,10 +210,15 @@ void IIRFilter::filterRows(std::vector<IIRFilter>& filters, int count, const dou
     const std::size_t lanes = wide ? 8 : 4;
     const std::size_t span = static_cast<std::size_t>(n) + static_cast<std::size_t>(count);
     thread_local std::vector<double> X, Y;
-    X.assign(span * lanes, 0.0);
-    Y.assign(span * lanes, 0.0);
+    X.resize(span * lanes);
+    Y.resize(span * lanes);
     for (std::size_t r0 = 0; r0 < rows; r0 += lanes) {
         const std::size_t used = std::min(lanes, rows - r0);
+        // Lanes without a row hold zeros, never a stale value that could be
+        // slow to compute with (a subnormal).
+        for (std::size_t t = 0; used < lanes && t < span; ++t)
+            for (std::size_t l = used; l < lanes; ++l)
+                X[t * lanes + l] = Y[t * lanes + l] = 0.0;
         for (std::size_t l = 0; l < used; ++l) {
             IIRFilter& f = filters[r0 + l];
             const double* xr = x + (r0 + l) * stride;
