@@ -66,6 +66,8 @@ int BufferedDetection::run(Matrix<double>& block) {
         while (!segment.isEmpty()) {
             ++index;
             detect(segment, index);
+            // Its array serves the next segment of the same shape.
+            m_spareSegment = std::move(segment);
             segment = nextSegment();
         }
         if (index == SEGMENT_NONE)
@@ -154,7 +156,11 @@ Matrix<double> BufferedDetection::nextSegment() {
     const unsigned int buffered = bufferedColumns();
     if (buffered == 0 || window > buffered)
         return Matrix<double>();
-    Matrix<double> segment = Matrix<double>::uninitialised(m_rows, window);
+    Matrix<double> segment;
+    if (m_spareSegment.rows() == m_rows && m_spareSegment.cols() == window)
+        segment.swap(m_spareSegment);
+    else
+        segment = Matrix<double>::uninitialised(m_rows, window);
     for (unsigned int r = 0; r < m_rows; ++r)
         std::copy(bufferRow(r), bufferRow(r) + window, &segment(r, 0));
     dropColumns(static_cast<unsigned int>(m_step));

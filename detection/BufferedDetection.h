@@ -152,6 +152,7 @@ private:
     bool m_streaming = false;
     int m_window = 0;
     int m_step = 0;
+    Matrix<double> m_spareSegment; // the last segment analysed, its array kept for the next
     float m_segmentLength;
     float m_segmentStep;
     std::vector<int> m_mappedRows;

@@ -2,9 +2,9 @@
 
 #include "foundation/numeric/CpuFeatures.h"
 #include "foundation/numeric/Matrix.h"
+#include "foundation/numeric/VectorLanes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -55,22 +55,6 @@ void IIRFilter::setHistory(const double* x, const double* y) {
 }
 
 namespace {
-
-// Four and eight doubles; without AVX the compiler carries a V4 in two SSE2
-// registers. Loads and stores go through memcpy, which makes no claim on
-// alignment. A coefficient in every lane is written x - V{}: subtracting
-// zero keeps x exactly, -0 included (adding zero would make it +0), and
-// compiles to a broadcast.
-typedef double V4 __attribute__((vector_size(32)));
-typedef double V8 __attribute__((vector_size(64)));
-
-template <typename V> inline __attribute__((always_inline)) void load(V& v, const double* p) {
-    std::memcpy(&v, p, sizeof v);
-}
-
-template <typename V> inline __attribute__((always_inline)) void store(double* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // y[i] = b[0] z[i] + b[1] z[i - 1] + ... + b[n] z[i - n], the terms added in
 // that order, as the direct form adds them. Two vectors of outputs at a time

@@ -343,6 +343,9 @@ double arrayMedian(const double* values, unsigned int n);
 // The same median of values the caller no longer needs in their order: they
 // are reordered, nothing is copied.
 double medianInPlace(double* values, unsigned int n);
+// The median of each column of rows x cols values (row-major) into out[c]:
+// what medianInPlace gives for a copy of each column.
+void columnMedians(const double* values, unsigned int rows, unsigned int cols, double* out);
 // The value at position k (0-based, k < n) of the values sorted ascending by
 // their bits' total order (-0 before +0), for values without NaN. A radix
 // selection: it neither reorders the values nor depends on their order.

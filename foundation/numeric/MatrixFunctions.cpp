@@ -2,6 +2,9 @@
 // member operations, comparisons, stacking, index tables and printing.
 #include "foundation/numeric/Matrix.h"
 
+#include "foundation/numeric/CpuFeatures.h"
+#include "foundation/numeric/VectorLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -209,97 +212,172 @@ double arrayStd(const double* values, unsigned int n) {
 
 namespace {
 
-// Puts the smaller of a and b into a, the larger into b.
-inline void order(double& a, double& b) {
-    const double x = a, y = b;
-    a = std::min(x, y);
-    b = std::max(x, y);
+// Puts the smaller of a and b into a, the larger into b, as std::min and
+// std::max do (of two equal values, a's goes to both). For vectors, lane by
+// lane.
+template <typename T> inline __attribute__((always_inline)) void order(T& a, T& b) {
+    const T x = a, y = b;
+    a = y < x ? y : x;
+    b = x < y ? y : x;
+}
+
+// Sorts 16 values without NaN ascending: Batcher's odd-even merge sort,
+// which keeps the values in registers and takes no branch. For vectors, each
+// lane is sorted with the same comparisons.
+template <typename T> inline __attribute__((always_inline)) void sortSixteen(T (&v)[16]) {
+    order(v[0], v[1]);
+    order(v[2], v[3]);
+    order(v[0], v[2]);
+    order(v[1], v[3]);
+    order(v[1], v[2]);
+    order(v[4], v[5]);
+    order(v[6], v[7]);
+    order(v[4], v[6]);
+    order(v[5], v[7]);
+    order(v[5], v[6]);
+    order(v[0], v[4]);
+    order(v[2], v[6]);
+    order(v[2], v[4]);
+    order(v[1], v[5]);
+    order(v[3], v[7]);
+    order(v[3], v[5]);
+    order(v[1], v[2]);
+    order(v[3], v[4]);
+    order(v[5], v[6]);
+    order(v[8], v[9]);
+    order(v[10], v[11]);
+    order(v[8], v[10]);
+    order(v[9], v[11]);
+    order(v[9], v[10]);
+    order(v[12], v[13]);
+    order(v[14], v[15]);
+    order(v[12], v[14]);
+    order(v[13], v[15]);
+    order(v[13], v[14]);
+    order(v[8], v[12]);
+    order(v[10], v[14]);
+    order(v[10], v[12]);
+    order(v[9], v[13]);
+    order(v[11], v[15]);
+    order(v[11], v[13]);
+    order(v[9], v[10]);
+    order(v[11], v[12]);
+    order(v[13], v[14]);
+    order(v[0], v[8]);
+    order(v[4], v[12]);
+    order(v[4], v[8]);
+    order(v[2], v[10]);
+    order(v[6], v[14]);
+    order(v[6], v[10]);
+    order(v[2], v[4]);
+    order(v[6], v[8]);
+    order(v[10], v[12]);
+    order(v[1], v[9]);
+    order(v[5], v[13]);
+    order(v[5], v[9]);
+    order(v[3], v[11]);
+    order(v[7], v[15]);
+    order(v[7], v[11]);
+    order(v[3], v[5]);
+    order(v[7], v[9]);
+    order(v[11], v[13]);
+    order(v[1], v[2]);
+    order(v[3], v[4]);
+    order(v[5], v[6]);
+    order(v[7], v[8]);
+    order(v[9], v[10]);
+    order(v[11], v[12]);
+    order(v[13], v[14]);
 }
 
 // The median of 2 .. 16 values without NaN (the column medians over a
-// headset's channels): the same middle values a partition would give, by a
-// sorting network (Batcher's odd-even merge sort of 16, padded with
-// infinities) that keeps the values in registers and takes no branch; false
-// for other counts.
+// headset's channels): the same middle values a partition would give, by
+// the sorting network above, padded with infinities; false for other counts.
 bool smallMedian(const double* values, unsigned int n, double& median) {
     if (n < 2 || n > 16)
         return false;
-    double in[16];
+    double v[16];
     for (unsigned int i = 0; i < 16; ++i) {
         if (i < n && std::isnan(values[i]))
             return false;
-        in[i] = i < n ? values[i] : std::numeric_limits<double>::infinity();
+        v[i] = i < n ? values[i] : std::numeric_limits<double>::infinity();
     }
-    double v0 = in[0], v1 = in[1], v2 = in[2], v3 = in[3], v4 = in[4], v5 = in[5], v6 = in[6], v7 = in[7];
-    double v8 = in[8], v9 = in[9], v10 = in[10], v11 = in[11], v12 = in[12], v13 = in[13], v14 = in[14],
-           v15 = in[15];
-    order(v0, v1);
-    order(v2, v3);
-    order(v0, v2);
-    order(v1, v3);
-    order(v1, v2);
-    order(v4, v5);
-    order(v6, v7);
-    order(v4, v6);
-    order(v5, v7);
-    order(v5, v6);
-    order(v0, v4);
-    order(v2, v6);
-    order(v2, v4);
-    order(v1, v5);
-    order(v3, v7);
-    order(v3, v5);
-    order(v1, v2);
-    order(v3, v4);
-    order(v5, v6);
-    order(v8, v9);
-    order(v10, v11);
-    order(v8, v10);
-    order(v9, v11);
-    order(v9, v10);
-    order(v12, v13);
-    order(v14, v15);
-    order(v12, v14);
-    order(v13, v15);
-    order(v13, v14);
-    order(v8, v12);
-    order(v10, v14);
-    order(v10, v12);
-    order(v9, v13);
-    order(v11, v15);
-    order(v11, v13);
-    order(v9, v10);
-    order(v11, v12);
-    order(v13, v14);
-    order(v0, v8);
-    order(v4, v12);
-    order(v4, v8);
-    order(v2, v10);
-    order(v6, v14);
-    order(v6, v10);
-    order(v2, v4);
-    order(v6, v8);
-    order(v10, v12);
-    order(v1, v9);
-    order(v5, v13);
-    order(v5, v9);
-    order(v3, v11);
-    order(v7, v15);
-    order(v7, v11);
-    order(v3, v5);
-    order(v7, v9);
-    order(v11, v13);
-    order(v1, v2);
-    order(v3, v4);
-    order(v5, v6);
-    order(v7, v8);
-    order(v9, v10);
-    order(v11, v12);
-    order(v13, v14);
-    const double sorted[16] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15};
-    median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    sortSixteen(v);
+    median = n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
     return true;
 }
+
+// The median of column c, through a copy, as medianInPlace gives it.
+double columnMedian(const double* values, unsigned int rows, unsigned int cols, unsigned int c) {
+    double column[16];
+    std::vector<double> longer;
+    double* copy = column;
+    if (rows > 16) {
+        longer.resize(rows);
+        copy = longer.data();
+    }
+    for (unsigned int r = 0; r < rows; ++r)
+        copy[r] = values[std::size_t(r) * cols + c];
+    return medianInPlace(copy, rows);
+}
+
+// The medians of whole groups of lanes of adjacent columns, 2 .. 16 rows;
+// returns how many columns were done. A group holding a NaN goes column by
+// column.
+template <typename V>
+inline __attribute__((always_inline)) unsigned int laneMedians(const double* values, unsigned int rows,
+                                                               unsigned int cols, double* out) {
+    constexpr unsigned int LANES = sizeof(V) / sizeof(double);
+    const V infinity = std::numeric_limits<double>::infinity() - V{};
+    unsigned int c = 0;
+    for (; c + LANES <= cols; c += LANES) {
+        V v[16];
+        bool nan = false;
+        for (unsigned int r = 0; r < 16; ++r) {
+            if (r < rows) {
+                load(v[r], values + std::size_t(r) * cols + c);
+                const auto unordered = v[r] != v[r];
+                for (unsigned int l = 0; l < LANES; ++l)
+                    nan = nan || unordered[l] != 0;
+            } else {
+                v[r] = infinity;
+            }
+        }
+        if (nan) {
+            for (unsigned int l = 0; l < LANES; ++l)
+                out[c + l] = columnMedian(values, rows, cols, c + l);
+            continue;
+        }
+        sortSixteen(v);
+        const V median = rows % 2 == 1 ? v[rows / 2] : (v[rows / 2 - 1] + v[rows / 2]) / 2.0;
+        store(out + c, median);
+    }
+    return c;
+}
+
+unsigned int laneMediansBaseline(const double* values, unsigned int rows, unsigned int cols, double* out) {
+    return laneMedians<V4>(values, rows, cols, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) unsigned int laneMediansAvx(const double* values, unsigned int rows,
+                                                           unsigned int cols, double* out) {
+    return laneMedians<V4>(values, rows, cols, out);
+}
+
+__attribute__((target("avx512f"))) unsigned int laneMediansAvx512(const double* values, unsigned int rows,
+                                                                  unsigned int cols, double* out) {
+    return laneMedians<V8>(values, rows, cols, out);
+}
+#else
+unsigned int laneMediansAvx(const double* values, unsigned int rows, unsigned int cols, double* out) {
+    return laneMediansBaseline(values, rows, cols, out);
+}
+
+unsigned int laneMediansAvx512(const double* values, unsigned int rows, unsigned int cols, double* out) {
+    return laneMediansBaseline(values, rows, cols, out);
+}
+#endif
 
 } // namespace
 
@@ -322,6 +400,16 @@ double medianInPlace(double* values, unsigned int n) {
     if (n % 2 == 1)
         return *middle;
     return (*std::max_element(values, middle) + *middle) / 2.0;
+}
+
+void columnMedians(const double* values, unsigned int rows, unsigned int cols, double* out) {
+    unsigned int c = 0;
+    if (rows >= 2 && rows <= 16)
+        c = cpuHasAvx512() ? laneMediansAvx512(values, rows, cols, out)
+            : cpuHasAvx()  ? laneMediansAvx(values, rows, cols, out)
+                           : laneMediansBaseline(values, rows, cols, out);
+    for (; c < cols; ++c)
+        out[c] = columnMedian(values, rows, cols, c);
 }
 
 namespace {

@@ -108,12 +108,15 @@ Matrix<double> AggregateTxf<double>::aggregateColumns(const Matrix<double>& in) 
         return out;
     }
     Matrix<double> out = Matrix<double>::uninitialised(1, cols);
+    if (m_mode == 6) {
+        columnMedians(&in(0, 0), rows, cols, &out(0, 0));
+        return out;
+    }
     std::vector<double> column(rows);
     for (unsigned int c = 0; c < cols; ++c) {
         for (unsigned int r = 0; r < rows; ++r)
             column[r] = in(r, c);
-        // The column is a copy already: the median may reorder it.
-        out(0, c) = m_mode == 6 ? medianInPlace(column.data(), rows) : reduce(m_mode, column.data(), rows);
+        out(0, c) = reduce(m_mode, column.data(), rows);
     }
     return out;
 }

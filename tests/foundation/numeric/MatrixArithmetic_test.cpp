@@ -297,6 +297,40 @@ TEST(MatrixArithmetic, MediansAreTheMiddleOfTheSortedValuesForEveryCount) {
         }
 }
 
+TEST(MatrixArithmetic, ColumnMediansAreEachColumnsMedianWhateverItsLanes) {
+    // Columns are taken several at a time in vector lanes: every row count
+    // and column count, with ties, infinities, signed zeros and NaN, gives
+    // each column the bits medianInPlace gives a copy of it.
+    std::mt19937_64 random(11);
+    std::normal_distribution<double> normal(0, 30);
+    for (unsigned int rows = 1; rows <= 18; ++rows)
+        for (unsigned int cols = 1; cols <= 19; cols += 3)
+            for (int round = 0; round < 4; ++round) {
+                std::vector<double> values(std::size_t(rows) * cols);
+                for (double& x : values)
+                    x = round == 1 ? std::floor(normal(random) / 40) : normal(random);
+                if (round == 2)
+                    for (unsigned int c = 0; c < cols; ++c)
+                        values[(c % rows) * cols + c] = c % 3 == 0 ? INF : c % 3 == 1 ? -0.0 : 0.0;
+                if (round == 3)
+                    values[((cols / 2) % rows) * cols + cols / 2] = std::nan("");
+                std::vector<double> got(cols);
+                columnMedians(values.data(), rows, cols, got.data());
+                for (unsigned int c = 0; c < cols; ++c) {
+                    std::vector<double> column(rows);
+                    for (unsigned int r = 0; r < rows; ++r)
+                        column[r] = values[std::size_t(r) * cols + c];
+                    const double want = medianInPlace(column.data(), rows);
+                    std::uint64_t a, b;
+                    std::memcpy(&a, &want, sizeof a);
+                    std::memcpy(&b, &got[c], sizeof b);
+                    EXPECT_TRUE(a == b || (std::isnan(want) && std::isnan(got[c])))
+                        << rows << " x " << cols << ", column " << c << ", round " << round << ": " << got[c]
+                        << " for " << want;
+                }
+            }
+}
+
 TEST(MatrixArithmetic, OrderStatisticIsTheSortedValueAtEveryPosition) {
     // Sets that stress the bucketing: both signs, wide exponents, long runs
     // of equal values, values a few ulps apart, infinities, and signed zeros
