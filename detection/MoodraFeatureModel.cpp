@@ -403,7 +403,8 @@ void MoodraFeatureModel::appendBandFeatures(const Matrix<double>& window, std::v
         refuse("a window of one sample has no spectrum");
     // Only the rows that the table reads are transformed.
     const unsigned int cols = window.cols();
-    Matrix<double> rows(static_cast<unsigned int>(m_spectrumRows.size()), cols);
+    Matrix<double> rows =
+        Matrix<double>::uninitialised(static_cast<unsigned int>(m_spectrumRows.size()), cols);
     for (unsigned int i = 0; i < m_spectrumRows.size(); ++i)
         std::copy(&window(m_spectrumRows[i], 0), &window(m_spectrumRows[i], 0) + cols, &rows(i, 0));
 
