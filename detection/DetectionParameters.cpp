@@ -5,6 +5,7 @@
 #include "foundation/SaturatingCast.h"
 #include "model/ZuvProfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -69,36 +70,38 @@ void writeDefaultParameters(ZuvProfile* profile, const std::vector<const Detecti
         parameter->writeDefault(*profile);
 }
 
+// The parameter's entry, or the gap where it would go; the table is not empty.
+inline ParameterReader::Slot& ParameterReader::probe(std::uint64_t serial) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(serial * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    while (m_slots[i].serial != 0 && m_slots[i].serial != serial)
+        i = (i + 1) & mask;
+    return m_slots[i];
+}
+
 ParameterReader::Slot& ParameterReader::slotFor(std::uint64_t serial) {
     // At most half full, so that a probe ends soon at the entry or a gap. A
     // table past its bound starts again empty, should parameters keep coming.
     constexpr std::size_t FIRST_SIZE = 64, MAX_SIZE = 1024;
-    auto find = [this](std::uint64_t wanted) -> Slot& {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(wanted * 0x9E3779B97F4A7C15ull >> 32) & mask;
-        while (m_slots[i].serial != 0 && m_slots[i].serial != wanted)
-            i = (i + 1) & mask;
-        return m_slots[i];
-    };
-    if (m_slots.empty())
-        m_slots.resize(FIRST_SIZE);
-    Slot& slot = find(serial);
-    if (slot.serial == serial)
-        return slot;
+    if (!m_slots.empty()) {
+        Slot& slot = probe(serial);
+        if (slot.serial == serial)
+            return slot;
+    }
     if (2 * (m_used + 1) > m_slots.size()) {
         std::vector<Slot> old;
         old.swap(m_slots);
         m_used = 0;
-        m_slots.resize(old.size() < MAX_SIZE ? 2 * old.size() : FIRST_SIZE);
+        m_slots.resize(old.size() < MAX_SIZE ? std::max(FIRST_SIZE, 2 * old.size()) : FIRST_SIZE);
         if (old.size() < MAX_SIZE)
             for (const Slot& kept : old)
                 if (kept.serial != 0) {
-                    find(kept.serial) = kept;
+                    probe(kept.serial) = kept;
                     ++m_used;
                 }
-        return slotFor(serial);
     }
     ++m_used;
+    Slot& slot = probe(serial);
     slot = Slot();
     slot.serial = serial;
     return slot;
@@ -108,14 +111,15 @@ const ZuvVariant* ParameterReader::lookUp(ZuvProfile& profile, const DetectionPa
     const std::uint64_t generation = profile.layoutGeneration();
     if (generation == 0)
         return profile.get(parameter.key());
-    Slot& slot = slotFor(parameter.serial());
+    Slot* found = m_slots.empty() ? nullptr : &probe(parameter.serial());
+    Slot& slot = found && found->serial == parameter.serial() ? *found : slotFor(parameter.serial());
     if (slot.profile != &profile || slot.generation != generation || !slot.value) {
-        ZuvVariant* const* found = profile.slotOf(parameter.key());
-        if (!found)
+        ZuvVariant* const* value = profile.slotOf(parameter.key());
+        if (!value)
             return nullptr;
         slot.profile = &profile;
         slot.generation = generation;
-        slot.value = found;
+        slot.value = value;
     }
     return *slot.value;
 }

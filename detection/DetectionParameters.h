@@ -111,6 +111,8 @@ private:
         std::uint64_t generation = 0;
         ZuvVariant* const* value = nullptr;
     };
+    Slot& probe(std::uint64_t serial);
+    // The parameter's entry, made when missing.
     Slot& slotFor(std::uint64_t serial);
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
