@@ -11,30 +11,32 @@ struct CpuFeatures {
     bool avx512 = false;  // AVX-512 foundation
 };
 
-inline const CpuFeatures& cpuFeatures() {
-    static const CpuFeatures features = [] {
-        CpuFeatures f;
+inline CpuFeatures detectCpuFeatures() {
+    CpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        f.avx = __builtin_cpu_supports("avx") != 0;
-        f.avx2Fma = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-        f.avx512 = __builtin_cpu_supports("avx512f") != 0;
+    __builtin_cpu_init();
+    f.avx = __builtin_cpu_supports("avx") != 0;
+    f.avx2Fma = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    f.avx512 = __builtin_cpu_supports("avx512f") != 0;
 #endif
-        return f;
-    }();
-    return features;
+    return f;
 }
 
+// Each answer is kept in its own flag, so that asking costs a test and a
+// load where a kernel is chosen.
 inline bool cpuHasAvx() {
-    return cpuFeatures().avx;
+    static const bool has = detectCpuFeatures().avx;
+    return has;
 }
 
 inline bool cpuHasAvx2Fma() {
-    return cpuFeatures().avx2Fma;
+    static const bool has = detectCpuFeatures().avx2Fma;
+    return has;
 }
 
 inline bool cpuHasAvx512() {
-    return cpuFeatures().avx512;
+    static const bool has = detectCpuFeatures().avx512;
+    return has;
 }
 
 } // namespace Zuvion

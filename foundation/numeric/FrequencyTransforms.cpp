@@ -95,8 +95,7 @@ Matrix<double> FFT_Txf<double>::apply(const Matrix<double>& in) {
         return emptyMatrix();
 
     RealFFT& fft = cachedFFT(n);
-    thread_local std::vector<double> row;
-    row.resize(n);
+    std::vector<double> row(n, 0.0);
     Matrix<double> out = Matrix<double>::uninitialised(in.rows(), m_mode == 2 ? n : bins);
     const double inverseN = 1.0 / n; // exact: n is a power of two
     for (unsigned int r = 0; r < in.rows(); ++r) {
