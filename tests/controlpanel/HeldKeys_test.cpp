@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 using namespace Zuvion;
 using R = KeyRecord;
@@ -62,28 +63,16 @@ protected:
         ASSERT_TRUE(window->processMappings(0, &smiling));
         ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return isDown(KEY_A); }, 5000));
     }
-    // Whether the key's last record is its press.
-    bool isDown(unsigned scan) const {
+    // The key's last record, its press or its release; none without either.
+    std::optional<R> lastRecordOf(unsigned scan) const {
         const Records records = keys->records();
-        for (auto record = records.rbegin(); record != records.rend(); ++record) {
-            if (*record == R::press(scan))
-                return true;
-            if (*record == R::release(scan))
-                return false;
-        }
-        return false;
+        for (auto record = records.rbegin(); record != records.rend(); ++record)
+            if (*record == R::press(scan) || *record == R::release(scan))
+                return *record;
+        return std::nullopt;
     }
-    // Whether the key's last record is its release.
-    bool isUp(unsigned scan) const {
-        const Records records = keys->records();
-        for (auto record = records.rbegin(); record != records.rend(); ++record) {
-            if (*record == R::press(scan))
-                return false;
-            if (*record == R::release(scan))
-                return true;
-        }
-        return false;
-    }
+    bool isDown(unsigned scan) const { return lastRecordOf(scan) == R::press(scan); }
+    bool isUp(unsigned scan) const { return lastRecordOf(scan) == R::release(scan); }
     bool keyLetGo() {
         return ZuvTest::runEventsUntil([this] { return isUp(KEY_A); }, 5000);
     }

@@ -13,6 +13,7 @@
 #include "model/ZuvEngineEvent.h"
 #include "platform/RecordingKeyInjector.h"
 #include "platform/ScriptedAppPaths.h"
+#include "support/DeafListener.h"
 #include "support/EventLoop.h"
 #include "support/RecordingPrompts.h"
 #include "support/SharedGuiApplication.h"
@@ -24,9 +25,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -164,15 +162,9 @@ TEST_F(HostilePeersTest, ARemoteEngineThatFallsSilentEndsInDisconnectedWhileTheW
 // A host that never answers the connection attempt is given up at the
 // connect limit, and the window says so.
 TEST_F(HostilePeersTest, AHostThatNeverAnswersTheConnectionIsReported) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor deaf(io);
-    deaf.open(asio::ip::tcp::v4());
-    deaf.bind({asio::ip::make_address("127.0.0.1"), 0});
-    deaf.listen(0);
-    asio::ip::tcp::socket filling(io);
-    filling.connect(deaf.local_endpoint());
+    const ZuvTest::DeafListener deaf;
     window->zuvEngineDisconnect();
-    window->zuvComposerConnect("127.0.0.1", deaf.local_endpoint().port());
+    window->zuvComposerConnect("127.0.0.1", deaf.port());
     EXPECT_EQ(engineStatus(), "Cannot connect to ZuvComposer");
     EXPECT_FALSE(window->isZuvComposerConnected());
     beats = 0;

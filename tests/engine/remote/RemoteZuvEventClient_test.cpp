@@ -1,6 +1,7 @@
 #include "RemoteTestSupport.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "support/DeafListener.h"
 
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
@@ -83,14 +84,8 @@ TEST(RemoteZuvEventClient, FailedConnectLeavesTheClientUsable) {
 // socket whose backlog is full, so the kernel drops the attempt) is given up
 // at the connect limit instead of after the system's minutes of retries.
 TEST(RemoteZuvEventClient, AConnectThatNobodyAnswersIsGivenUpAtTheLimit) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor deaf(io);
-    deaf.open(asio::ip::tcp::v4());
-    deaf.bind({asio::ip::make_address("127.0.0.1"), 0});
-    deaf.listen(0);
-    const auto port = deaf.local_endpoint().port();
-    asio::ip::tcp::socket filling(io);
-    filling.connect(deaf.local_endpoint());
+    const ZuvTest::DeafListener deaf;
+    const auto port = deaf.port();
     RemoteZuvEventClient client;
     // Far beyond the limit and far below the system's retries.
     auto attempt =

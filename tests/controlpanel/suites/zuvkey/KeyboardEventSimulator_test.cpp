@@ -444,6 +444,17 @@ private:
 
 class SimulatorThreadTest : public ::testing::Test {
 protected:
+    // Starts the simulator on 'h' held down, then "ab" whose hold of 'a'
+    // lasts holdMs, then 'c' behind it; true once 'h' and 'a' are down.
+    static bool startDuringALongHold(KeyboardEventSimulator& simulator, RecordingKeyInjector& keys,
+                                     unsigned int holdMs, unsigned int delayMs) {
+        simulator.queueKeys("h", true, 0, 0);
+        simulator.queueKeys("ab", false, holdMs, delayMs);
+        simulator.queueKeys("c", false, 0, 0);
+        simulator.start();
+        return keys.waitForRecords(2, 5000);
+    }
+
     ZuvTest::CoreApplication app;
 };
 
@@ -479,11 +490,7 @@ TEST_F(SimulatorThreadTest, StopCutsALongJobShortAndLetsGoOfEveryKey) {
     RecordingKeyInjector keys;
     InterruptibleSleeper sleeper;
     KeyboardEventSimulator simulator(keys, sleeper);
-    simulator.queueKeys("h", true, 0, 0);        // stays down
-    simulator.queueKeys("ab", false, 60000, 20); // a minute of hold on 'a'
-    simulator.queueKeys("c", false, 0, 0);       // never performed
-    simulator.start();
-    ASSERT_TRUE(keys.waitForRecords(2, 5000));
+    ASSERT_TRUE(startDuringALongHold(simulator, keys, 60000, 20)); // a minute of hold on 'a'
 
     const auto start = std::chrono::steady_clock::now();
     simulator.stop();
@@ -502,11 +509,7 @@ TEST_F(SimulatorThreadTest, CancellingEndsARunningHoldAndTheQueueButNotTheThread
     RecordingKeyInjector keys;
     InterruptibleSleeper sleeper;
     KeyboardEventSimulator simulator(keys, sleeper);
-    simulator.queueKeys("h", true, 0, 0);           // stays down
-    simulator.queueKeys("ab", false, 100000000, 0); // a day of hold on 'a'
-    simulator.queueKeys("c", false, 0, 0);          // never performed
-    simulator.start();
-    ASSERT_TRUE(keys.waitForRecords(2, 5000));
+    ASSERT_TRUE(startDuringALongHold(simulator, keys, 100000000, 0)); // a day of hold on 'a'
 
     simulator.cancelJobs();
     EXPECT_LE(simulator.queuedJobs(), 1) << "at most the release behind the running job";

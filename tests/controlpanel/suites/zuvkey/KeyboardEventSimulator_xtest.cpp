@@ -23,6 +23,16 @@ namespace {
 
 class SimulatorOnX : public ::testing::Test {
 protected:
+    // Starts the simulator on "H" held down (Shift and h), then "xy" whose
+    // hold of x lasts holdMs; true once the three keys are down.
+    static bool startDuringALongHold(KeyboardEventSimulator& simulator, XTestWindow& window,
+                                     unsigned int holdMs, unsigned int delayMs) {
+        simulator.start();
+        simulator.queueKeys("H", true, 0, 0);
+        simulator.queueKeys("xy", false, holdMs, delayMs);
+        return window.waitForKeys(3, 5000).size() == 3u;
+    }
+
     ZuvTest::CoreApplication app;
 };
 
@@ -68,10 +78,7 @@ TEST_F(SimulatorOnX, NoKeyStaysDownAfterStop) {
     XTestWindow window("zuvkey hold target");
     window.focus();
     KeyboardEventSimulator simulator;
-    simulator.start();
-    simulator.queueKeys("H", true, 0, 0);        // Shift and h stay down
-    simulator.queueKeys("xy", false, 60000, 20); // stopped during the hold of x
-    ASSERT_EQ(window.waitForKeys(3, 5000).size(), 3u);
+    ASSERT_TRUE(startDuringALongHold(simulator, window, 60000, 20)); // stopped during the hold of x
 
     const auto start = std::chrono::steady_clock::now();
     simulator.stop();
@@ -88,10 +95,7 @@ TEST_F(SimulatorOnX, CancellingLetsGoOfEveryKeyAndTheThreadTypesOn) {
     XTestWindow window("zuvkey cancel target");
     window.focus();
     KeyboardEventSimulator simulator;
-    simulator.start();
-    simulator.queueKeys("H", true, 0, 0);          // Shift and h stay down
-    simulator.queueKeys("xy", false, 60000000, 0); // cancelled during the hold of x
-    ASSERT_EQ(window.waitForKeys(3, 5000).size(), 3u);
+    ASSERT_TRUE(startDuringALongHold(simulator, window, 60000000, 0)); // cancelled during the hold of x
 
     simulator.cancelJobs();
     EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 5000));
