@@ -57,6 +57,11 @@ constexpr double SLOW_LEVEL_SECONDS = 1.0;
 constexpr double GATE_STEEPNESS = 8.0;
 constexpr double WINK_MUSCLE_RATIO = 2.0;
 
+// The first columns of p: blink, left wink, right wink.
+constexpr unsigned EYELID_CLASSES = 3;
+// The features l and r (table of docs/blink-model.md).
+constexpr unsigned LEFT_LID = 6, RIGHT_LID = 7;
+
 // 0 while x <= 0, rising steeply through 1/2 at the width to 1.
 double closure(double x, double width) {
     const double u = std::pow(std::max(x, 0.0) / width, GATE_STEEPNESS);
@@ -279,7 +284,7 @@ EyelidWidths readEyelidWidths(ZuvProfile* profile, ParameterReader& reader) {
 EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& featureScale,
                         const EyelidWidths& w) {
     const auto raw = [&](unsigned j) { return features[j] * featureScale[j]; };
-    const double left = raw(6), right = raw(7);
+    const double left = raw(LEFT_LID), right = raw(RIGHT_LID);
     // Power over its resting level, from log(1 + that ratio).
     const double leftMuscle = std::expm1(raw(15)), rightMuscle = std::expm1(raw(16));
     EyelidGates g;
@@ -314,6 +319,46 @@ void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile
     p(0, 0) *= g.blink;
     p(0, 1) *= left;
     p(0, 2) *= right;
+}
+
+OneReportPerClosure::OneReportPerClosure(std::unique_ptr<BlinkClassifier> classifier,
+                                         const Matrix<double>& featureScale)
+    : m_classifier(std::move(classifier)), m_featureScale(featureScale) {}
+
+int OneReportPerClosure::lastShown(ZuvProfile* profile) {
+    // A shown closed code adds to the closed time; the hold, when it opens
+    // the record, sets it to 0. Without a profile there is no hold.
+    if (m_last == EYES_OPEN || !profile)
+        return m_last;
+    return m_reader.read(profile, blinkWinkParameters().closedTime, OWNER) > 0.0 ? m_last : EYES_OPEN;
+}
+
+bool OneReportPerClosure::lidsBack(const Matrix<double>& features, ZuvProfile* profile,
+                                   const Matrix<double>& p) {
+    if (decideEye(p, readEyeDecisionWeights(profile, m_reader)) != EYES_OPEN)
+        return false;
+    const EyelidWidths widths = readEyelidWidths(profile, m_reader);
+    const auto lid = [&](unsigned j) { return features[j] * m_featureScale[j]; };
+    const bool leftBack = m_reported == EYE_RIGHT_WINK || lid(LEFT_LID) < widths.left;
+    const bool rightBack = m_reported == EYE_LEFT_WINK || lid(RIGHT_LID) < widths.right;
+    return leftBack && rightBack;
+}
+
+void OneReportPerClosure::classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) {
+    m_classifier->classify(features, profile, p);
+    const int shown = lastShown(profile);
+    if (shown != EYES_OPEN)
+        m_reported = shown;
+    if (m_reported == EYES_OPEN)
+        return;
+    if (lidsBack(features, profile, p)) {
+        m_reported = EYES_OPEN;
+        return;
+    }
+    // While the record still shows the closure the decision goes on.
+    if (shown == EYES_OPEN)
+        for (unsigned c = 0; c < std::min(EYELID_CLASSES, p.cols()); ++c)
+            p(0, c) = 0.0;
 }
 
 // ---------------------------------------------------------------- decision
@@ -381,7 +426,9 @@ BlinkModel::BlinkModel(std::unique_ptr<BlinkClassifier> classifier) {
     auto parameters = std::make_unique<BlinkModelParameters>();
     m_features = std::make_unique<BlinkFeatures>(*parameters);
     m_classifier = classifier ? std::move(classifier)
-                              : std::make_unique<MixtureBlinkClassifier>(parameters->coefficients);
+                              : std::make_unique<OneReportPerClosure>(
+                                    std::make_unique<MixtureBlinkClassifier>(parameters->coefficients),
+                                    parameters->coefficients.featureScale);
     m_parameters = std::move(parameters);
 }
 
@@ -392,6 +439,7 @@ int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* p
         return NO_CODE;
     m_classifier->classify(m_row, profile, m_scores);
     const int code = decideEye(m_scores, readEyeDecisionWeights(profile, m_reader));
+    m_classifier->decided(code);
     if (state) {
         if (code == EYE_LEFT_WINK)
             ZS_FaciorSetLeftWink(state);

@@ -130,6 +130,8 @@ class BlinkClassifier {
 public:
     virtual ~BlinkClassifier() = default;
     virtual void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) = 0;
+    // The eye code that the decision made of the scores just delivered.
+    virtual void decided(int /*code*/) {}
 };
 
 // The built-in classification: the feature row projected to three
@@ -157,6 +159,37 @@ private:
     unsigned m_nextWinkGate = 0;
 };
 
+// One report per closure of the lids. Once the record has shown a closure
+// (a blink or a wink), the closure lasts until the classification classifies
+// an epoch as open eyes with the lids back: the decision on its own scores is
+// open and each lid that closed (both for a blink) has fallen back below its
+// own gate width (EyelidWidths left and right). Once the record stops showing
+// it before that (the hold cut it, or a swing larger than any class fits
+// decided open for an epoch or two), every eyelid class scores 0 until the
+// closure is over, so that its rest does not show as a second one. A closure
+// that the hold cut before the record ever showed it is not held back: it
+// shows from its next epoch on.
+class OneReportPerClosure : public BlinkClassifier {
+public:
+    // The feature scale is the coefficients' featureScale (the lids are
+    // measured on the unscaled features).
+    OneReportPerClosure(std::unique_ptr<BlinkClassifier> classifier, const Matrix<double>& featureScale);
+    void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) override;
+    void decided(int code) override { m_last = code; }
+
+private:
+    // What the record showed for the last classified epoch: the decided
+    // code, unless the hold opened it.
+    int lastShown(ZuvProfile* profile);
+    bool lidsBack(const Matrix<double>& features, ZuvProfile* profile, const Matrix<double>& p);
+
+    std::unique_ptr<BlinkClassifier> m_classifier;
+    Matrix<double> m_featureScale;
+    ParameterReader m_reader;
+    int m_last = EYES_OPEN;     // decided for the last classified epoch
+    int m_reported = EYES_OPEN; // the shown closure that is not over yet
+};
+
 // The four classes of a coefficient set in the order of p's columns, as
 // scoreClassMixtures takes them.
 struct BlinkClassSet {
@@ -181,7 +214,8 @@ class BlinkModel {
 public:
     static constexpr int NO_CODE = -1;
 
-    // The built-in parameters and classification.
+    // The built-in parameters and classification (the mixtures, one report
+    // per closure).
     BlinkModel();
     // The built-in parameters with another classification step.
     explicit BlinkModel(std::unique_ptr<BlinkClassifier> classifier);
