@@ -62,9 +62,23 @@ constexpr unsigned EYELID_CLASSES = 3;
 // The features l and r (table of docs/blink-model.md).
 constexpr unsigned LEFT_LID = 6, RIGHT_LID = 7;
 
-// 0 while x <= 0, rising steeply through 1/2 at the width to 1.
+// The eye code that the record's eyelids show.
+int shownEyeCode(const ZuvState& state) {
+    if (ZS_FaciorIsBlink(&state))
+        return EYE_BLINK;
+    if (ZS_FaciorIsLeftWink(&state))
+        return EYE_LEFT_WINK;
+    return ZS_FaciorIsRightWink(&state) ? EYE_RIGHT_WINK : EYES_OPEN;
+}
+
+// 0 while x <= 0, rising steeply through 1/2 at the width to 1. The power
+// is taken by squaring, a tenth of the cost of std::pow.
+static_assert(GATE_STEEPNESS == 8.0, "closure squares three times");
 double closure(double x, double width) {
-    const double u = std::pow(std::max(x, 0.0) / width, GATE_STEEPNESS);
+    double u = std::max(x, 0.0) / width;
+    u *= u;
+    u *= u;
+    u *= u;
     return u / (1.0 + u);
 }
 
@@ -325,40 +339,34 @@ OneReportPerClosure::OneReportPerClosure(std::unique_ptr<BlinkClassifier> classi
                                          const Matrix<double>& featureScale)
     : m_classifier(std::move(classifier)), m_featureScale(featureScale) {}
 
-int OneReportPerClosure::lastShown(ZuvProfile* profile) {
-    // A shown closed code adds to the closed time; the hold, when it opens
-    // the record, sets it to 0. Without a profile there is no hold.
-    if (m_last == EYES_OPEN || !profile)
-        return m_last;
-    return m_reader.read(profile, blinkWinkParameters().closedTime, OWNER) > 0.0 ? m_last : EYES_OPEN;
-}
-
-bool OneReportPerClosure::lidsBack(const Matrix<double>& features, ZuvProfile* profile,
-                                   const Matrix<double>& p) {
-    if (decideEye(p, readEyeDecisionWeights(profile, m_reader)) != EYES_OPEN)
-        return false;
+bool OneReportPerClosure::lidsBack(ZuvProfile* profile) {
     const EyelidWidths widths = readEyelidWidths(profile, m_reader);
-    const auto lid = [&](unsigned j) { return features[j] * m_featureScale[j]; };
-    const bool leftBack = m_reported == EYE_RIGHT_WINK || lid(LEFT_LID) < widths.left;
-    const bool rightBack = m_reported == EYE_LEFT_WINK || lid(RIGHT_LID) < widths.right;
-    return leftBack && rightBack;
+    return (m_reported == EYE_RIGHT_WINK || m_left < widths.left) &&
+           (m_reported == EYE_LEFT_WINK || m_right < widths.right);
 }
 
 void OneReportPerClosure::classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) {
     m_classifier->classify(features, profile, p);
-    const int shown = lastShown(profile);
-    if (shown != EYES_OPEN)
-        m_reported = shown;
+    m_left = features[LEFT_LID] * m_featureScale[LEFT_LID];
+    m_right = features[RIGHT_LID] * m_featureScale[RIGHT_LID];
+    if (m_shown != EYES_OPEN) {
+        m_reported = m_shown; // the decision and the hold go on with it (see decided)
+        return;
+    }
     if (m_reported == EYES_OPEN)
         return;
-    if (lidsBack(features, profile, p)) {
+    if (lidsBack(profile) && decideEye(p, readEyeDecisionWeights(profile, m_reader)) == EYES_OPEN) {
         m_reported = EYES_OPEN;
         return;
     }
-    // While the record still shows the closure the decision goes on.
-    if (shown == EYES_OPEN)
-        for (unsigned c = 0; c < std::min(EYELID_CLASSES, p.cols()); ++c)
-            p(0, c) = 0.0;
+    for (unsigned c = 0; c < std::min(EYELID_CLASSES, p.cols()); ++c)
+        p(0, c) = 0.0;
+}
+
+void OneReportPerClosure::decided(int code, ZuvProfile* profile) {
+    // While the record shows the closure the scores are the classification's own.
+    if (m_shown != EYES_OPEN && code == EYES_OPEN && lidsBack(profile))
+        m_reported = EYES_OPEN;
 }
 
 // ---------------------------------------------------------------- decision
@@ -437,9 +445,10 @@ BlinkModel::~BlinkModel() = default;
 int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile) {
     if (!m_features->compute(epoch, readBlinkFeatureSettings(profile, m_reader), m_row))
         return NO_CODE;
+    m_classifier->recordShows(state ? shownEyeCode(*state) : EYES_OPEN);
     m_classifier->classify(m_row, profile, m_scores);
     const int code = decideEye(m_scores, readEyeDecisionWeights(profile, m_reader));
-    m_classifier->decided(code);
+    m_classifier->decided(code, profile);
     if (state) {
         if (code == EYE_LEFT_WINK)
             ZS_FaciorSetLeftWink(state);
