@@ -57,9 +57,28 @@ constexpr double SLOW_LEVEL_SECONDS = 1.0;
 constexpr double GATE_STEEPNESS = 8.0;
 constexpr double WINK_MUSCLE_RATIO = 2.0;
 
-// 0 while x <= 0, rising steeply through 1/2 at the width to 1.
+// The first columns of p: blink, left wink, right wink.
+constexpr unsigned EYELID_CLASSES = 3;
+// The features l and r (table of docs/blink-model.md).
+constexpr unsigned LEFT_LID = 6, RIGHT_LID = 7;
+
+// The eye code that the record's eyelids show.
+int shownEyeCode(const ZuvState& state) {
+    if (ZS_FaciorIsBlink(&state))
+        return EYE_BLINK;
+    if (ZS_FaciorIsLeftWink(&state))
+        return EYE_LEFT_WINK;
+    return ZS_FaciorIsRightWink(&state) ? EYE_RIGHT_WINK : EYES_OPEN;
+}
+
+// 0 while x <= 0, rising steeply through 1/2 at the width to 1. The power
+// is taken by squaring, a tenth of the cost of std::pow.
+static_assert(GATE_STEEPNESS == 8.0, "closure squares three times");
 double closure(double x, double width) {
-    const double u = std::pow(std::max(x, 0.0) / width, GATE_STEEPNESS);
+    double u = std::max(x, 0.0) / width;
+    u *= u;
+    u *= u;
+    u *= u;
     return u / (1.0 + u);
 }
 
@@ -279,7 +298,7 @@ EyelidWidths readEyelidWidths(ZuvProfile* profile, ParameterReader& reader) {
 EyelidGates eyelidGates(const Matrix<double>& features, const Matrix<double>& featureScale,
                         const EyelidWidths& w) {
     const auto raw = [&](unsigned j) { return features[j] * featureScale[j]; };
-    const double left = raw(6), right = raw(7);
+    const double left = raw(LEFT_LID), right = raw(RIGHT_LID);
     // Power over its resting level, from log(1 + that ratio).
     const double leftMuscle = std::expm1(raw(15)), rightMuscle = std::expm1(raw(16));
     EyelidGates g;
@@ -314,6 +333,40 @@ void MixtureBlinkClassifier::classify(const Matrix<double>& features, ZuvProfile
     p(0, 0) *= g.blink;
     p(0, 1) *= left;
     p(0, 2) *= right;
+}
+
+OneReportPerClosure::OneReportPerClosure(std::unique_ptr<BlinkClassifier> classifier,
+                                         const Matrix<double>& featureScale)
+    : m_classifier(std::move(classifier)), m_featureScale(featureScale) {}
+
+bool OneReportPerClosure::lidsBack(ZuvProfile* profile) {
+    const EyelidWidths widths = readEyelidWidths(profile, m_reader);
+    return (m_reported == EYE_RIGHT_WINK || m_left < widths.left) &&
+           (m_reported == EYE_LEFT_WINK || m_right < widths.right);
+}
+
+void OneReportPerClosure::classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) {
+    m_classifier->classify(features, profile, p);
+    m_left = features[LEFT_LID] * m_featureScale[LEFT_LID];
+    m_right = features[RIGHT_LID] * m_featureScale[RIGHT_LID];
+    if (m_shown != EYES_OPEN) {
+        m_reported = m_shown; // the decision and the hold go on with it (see decided)
+        return;
+    }
+    if (m_reported == EYES_OPEN)
+        return;
+    if (lidsBack(profile) && decideEye(p, readEyeDecisionWeights(profile, m_reader)) == EYES_OPEN) {
+        m_reported = EYES_OPEN;
+        return;
+    }
+    for (unsigned c = 0; c < std::min(EYELID_CLASSES, p.cols()); ++c)
+        p(0, c) = 0.0;
+}
+
+void OneReportPerClosure::decided(int code, ZuvProfile* profile) {
+    // While the record shows the closure the scores are the classification's own.
+    if (m_shown != EYES_OPEN && code == EYES_OPEN && lidsBack(profile))
+        m_reported = EYES_OPEN;
 }
 
 // ---------------------------------------------------------------- decision
@@ -381,7 +434,9 @@ BlinkModel::BlinkModel(std::unique_ptr<BlinkClassifier> classifier) {
     auto parameters = std::make_unique<BlinkModelParameters>();
     m_features = std::make_unique<BlinkFeatures>(*parameters);
     m_classifier = classifier ? std::move(classifier)
-                              : std::make_unique<MixtureBlinkClassifier>(parameters->coefficients);
+                              : std::make_unique<OneReportPerClosure>(
+                                    std::make_unique<MixtureBlinkClassifier>(parameters->coefficients),
+                                    parameters->coefficients.featureScale);
     m_parameters = std::move(parameters);
 }
 
@@ -390,8 +445,10 @@ BlinkModel::~BlinkModel() = default;
 int BlinkModel::step(const Matrix<double>& epoch, ZuvState* state, ZuvProfile* profile) {
     if (!m_features->compute(epoch, readBlinkFeatureSettings(profile, m_reader), m_row))
         return NO_CODE;
+    m_classifier->recordShows(state ? shownEyeCode(*state) : EYES_OPEN);
     m_classifier->classify(m_row, profile, m_scores);
     const int code = decideEye(m_scores, readEyeDecisionWeights(profile, m_reader));
+    m_classifier->decided(code, profile);
     if (state) {
         if (code == EYE_LEFT_WINK)
             ZS_FaciorSetLeftWink(state);

@@ -130,6 +130,12 @@ class BlinkClassifier {
 public:
     virtual ~BlinkClassifier() = default;
     virtual void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) = 0;
+    // Before each classification: the eye code that the state record shows,
+    // the last epoch's as the detection's hold left it (EYES_OPEN without a
+    // record).
+    virtual void recordShows(int /*code*/) {}
+    // After it: the eye code that the decision made of the scores.
+    virtual void decided(int /*code*/, ZuvProfile* /*profile*/) {}
 };
 
 // The built-in classification: the feature row projected to three
@@ -157,6 +163,40 @@ private:
     unsigned m_nextWinkGate = 0;
 };
 
+// One report per closure of the lids. A closure (a blink or a wink) is
+// reported once the state record has shown it, and is over when the
+// classification classifies an epoch as open eyes with the lids back: the
+// decision on its own scores is open and each lid that closed (both for a
+// blink) has a swing below its own gate width (EyelidWidths left and right).
+// While the record shows the closure the scores are the classification's
+// own. Once the record shows open eyes before the closure is over (the hold
+// cut it, or a swing larger than any class fits turned the decision open for
+// an epoch or two), every eyelid class scores 0 until it is over, so that
+// its rest does not show as a second one. A closure that the hold opened
+// before the record ever showed it is not held back: it shows from its next
+// epoch on.
+class OneReportPerClosure : public BlinkClassifier {
+public:
+    // The feature scale is the coefficients' featureScale (the lids are
+    // measured on the unscaled features).
+    OneReportPerClosure(std::unique_ptr<BlinkClassifier> classifier, const Matrix<double>& featureScale);
+    void classify(const Matrix<double>& features, ZuvProfile* profile, Matrix<double>& p) override;
+    void recordShows(int code) override { m_shown = code; }
+    void decided(int code, ZuvProfile* profile) override;
+
+private:
+    // Whether the lids of the reported closure are back in the last
+    // classified epoch.
+    bool lidsBack(ZuvProfile* profile);
+
+    std::unique_ptr<BlinkClassifier> m_classifier;
+    Matrix<double> m_featureScale;
+    ParameterReader m_reader;
+    int m_shown = EYES_OPEN;            // what the record shows
+    int m_reported = EYES_OPEN;         // the shown closure that is not over yet
+    double m_left = 0.0, m_right = 0.0; // the lids' swings in the last classified epoch, microvolts
+};
+
 // The four classes of a coefficient set in the order of p's columns, as
 // scoreClassMixtures takes them.
 struct BlinkClassSet {
@@ -181,7 +221,8 @@ class BlinkModel {
 public:
     static constexpr int NO_CODE = -1;
 
-    // The built-in parameters and classification.
+    // The built-in parameters and classification (the mixtures, one report
+    // per closure).
     BlinkModel();
     // The built-in parameters with another classification step.
     explicit BlinkModel(std::unique_ptr<BlinkClassifier> classifier);

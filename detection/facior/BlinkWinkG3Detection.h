@@ -11,7 +11,9 @@
 // winkHoldTime (a wink) of reported closed time the eyes are opened and the
 // count restarts; the count (closedTime) lives in the profile and grows only
 // while the record shows closed eyes, so short blinks add up until one is
-// cut. Every epoch that shows a blink asks the horizontal-eye detection to
+// cut. The model's classification reports a cut closure no more until the
+// lids are back (OneReportPerClosure), so a cut blink or wink shows once.
+// Every epoch that shows a blink asks the horizontal-eye detection to
 // recentre (he-resetFromBlink := int 1).
 //
 // Parameters: BlinkWinkParameters.h. Threads: engine main thread only.

@@ -13,9 +13,7 @@
 // - where AF3 and AF4 both rise by more than 200 uV within 0.3 s the eyes
 //   blinked, listed or not, so a blink reported there is not a stray one.
 
-#include "api/ZuvEngineApi.h"
-#include "model/state/ZuvState.h"
-#include "support/TempDir.h"
+#include "support/ApiPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +23,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Zuvion;
@@ -43,9 +40,13 @@ constexpr double NEAR = 0.5; // seconds
 constexpr double RETURN_WITHIN = 1.0; // seconds
 // A deflection of 200 uV or more is a clear blink (the list's README).
 constexpr double LARGE_PEAK = 200.0;
-// Blink states less than this apart are one reported blink: the blink hold
-// reopens the eyes of a long blink for one epoch.
+// Blink states less than this apart count as one reported blink, however
+// the record opened between them.
 constexpr double SAME_BLINK = 0.25;
+// A blink onset this soon after the one before tells the same blink again.
+constexpr double REPEAT_WITHIN = 0.3; // seconds
+// The largest share of such onsets.
+constexpr double MOST_REPEATED = 0.05;
 // The amendments' rules.
 constexpr double LEAST_AF4_SHARE = 0.1;
 constexpr double CLEAR_RISE = 200.0; // microvolts, at AF3 and at AF4
@@ -172,40 +173,17 @@ Reference reference(const std::vector<Deflection>& list, const Frontal& f) {
 
 // Every state the engine published for the run's user, in order.
 std::vector<ZuvState> play(const std::string& run) {
-    ZuvTest::TempDir dir;
-    ZuvTest::ScopedWorkingDir cwd{dir.path()};
-    ZuvTest::writeFile("zdk.cfg",
-                       "isofflinestreamon = 1\nisrealtime = 0\ndatafile = " + REAL_EEG + run + ".csv\n");
-    std::vector<ZuvState> states;
-    if (ZE_EngineConnect() != 0) {
-        ADD_FAILURE() << "no engine";
-        return states;
-    }
-    ZuvEngineEventHandle event = ZE_ZuvEngineEventCreate();
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + PLAY_LIMIT;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        if (ZE_EngineGetNextEvent(event) != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        const int type = ZE_ZuvEngineEventGetType(event);
-        if (type == ZE_STATE_UPDATED) {
-            ZuvState state{};
-            if (ZE_ZuvEngineEventGetZuvState(event, &state) == 0)
-                states.push_back(state);
-        }
-        ended = type == ZE_USER_REMOVED;
-    }
-    ZE_ZuvEngineEventFree(event);
-    EXPECT_EQ(ZE_EngineDisconnect(), 0);
-    EXPECT_TRUE(ended) << run << " did not end within the limit";
-    return states;
+    const ZuvTest::ApiPlay played = ZuvTest::playThroughApi(REAL_EEG + run + ".csv", PLAY_LIMIT);
+    EXPECT_TRUE(played.connected) << "no engine";
+    EXPECT_TRUE(played.disconnected);
+    EXPECT_TRUE(played.ended) << run << " did not end within the limit";
+    return played.states;
 }
 
 struct EyeFigures {
     std::vector<double> blinkShown; // times of the states showing a blink
     std::vector<double> reported;   // starts of the reported blinks
+    std::vector<double> onsets;     // states showing a blink after one that did not
     int winkOnsets = 0;
     int left = 0, right = 0; // states with the eye position to that side
     std::vector<double> leftOnsets, rightOnsets;
@@ -213,12 +191,14 @@ struct EyeFigures {
 
 EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
     EyeFigures f;
-    bool winkBefore = false;
+    bool winkBefore = false, blinkBefore = false;
     float eyeBefore = 0;
     for (const ZuvState& s : states) {
         const double t = s.timeFromStart;
         const bool wink = ZS_FaciorIsLeftWink(&s) || ZS_FaciorIsRightWink(&s);
         if (ZS_FaciorIsBlink(&s)) {
+            if (!blinkBefore)
+                f.onsets.push_back(t);
             if (f.blinkShown.empty() || t - f.blinkShown.back() >= SAME_BLINK)
                 f.reported.push_back(t);
             f.blinkShown.push_back(t);
@@ -230,6 +210,7 @@ EyeFigures eyeFigures(const std::vector<ZuvState>& states) {
             (s.eyeLocX < 0.0f ? f.leftOnsets : f.rightOnsets).push_back(t);
         eyeBefore = s.eyeLocX;
         winkBefore = wink;
+        blinkBefore = ZS_FaciorIsBlink(&s) != 0;
     }
     return f;
 }
@@ -251,6 +232,15 @@ std::vector<double> strays(const std::vector<Deflection>& deflections, const Eye
                          [&](const Deflection& d) { return near(d, t); }))
             times.push_back(t);
     return times;
+}
+
+// Blink onsets that follow the one before within REPEAT_WITHIN: one blink told twice.
+std::vector<double> repeated(const EyeFigures& f) {
+    std::vector<double> t;
+    for (size_t i = 1; i < f.onsets.size(); ++i)
+        if (f.onsets[i] - f.onsets[i - 1] < REPEAT_WITHIN)
+            t.push_back(f.onsets[i]);
+    return t;
 }
 
 std::string times(const std::vector<double>& seconds) {
@@ -309,6 +299,8 @@ TEST_P(RealEegEyes, BlinksShowAsBlinksNoWinkAppearsAndLooksGoBothWays) {
                 "with a blink %zu of %zu; stray reported blinks %zu\n",
                 run.c_str(), times(starts(ref.sideways)).c_str(), times(ref.clearUnlisted).c_str(),
                 found(ref.toFind), ref.toFind.size(), strays(ref.blinks, f).size());
+    std::printf("%s blink onsets %zu, within %.1f s of the one before %zu (at%s s)\n", run.c_str(),
+                f.onsets.size(), REPEAT_WITHIN, repeated(f).size(), times(repeated(f)).c_str());
     std::printf("%s looks left at%s s; right at%s s; right within %.1f s of a sideways deflection at%s s\n",
                 run.c_str(), times(f.leftOnsets).c_str(), times(f.rightOnsets).c_str(), RETURN_WITHIN,
                 times(rightAfterSideways(ref.sideways, f)).c_str());
@@ -320,6 +312,9 @@ TEST_P(RealEegEyes, BlinksShowAsBlinksNoWinkAppearsAndLooksGoBothWays) {
     EXPECT_GE(found(ref.toFind), 0.8 * static_cast<double>(ref.toFind.size()));
     EXPECT_LE(f.winkOnsets, 1);
     EXPECT_LE(strays(ref.blinks, f).size(), minutes);
+    // A blink is told once: hardly an onset follows the one before within
+    // a blink's length.
+    EXPECT_LE(static_cast<double>(repeated(f).size()), MOST_REPEATED * static_cast<double>(f.onsets.size()));
     // The subject followed targets to both sides: looks to the left show,
     // and a sideways deflection (AF3 and F7 up, AF4 and F8 not) is never
     // followed by a look to the right.

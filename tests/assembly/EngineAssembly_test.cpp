@@ -110,7 +110,9 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
                 return true;
         return false;
     };
-    std::vector<bool> blinkClosed(blinks.size());
+    // The blink onsets (a state closing both eyes after one that did not) within each blink.
+    std::vector<int> blinkOnsets(blinks.size());
+    bool blinkBefore = false;
     // The stretches of states that show a look, [first, first after).
     struct Stretch {
         double from = 0, to = -1;
@@ -145,9 +147,11 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
                     state.isLowerFaceActive)
             << t;
         EXPECT_FALSE(ZS_FaciorIsLeftWink(&state) || ZS_FaciorIsRightWink(&state)) << t;
+        const bool blink = ZS_FaciorIsBlink(&state) != 0;
         for (size_t b = 0; b < blinks.size(); ++b)
-            if (ZS_FaciorIsBlink(&state) && t >= blinks[b].start && t <= blinks[b].end + 0.25)
-                blinkClosed[b] = true;
+            if (blink && !blinkBefore && t >= blinks[b].start && t <= blinks[b].end + 0.25)
+                ++blinkOnsets[b];
+        blinkBefore = blink;
         EXPECT_TRUE(!ZS_FaciorIsBlink(&state) || within(blinks, t, 0.25)) << "eyes closed at " << t;
         follow(leftShown, ZS_FaciorIsLookingLeft(&state), t);
         follow(rightShown, ZS_FaciorIsLookingRight(&state), t);
@@ -181,8 +185,9 @@ TEST_F(EngineAssemblyTest, TheDemoRecordingPlaysThroughTheWholeEngine) {
             EXPECT_EQ(lastT7, 4) << t;
         }
     }
+    // Each blink closes the eyes once: an application counting blinks counts each one.
     for (size_t b = 0; b < blinks.size(); ++b)
-        EXPECT_TRUE(blinkClosed[b]) << "the blink at " << blinks[b].start;
+        EXPECT_EQ(blinkOnsets[b], 1) << "the blink at " << blinks[b].start;
     // Each look shows from its start to its end, in every state between.
     ASSERT_EQ(leftShown.size(), 1u);
     EXPECT_NEAR(leftShown[0].from, lookLeft[0].start, 0.25);

@@ -1,5 +1,6 @@
 #include "detection/facior/BlinkWinkG3Detection.h"
 
+#include "detection/facior/BlinkModelParameters.h"
 #include "detection/facior/BlinkWinkParameters.h"
 #include "detection/facior/FaciorClasses.h"
 #include "foundation/ParameterKey.h"
@@ -69,26 +70,40 @@ protected:
 
     // A started detection whose classification follows the script, with no settling.
     void startScripted(std::vector<int> codes) {
-        start();
-        harness.profile().set(blinkWinkParameters().modelParam[9].key(), new ZuvVariant(0.0));
-        detection->setModel(
-            std::make_unique<BlinkModel>(std::make_unique<ScriptedClassifier>(std::move(codes))));
+        startWith(std::make_unique<ScriptedClassifier>(std::move(codes)));
+    }
+    // The same, the script's scores going through the rule of one report per closure.
+    void startScriptedOnce(std::vector<int> codes) {
+        startWith(
+            std::make_unique<OneReportPerClosure>(std::make_unique<ScriptedClassifier>(std::move(codes)),
+                                                  BlinkModelParameters().coefficients.featureScale));
     }
 
-    // One epoch of a steady level.
-    void feedEpoch() { harness.feed(Matrix<double>(4, 4, std::vector<double>(16, 4200.0).data(), 16)); }
+    // One epoch of a steady level, AF3 and AF4 lids microvolts above it.
+    void feedEpoch(double lids = 0.0) {
+        Matrix<double> epoch(4, 4, std::vector<double>(16, 4200.0).data(), 16);
+        for (unsigned i = 0; i < 8; ++i)
+            epoch[i] += lids;
+        harness.feed(epoch);
+    }
 
     // The codes shown after each of n epochs.
-    std::vector<int> run(int n) {
+    std::vector<int> run(int n, double lids = 0.0) {
         std::vector<int> shown;
         for (int i = 0; i < n; ++i) {
-            feedEpoch();
+            feedEpoch(lids);
             shown.push_back(shownCode(harness.state()));
         }
         return shown;
     }
 
     double closedTime() { return harness.stored("blinkWinkG3-closedTime")->toDouble(); }
+
+    void startWith(std::unique_ptr<BlinkClassifier> classifier) {
+        start();
+        harness.profile().set(blinkWinkParameters().modelParam[9].key(), new ZuvVariant(0.0));
+        detection->setModel(std::make_unique<BlinkModel>(std::move(classifier)));
+    }
 
     ZuvTest::TempDir dir;
     ZuvTest::ScopedWorkingDir cwd{dir.path()};
@@ -166,6 +181,52 @@ TEST_F(BlinkWinkTest, ShortBlinksAddUpUntilOneIsCut) {
     startScripted({121, 121, 0, 0, 121, 121, 121, 121, 121});
     const std::vector<int> expected = {121, 121, 0, 0, 121, 121, 121, 0, 121};
     EXPECT_EQ(run(9), expected);
+}
+
+// The classification reports a closure once: after the record stopped
+// showing it (the hold cut it, or the decision dipped to open), no eyelid
+// class scores until the decision is open with the lids back.
+TEST_F(BlinkWinkTest, AClosureShowsOnceUntilTheClassificationSeesTheLidsBack) {
+    struct Case {
+        const char* what;
+        std::vector<int> script;
+        double lids; // microvolts on AF3 and AF4 from the fourth epoch on
+        std::vector<int> expected;
+    };
+    const auto repeat = [](std::initializer_list<std::pair<int, int>> runs) {
+        std::vector<int> codes;
+        for (const auto& [code, n] : runs)
+            codes.insert(codes.end(), static_cast<size_t>(n), code);
+        return codes;
+    };
+    const Case cases[] = {
+        {"a held blink stays open after its cut until the decision is open",
+         repeat({{121, 12}, {0, 1}, {121, 2}}), 0, repeat({{121, 5}, {0, 8}, {121, 2}})},
+        {"a held left wink", repeat({{101, 14}}), 0, repeat({{101, 11}, {0, 3}})},
+        {"a held right wink", repeat({{111, 14}}), 0, repeat({{111, 11}, {0, 3}})},
+        {"short blinks add up and the one cut shows once",
+         {121, 121, 0, 0, 121, 121, 121, 121, 121, 121},
+         0,
+         {121, 121, 0, 0, 121, 121, 121, 0, 0, 0}},
+        {"a blink cut at its first epoch shows from its next", repeat({{121, 5}, {0, 1}, {121, 3}}), 0,
+         repeat({{121, 5}, {0, 2}, {121, 2}})},
+        {"a dip to open with the lids back parts two closures",
+         {0, 0, 0, 121, 121, 0, 121, 121, 0},
+         0,
+         {0, 0, 0, 121, 121, 0, 121, 121, 0}},
+        {"a dip to open with the lids up is the same closure",
+         {0, 0, 0, 121, 121, 0, 121, 121, 0},
+         300,
+         {0, 0, 0, 121, 121, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startScriptedOnce(c.script);
+        std::vector<int> shown = run(3);
+        const std::vector<int> rest = run(static_cast<int>(c.script.size()) - 3, c.lids);
+        shown.insert(shown.end(), rest.begin(), rest.end());
+        EXPECT_EQ(shown, c.expected);
+    }
 }
 
 TEST_F(BlinkWinkTest, EpochsWithoutAnalysisChangeNothing) {
@@ -344,6 +405,17 @@ std::vector<int> codesBetween(const std::vector<Shown>& shown, double from, doub
     return codes;
 }
 
+// How often the code starts to show in [from, to).
+int onsetsBetween(const std::vector<Shown>& shown, int code, double from, double to) {
+    int onsets = 0, before = EYES_OPEN;
+    for (const Shown& s : shown) {
+        if (s.end >= from && s.end < to && s.code == code && before != code)
+            ++onsets;
+        before = s.code;
+    }
+    return onsets;
+}
+
 // Within this of an eyelid event's onset its code must show.
 constexpr double REPORT_WITHIN = 0.25;
 // An eyelid event may still show for the filter's delay after it ends.
@@ -357,10 +429,10 @@ protected:
     ZuvTest::ScopedWorkingDir cwd{dir.path()};
 };
 
-TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedAsItself) {
+TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedOnceAsItself) {
     const Synthetic::Plan plan = Synthetic::eyelidPlan(150, 5150, GetParam());
     const std::vector<Shown> shown = detect(plan);
-    int events = 0, reported = 0, confused = 0;
+    int events = 0, reported = 0, confused = 0, repeated = 0;
     std::map<int, std::pair<int, int>> byCode; // code: events, reported as themselves
     double latency = 0;
     for (const Synthetic::Event& ev : plan.events) {
@@ -375,6 +447,11 @@ TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedAsItself) {
             ++byCode[code].second;
             latency += static_cast<double>(first - onset.begin() + 1);
         }
+        // Once: a blink or wink told twice is counted twice.
+        const int onsets = onsetsBetween(shown, code, ev.start, ev.start + ev.duration + AFTER_EYELID);
+        EXPECT_LE(onsets, 1) << "event at " << ev.start << " (" << code << ") starts to show " << onsets
+                             << " times";
+        repeated += onsets > 1 ? 1 : 0;
         for (const int other : codesBetween(shown, ev.start, ev.start + ev.duration + AFTER_EYELID))
             if (other != code && other != EYES_OPEN) {
                 ++confused;
@@ -397,11 +474,11 @@ TEST_P(BlinkWinkStreams, EveryBlinkAndWinkIsReportedAsItself) {
     EXPECT_EQ(falseReports, 0);
     std::printf(
         "blinks %d/%d, left winks %d/%d, right winks %d/%d reported as themselves within %.2f s (mean %.1f "
-        "epochs after onset), also shown as another code %d; epochs between events %d, closed among them "
-        "%d\n",
+        "epochs after onset), also shown as another code %d, shown more than once %d; epochs between events "
+        "%d, closed among them %d\n",
         byCode[EYE_BLINK].second, byCode[EYE_BLINK].first, byCode[EYE_LEFT_WINK].second,
         byCode[EYE_LEFT_WINK].first, byCode[EYE_RIGHT_WINK].second, byCode[EYE_RIGHT_WINK].first,
-        REPORT_WITHIN, reported ? latency / reported : 0.0, confused, outside, falseReports);
+        REPORT_WITHIN, reported ? latency / reported : 0.0, confused, repeated, outside, falseReports);
     EXPECT_GT(events, 50);
 }
 
