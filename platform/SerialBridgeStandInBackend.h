@@ -1,9 +1,9 @@
 #pragma once
 // A scripted USB-serial bridge backend for tests: bridges that come and go
 // (other products among them), byte chunks due at set times of a test clock,
-// ports lost after a number of bytes or at their first read, and calls that fail on cue. A read that
-// would wait moves the test clock forward instead of sleeping, as the real
-// wait would have taken that long.
+// ports lost after a number of bytes or at their first read, and calls that
+// fail on cue. A read that would wait moves the test clock forward instead of
+// sleeping, as the real wait would have taken that long.
 
 #include "foundation/MillisecondClock.h"
 #include "platform/SerialBridge.h"

@@ -48,36 +48,37 @@ struct Flaky {
     std::string name; // as the log says it
 };
 
-struct FlakyHid : Flaky {
+// On the stand-in of a receivers fixture (TestReceivers, TestBridges).
+template <typename Receivers> struct FlakyOn : Flaky {
+    ManualClock& clock() override { return rx.clock; }
+    int attempts() override { return rx.backend.openAttempts(name); }
+    Receivers rx;
+};
+
+struct FlakyHid : FlakyOn<TestReceivers> {
     FlakyHid() {
         name = "/dev/hidraw0";
         HidStandInDevice device = rx.device(name, L"FLAKY");
         device.lostAtFirstRead = true;
         rx.backend.plug(device);
     }
-    ManualClock& clock() override { return rx.clock; }
     std::unique_ptr<InputDevice> stream() override {
         return std::make_unique<ZuvDongleStream>(RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{3, 0, 0},
                                                  rx.context);
     }
-    int attempts() override { return rx.backend.openAttempts(name); }
-    TestReceivers rx;
 };
 
-struct FlakyBridge : Flaky {
+struct FlakyBridge : FlakyOn<TestBridges> {
     FlakyBridge() {
         name = "/dev/ttyUSB0";
         SerialBridgeStandInDevice device = TestBridges::device(name, BRIDGE_PRODUCT_30, "FLAKY");
         device.lostAtFirstRead = true;
         rx.backend.plug(device);
     }
-    ManualClock& clock() override { return rx.clock; }
     std::unique_ptr<InputDevice> stream() override {
         return std::make_unique<Consumer30DongleStream>(RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{5, 0, 0},
                                                         rx.context);
     }
-    int attempts() override { return rx.backend.openAttempts(name); }
-    TestBridges rx;
 };
 
 struct FlakyRawUsb : Flaky {
