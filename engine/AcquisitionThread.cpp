@@ -17,16 +17,16 @@ namespace Zuvion {
 
 namespace {
 
-// A data block that counts itself among the blocks waiting for the main
+// An event that counts itself among those of its kind waiting for the main
 // thread until that thread deletes it, handled or not.
-class CountedDataBlockEvent final : public DataBlockEvent {
+template <typename Event> class Counted final : public Event {
 public:
-    CountedDataBlockEvent(int deviceId, const std::string& deviceInfo, Matrix<double>* samples,
-                          std::shared_ptr<std::atomic<int>> pending)
-        : DataBlockEvent(deviceId, deviceInfo, samples), m_pending(std::move(pending)) {
+    template <typename... Args>
+    explicit Counted(std::shared_ptr<std::atomic<int>> pending, Args&&... args)
+        : Event(std::forward<Args>(args)...), m_pending(std::move(pending)) {
         ++*m_pending;
     }
-    ~CountedDataBlockEvent() override { --*m_pending; }
+    ~Counted() override { --*m_pending; }
 
 private:
     std::shared_ptr<std::atomic<int>> m_pending;
@@ -75,7 +75,8 @@ AcquisitionThread::AcquisitionThread(std::unique_ptr<InputDevice> input, int blo
     : QueueThread(name, false, false), m_input(std::move(input)), m_blockRows(blockRows),
       m_mainThread(mainThread), m_gyroRegistry(gyroRegistry), m_clock(clock),
       m_ownSleeper(sleeper ? nullptr : std::make_unique<InterruptibleSleeper>()),
-      m_sleeper(sleeper ? *sleeper : *m_ownSleeper), m_pendingBlocks(std::make_shared<std::atomic<int>>(0)) {
+      m_sleeper(sleeper ? *sleeper : *m_ownSleeper), m_pendingBlocks(std::make_shared<std::atomic<int>>(0)),
+      m_pendingNews(std::make_shared<std::atomic<int>>(0)) {
     if (!m_input || !m_mainThread || !m_gyroRegistry)
         throw std::invalid_argument("AcquisitionThread : needs an input, a main thread and a gyro registry");
 }
@@ -203,7 +204,8 @@ bool AcquisitionThread::hasUser(int deviceId) const {
 }
 
 void AcquisitionThread::announceNewDevices() {
-    while (static_cast<int>(m_deviceBlocks.size()) < m_input->count()) {
+    while (m_pendingNews->load() < MAX_PENDING_NEWS &&
+           static_cast<int>(m_deviceBlocks.size()) < m_input->count()) {
         const int deviceId = m_input->nextNewDevice();
         if (deviceId == NO_DEVICE || !announce(deviceId))
             return;
@@ -238,7 +240,8 @@ bool AcquisitionThread::announce(int deviceId) {
                        "AcquisitionThread::run : the profile of device %d is of an unknown kind; dropped",
                        deviceId);
         channels.push_back(CLOCK);
-        auto added = std::make_unique<DeviceAddedEvent>(deviceId, rate, channels, info, preloaded.release());
+        auto added = std::make_unique<Counted<DeviceAddedEvent>>(m_pendingNews, deviceId, rate, channels,
+                                                                 info, preloaded.release());
         m_deviceBlocks[deviceId] = nullptr;
         m_mainThread->post(added.release());
         return true;
@@ -258,7 +261,7 @@ bool AcquisitionThread::visitDevices() {
     for (int deviceId : ids) {
         const Visit visit = visitDevice(deviceId);
         if (visit == Visit::Removed)
-            return true; // the others wait for the next pass
+            break; // the others wait for the next pass
         delivered = delivered || visit == Visit::Data;
     }
     return delivered;
@@ -315,7 +318,7 @@ void AcquisitionThread::addFrame(int deviceId, std::unique_ptr<Matrix<double>> f
     auto samples = std::make_unique<Matrix<double>>(transpose(*block));
     std::string info;
     fromInput(deviceId, "deviceInfo", [&] { return m_input->deviceInfo(deviceId, &info); });
-    auto event = std::make_unique<CountedDataBlockEvent>(deviceId, info, samples.get(), m_pendingBlocks);
+    auto event = std::make_unique<Counted<DataBlockEvent>>(m_pendingBlocks, deviceId, info, samples.get());
     samples.release(); // the event owns the samples now
     block.reset();
     m_mainThread->post(event.release());
@@ -326,7 +329,7 @@ void AcquisitionThread::removeDevice(int deviceId) {
     m_deviceBlocks.erase(deviceId);
     m_lastSignalTicks.erase(deviceId);
     unbindDevice(deviceId);
-    m_mainThread->post(new DeviceRemovedEvent(deviceId));
+    m_mainThread->post(new Counted<DeviceRemovedEvent>(m_pendingNews, deviceId));
 }
 
 void AcquisitionThread::closeDevice(int deviceId) noexcept {

@@ -16,6 +16,11 @@
 // MAX_PENDING_BLOCKS posted blocks wait for the main thread, the loop reads
 // no device (it sleeps POLL_SLEEP_MS a pass and keeps serving its queue), so
 // an input read faster than the detections run cannot pile up in memory.
+// Likewise, while MAX_PENDING_NEWS arrivals and removals wait for the main
+// thread, which builds or ends a user session for each, no further device is
+// announced. A pass in which a device went away but none delivered sleeps
+// too: a receiver that the input hands out again at once would otherwise be
+// opened, announced and removed as fast as the loop turns.
 //
 // Failures: an exception that the input raises for a device removes that
 // device as a failed read does (closed, block dropped, removal posted); any
@@ -28,7 +33,7 @@
 // queue and belong to it from then on. The gyro registry locks itself.
 //
 // Lifecycle: created suspended; the engine starts it after the main thread
-// and stops it (postQuit, wait) before the main thread. On quit it closes
+// and stops it (postQuitFirst, wait) before the main thread. On quit it closes
 // every announced device; destroying the object frees the blocks and the
 // input. The destructor of a thread still running quits and waits first.
 
@@ -60,6 +65,9 @@ public:
     // Blocks posted and not yet handled by the main thread before the loop
     // stops reading: about 8 s of one headset at 4 samples a block.
     static constexpr int MAX_PENDING_BLOCKS = 256;
+    // Device arrivals and removals posted and not yet handled before the loop
+    // announces no further device.
+    static constexpr int MAX_PENDING_NEWS = 16;
     static constexpr const char* INVALID_CONFIGURATION = "Invalid input device configuration.";
 
     // The thread owns the input; the main thread, the registry, the clock and
@@ -100,8 +108,8 @@ private:
     // Announces one device the input has just opened; false when the device
     // could not be announced and the step ends for this pass.
     bool announce(int deviceId);
-    // Every announced device in ascending id order; true when a device
-    // delivered data or went away.
+    // Every announced device in ascending id order, up to the first that went
+    // away; true when a device delivered data.
     bool visitDevices();
     Visit visitDevice(int deviceId);
     void reportSignalIfDue(int deviceId);
@@ -128,6 +136,8 @@ private:
     // Blocks posted and not yet handled; shared with the posted blocks, which
     // count themselves off when the main thread deletes them.
     std::shared_ptr<std::atomic<int>> m_pendingBlocks;
+    // Arrivals and removals posted and not yet handled, counted alike.
+    std::shared_ptr<std::atomic<int>> m_pendingNews;
 };
 
 } // namespace Zuvion

@@ -40,6 +40,10 @@ void QueueThread::postQuit() {
     post(new QuitEvent);
 }
 
+void QueueThread::postQuitFirst() {
+    m_queue.push(new QuitEvent, true);
+}
+
 void QueueThread::run() {
     for (;;) {
         ZuvEvent* event = m_queue.pop(-1);

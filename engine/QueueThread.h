@@ -29,6 +29,9 @@ public:
     void post(ZuvEvent* event);
     // Quits after everything already posted has been handled.
     void postQuit();
+    // Quits before anything still queued, which is then deleted unhandled:
+    // for a stop that must not wait behind a backlog.
+    void postQuitFirst();
 
     ZuvEventQueue& queue() { return m_queue; }
 

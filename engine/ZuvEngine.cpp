@@ -26,7 +26,8 @@ std::unique_ptr<RequestEvent> newRequest() {
 } // namespace
 
 ZuvEngine::ZuvEngine(std::unique_ptr<InputDevice> input, std::unique_ptr<ZuvProfileManager> manager,
-                     std::unique_ptr<Detection> detectionPrototype, MillisecondClock& clock)
+                     std::unique_ptr<Detection> detectionPrototype, MillisecondClock& clock,
+                     Sleeper* acquisitionSleeper)
     : m_sampleBuffer(SAMPLE_BUFFER_SECONDS) {
     if (!input || !manager || !detectionPrototype)
         throw std::invalid_argument(
@@ -35,8 +36,9 @@ ZuvEngine::ZuvEngine(std::unique_ptr<InputDevice> input, std::unique_ptr<ZuvProf
     m_profileManager.reset(manager->newManager());
     m_gyroRegistry = std::make_unique<GyroRegistry>();
     m_mainThread = std::make_unique<ZuvEngineThread>(std::move(detectionPrototype), std::move(manager), this);
-    m_acquisitionThread = std::make_unique<AcquisitionThread>(
-        std::move(input), AcquisitionThread::BLOCK_ROWS, m_mainThread.get(), m_gyroRegistry.get(), clock);
+    m_acquisitionThread = std::make_unique<AcquisitionThread>(std::move(input), AcquisitionThread::BLOCK_ROWS,
+                                                              m_mainThread.get(), m_gyroRegistry.get(), clock,
+                                                              acquisitionSleeper);
 }
 
 ZuvEngine::ZuvEngine(ZuvProfileManager& manager)
@@ -58,14 +60,16 @@ void ZuvEngine::start() {
 void ZuvEngine::stop() {
     if (!m_running.exchange(false))
         return;
-    // The acquisition thread first, so that the main thread, which handles
-    // everything posted before its quit, sees the last of its events.
+    // The acquisition thread first, so that nothing is posted to the main
+    // thread once it has quit. Each quit goes ahead of whatever waits in the
+    // thread's queue (a backlog of blocks, arrivals or bindings), which goes
+    // unhandled with the engine: a stop never waits behind it.
     if (m_acquisitionThread) {
-        m_acquisitionThread->postQuit();
+        m_acquisitionThread->postQuitFirst();
         m_acquisitionThread->wait();
     }
     if (m_mainThread) {
-        m_mainThread->postQuit();
+        m_mainThread->postQuitFirst();
         m_mainThread->wait();
     }
 }

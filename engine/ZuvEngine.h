@@ -39,6 +39,7 @@ class Detection;
 class GyroRegistry;
 class InputDevice;
 class RequestEvent;
+class Sleeper;
 class ZuvEngineThread;
 class ZuvProfileManager;
 
@@ -50,10 +51,12 @@ public:
     // assembly) and the main thread the detection prototype and the manager,
     // from which the engine makes its own manager for setUserProfile. The
     // clock is the processor clock of the acquisition thread (the clock
-    // column of every block). None of the three may be null
+    // column of every block), and the sleeper its waits (null: real time;
+    // a given one must outlive the engine). None of the three may be null
     // (std::invalid_argument). Both threads stay suspended until start().
     ZuvEngine(std::unique_ptr<InputDevice> input, std::unique_ptr<ZuvProfileManager> manager,
-              std::unique_ptr<Detection> detectionPrototype, MillisecondClock& clock = processClock());
+              std::unique_ptr<Detection> detectionPrototype, MillisecondClock& clock = processClock(),
+              Sleeper* acquisitionSleeper = nullptr);
     // Stops a running engine first; the queues delete the events left on them.
     ~ZuvEngine() override;
 

@@ -19,14 +19,15 @@
 // commandReplies; not the engine, which outlives it.
 //
 // Lifecycle: created suspended; the engine starts it before the acquisition
-// thread and stops it (postQuit, wait) after that thread has ended, so
-// everything posted before the stop is handled. The destructor of a thread
-// still running does the same before anything is freed.
+// thread and stops it (postQuitFirst, wait) after that thread has ended; what
+// was still queued then is deleted unhandled. The destructor of a thread
+// still running quits after its queue (postQuit, wait) before anything is
+// freed.
 
 #include "engine/QueueThread.h"
 #include "engine/ZuvEventQueue.h"
-#include "model/OptimizationParam.h"
 #include "engine/session/UserSession.h"
+#include "model/OptimizationParam.h"
 
 #include <memory>
 #include <string>

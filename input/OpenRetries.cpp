@@ -14,20 +14,13 @@ void OpenRetries::listed(const std::vector<std::string>& names) {
         return;
     m_listed = names;
     for (auto it = m_failures.begin(); it != m_failures.end();) {
-        if (std::find(names.begin(), names.end(), it->first) == names.end()) {
+        if (!isListed(it->first)) {
             it = m_failures.erase(it);
             continue;
         }
         it->second.retryAtMs = 0;
         it->second.backoffMs = 0;
         ++it;
-    }
-}
-
-void OpenRetries::retryAll() {
-    for (auto& entry : m_failures) {
-        entry.second.retryAtMs = 0;
-        entry.second.backoffMs = 0;
     }
 }
 
@@ -42,22 +35,47 @@ bool OpenRetries::said(const std::string& name) const {
 }
 
 void OpenRetries::failed(const std::string& name, const std::string& why) {
+    fail(name, why).duplicate = false;
+}
+
+void OpenRetries::duplicate(const std::string& name) {
+    fail(name, "has the serial number of a receiver that is open already").duplicate = true;
+}
+
+void OpenRetries::closed(const std::string& name, int64_t openMs) {
+    for (auto& entry : m_failures)
+        if (entry.second.duplicate) {
+            entry.second.retryAtMs = 0;
+            entry.second.backoffMs = 0;
+        }
+    if (openMs >= SETTLED_MS) {
+        m_failures.erase(name);
+        return;
+    }
+    // One that is no longer listed was unplugged: it is tried at once when
+    // it comes back.
+    if (isListed(name))
+        failed(name, "was lost soon after it opened");
+}
+
+bool OpenRetries::isListed(const std::string& name) const {
+    return std::find(m_listed.begin(), m_listed.end(), name) != m_listed.end();
+}
+
+OpenRetries::Failure& OpenRetries::fail(const std::string& name, const std::string& why) {
     Failure& failure = m_failures[name];
     failure.backoffMs =
         failure.backoffMs == 0 ? FIRST_BACKOFF_MS : std::min(2 * failure.backoffMs, MAX_BACKOFF_MS);
     failure.retryAtMs = m_clock.nowMs() + failure.backoffMs;
     if (failure.said)
-        return;
+        return failure;
     failure.said = true;
     if (logThreshold <= LOG_WARNING)
         logMessage(LOG_WARNING,
                    "%s: the receiver %s %s; it is tried again every few seconds while it stays plugged in, "
                    "without a further line",
                    m_owner.c_str(), name.c_str(), why.c_str());
-}
-
-void OpenRetries::opened(const std::string& name) {
-    m_failures.erase(name);
+    return failure;
 }
 
 } // namespace Zuvion

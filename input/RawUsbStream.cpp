@@ -60,7 +60,7 @@ int RawUsbStream::nextNewDevice() {
 }
 
 void RawUsbStream::close(int id) {
-    m_receivers.remove(id);
+    m_receivers.remove(id, [this] { count(); });
 }
 
 int RawUsbStream::read(int id, Matrix<double>** frame) {

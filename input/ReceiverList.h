@@ -4,8 +4,9 @@
 // the streams over every kind of receiver share. Receiver needs open(index),
 // close(), isOpen() and serialNumber().
 //
-// A listed receiver that does not become a device is remembered (see
-// OpenRetries): it is not tried again on every pass of the acquisition loop.
+// A listed receiver that does not become a device, or that is lost soon
+// after it became one, is remembered (see OpenRetries): it is not tried again
+// on every pass of the acquisition loop.
 
 #include "foundation/Log.h"
 #include "input/InputDevice.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zuvion {
@@ -22,7 +24,8 @@ namespace Zuvion {
 template <typename Receiver> class ReceiverList {
 public:
     // owner names the stream in the log.
-    ReceiverList(std::string owner, MillisecondClock& clock) : m_retries(std::move(owner), clock) {}
+    ReceiverList(std::string owner, MillisecondClock& clock)
+        : m_clock(clock), m_retries(std::move(owner), clock) {}
 
     Receiver* find(int id) const {
         for (const Entry& entry : m_entries)
@@ -40,15 +43,22 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
 
-    // Deletes the receiver with that id (which closes it); false when none has it.
-    bool remove(int id) {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->id == id) {
-                m_entries.erase(it);
-                m_retries.retryAll();
-                return true;
-            }
-        return false;
+    // Deletes the receiver with that id (which closes it); false when none
+    // has it. relist() first lists the attached receivers afresh (through
+    // listed()), so that one that was unplugged is told from one lost while
+    // still plugged in; the receiver goes whatever relist() throws.
+    template <typename Relist> bool remove(int id, Relist relist) {
+        if (!find(id))
+            return false;
+        try {
+            relist();
+        } catch (...) {
+            drop(id);
+            throw;
+        }
+        const auto [name, openMs] = drop(id);
+        m_retries.closed(name, openMs);
+        return true;
     }
 
     // The attached receivers now, index by index: the names they are listed
@@ -86,12 +96,11 @@ public:
             }
             if (known(receiver->serialNumber())) {
                 receiver->close();
-                m_retries.failed(name, "has the serial number of a receiver that is open already");
+                m_retries.duplicate(name);
                 continue;
             }
-            m_retries.opened(name);
             const int id = newDeviceId();
-            m_entries.push_back({id, name, std::move(receiver)});
+            m_entries.push_back({id, name, std::move(receiver), m_clock.nowMs()});
             return id;
         }
         return NO_DEVICE;
@@ -102,13 +111,24 @@ private:
         int id;
         std::string name;
         std::unique_ptr<Receiver> receiver;
+        int64_t openedAtMs;
     };
+
+    // Deletes the entry with that id; answers its name and how long it was open.
+    std::pair<std::string, int64_t> drop(int id) {
+        const auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
+        std::pair<std::string, int64_t> closed{it->name, m_clock.nowMs() - it->openedAtMs};
+        m_entries.erase(it);
+        return closed;
+    }
 
     bool isOpenName(const std::string& name) const {
         return std::any_of(m_entries.begin(), m_entries.end(),
                            [&](const Entry& e) { return e.name == name; });
     }
 
+    MillisecondClock& m_clock;
     std::vector<Entry> m_entries; // in the order they were opened
     std::vector<std::string> m_names;
     OpenRetries m_retries;

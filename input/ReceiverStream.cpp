@@ -34,7 +34,7 @@ int ReceiverStream::nextNewDevice() {
 }
 
 void ReceiverStream::close(int id) {
-    m_receivers.remove(id);
+    m_receivers.remove(id, [this] { count(); });
 }
 
 int ReceiverStream::read(int id, Matrix<double>** frame) {

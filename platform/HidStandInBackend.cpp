@@ -71,6 +71,8 @@ public:
     HidReadStatus readReports(std::vector<uint8_t>& payload, int timeoutMs, std::size_t maxBytes) override {
         std::lock_guard<std::mutex> lock(m_core->mutex);
         StandInDeviceState& state = *m_state;
+        if (state.device.lostAtFirstRead)
+            return HidReadStatus::Lost;
         if (!firstIsDue(state.script, m_core->clock.nowMs()) && state.lost)
             return HidReadStatus::Lost;
         if (!awaitFirstDue(state.script, m_core->clock, timeoutMs))

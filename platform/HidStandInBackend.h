@@ -1,7 +1,8 @@
 #pragma once
 // A scripted HID backend for tests: devices that come and go, input reports
 // due at set times of a test clock, feature reports, devices lost after a
-// number of reports and feature reads that fail. A read that would wait
+// number of reports or at the first read of every handle, and feature reads
+// that fail. A read that would wait
 // moves the test clock forward instead of sleeping, as the real wait would
 // have taken that long.
 
@@ -23,6 +24,9 @@ struct HidStandInDevice {
     bool failFeatureGets = false;
     bool failFeatureSets = false;
     int lostAfterReports = -1; // the device is lost once it delivered this many; < 0 never
+    // Every handle is lost at its first read, while the device stays listed
+    // and opens again: a receiver that drops off as soon as it is used.
+    bool lostAtFirstRead = false;
 };
 
 class HidStandInBackend : public HidBackend {

@@ -108,6 +108,8 @@ public:
     SerialReadStatus read(SerialChunks& chunks, int timeoutMs, std::size_t maxChunks) override {
         std::lock_guard<std::mutex> lock(m_core->mutex);
         BridgeState& state = *m_state;
+        if (state.device.lostAtFirstRead)
+            return SerialReadStatus::Lost;
         if (!firstIsDue(state.script, m_core->clock.nowMs()) && state.lost)
             return SerialReadStatus::Lost;
         if (!awaitFirstDue(state.script, m_core->clock, timeoutMs))

@@ -1,9 +1,9 @@
 #pragma once
 // A scripted USB-serial bridge backend for tests: bridges that come and go
 // (other products among them), byte chunks due at set times of a test clock,
-// ports lost after a number of bytes, and calls that fail on cue. A read that
-// would wait moves the test clock forward instead of sleeping, as the real
-// wait would have taken that long.
+// ports lost after a number of bytes or at their first read, and calls that
+// fail on cue. A read that would wait moves the test clock forward instead of
+// sleeping, as the real wait would have taken that long.
 
 #include "foundation/MillisecondClock.h"
 #include "platform/SerialBridge.h"
@@ -24,6 +24,9 @@ struct SerialBridgeStandInDevice {
     // What a write answers while the port stands; Lost also loses the port.
     SerialWriteStatus writeStatus = SerialWriteStatus::Written;
     int64_t lostAfterBytes = -1; // the port is lost once it delivered this many bytes; < 0 never
+    // Every port is lost at its first read, while the bridge stays listed and
+    // opens again: a receiver that drops off as soon as it is used.
+    bool lostAtFirstRead = false;
 };
 
 class SerialBridgeStandInBackend : public SerialBridgeBackend {

@@ -250,6 +250,9 @@ public:
             t.result = m_state->answerControl(setup, t.data.data());
             t.data.resize(t.result.bytes);
             t.back = true;
+        } else if (m_state->device.lostAtFirstRead) {
+            t.result = goneResult();
+            t.back = true;
         } else {
             m_state->underWay[request.endpoint].push_back(id);
             m_state->progress(m_core->nowMs());

@@ -40,6 +40,10 @@ struct VendorUsbStandInDevice {
     bool failClaim = false;
     bool ignoreAborts = false;   // transfers under way do not come back when aborted
     int goneAfterTransfers = -1; // the device leaves once this many transfers took deliveries; < 0 never
+    // Every data transfer comes back at once as if the device had left, while
+    // it stays listed and opens again: a receiver that drops off as soon as
+    // it is read.
+    bool lostAtFirstRead = false;
 };
 
 class VendorUsbStandInBackend : public VendorUsbBackend {

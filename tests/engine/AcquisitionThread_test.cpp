@@ -375,3 +375,26 @@ TEST_F(AcquisitionTest, QuitClosesEveryAnnouncedDeviceAndTheInputGoesWithTheThre
     edat.reset();
     EXPECT_TRUE(script->inputDeleted());
 }
+
+TEST_F(AcquisitionTest, ADeviceLostAtEveryReadSleepsEachPassAndStopsWhileItsArrivalsWait) {
+    script->addDevice(6, CHANNELS);
+    script->setLostAtEveryRead(6);
+    start();
+
+    // The main thread handles nothing: arrivals and removals pile up to the
+    // bound and no further, while the loop goes on sleeping.
+    const std::size_t limit = AcquisitionThread::MAX_PENDING_NEWS;
+    ASSERT_TRUE(waitUntil([&] { return main.queue().size() >= limit; }));
+    const int idle = sleeper.count(10);
+    ASSERT_TRUE(waitUntil([&] { return sleeper.count(10) >= idle + 20; })) << "the loop goes on";
+    EXPECT_EQ(main.queue().size(), limit);
+    EXPECT_EQ(script->handedOut(6), int(limit / 2));
+    EXPECT_GE(sleeper.count(1), int(limit / 2)) << "every pass that removed the device slept";
+
+    // Once the main thread is done with them, the device is announced again.
+    auto events = drain();
+    EXPECT_EQ(countOf(events, DEVICE_ADDED_EVENT), int(limit / 2));
+    EXPECT_EQ(countOf(events, DEVICE_REMOVED_EVENT), int(limit / 2));
+    events.clear();
+    ASSERT_TRUE(waitUntil([&] { return script->handedOut(6) > int(limit / 2); }));
+}

@@ -1,9 +1,9 @@
 #include "engine/QueueThread.h"
 #include "engine/ZuvEventQueue.h"
+#include "foundation/Log.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
 #include "model/ZuvProfile.h"
-#include "foundation/Log.h"
 #include "support/CountedProfile.h"
 #include "support/TempDir.h"
 
@@ -177,6 +177,21 @@ TEST(QueueThread, HandlesEverythingPostedBeforeQuitThenEnds) {
     EXPECT_EQ(thread.handled, (std::vector<int>{1, 2, -QUIT_EVENT}));
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(numberOf(thread.queue().pop(0)), 3);
+}
+
+TEST(QueueThread, AQuitPostedFirstEndsTheLoopBeforeTheBacklogWhichIsDeletedUnhandled) {
+    std::atomic<int> deleted{0};
+    {
+        RecordingThread thread;
+        for (int i = 0; i < 1000; ++i)
+            thread.post(new NumberedEvent(0, i, &deleted));
+        thread.postQuitFirst();
+        thread.start();
+        thread.wait();
+        EXPECT_EQ(thread.handled, (std::vector<int>{-QUIT_EVENT}));
+        EXPECT_EQ(thread.queue().size(), 1000u);
+    }
+    EXPECT_EQ(deleted, 1000) << "the queue deletes what it still holds";
 }
 
 namespace {

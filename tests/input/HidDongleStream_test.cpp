@@ -66,6 +66,8 @@ TEST_F(StreamTest, NewDevicesSkipOpenSerialsAndStopWhenAllAreOpen) {
     EXPECT_EQ(stream.nextNewDevice(), NO_DEVICE);
     EXPECT_EQ(rx.backend.enumerations(), enumerations);
 
+    // A receiver that lasted is opened again at once after its close.
+    rx.clock.advanceMs(OpenRetries::SETTLED_MS);
     stream.close(first);
     EXPECT_FALSE(stream.owns(first));
     EXPECT_EQ(rx.backend.openHandles("/dev/hidraw0"), 0);

@@ -1,8 +1,9 @@
 // A receiver that is plugged in but cannot be opened (no access, a port
-// another program holds, a claimed interface, a refused baud rate), or that
-// turns out to be a receiver open already, on each scripted backend: the
-// acquisition loop asks for new devices on every pass, yet the receiver is
-// tried only now and then and its failure is said once.
+// another program holds, a claimed interface, a refused baud rate), that
+// turns out to be a receiver open already, or that opens and is lost at its
+// first read, on each scripted backend: the acquisition loop asks for new
+// devices on every pass, yet the receiver is tried only now and then and its
+// failure is said once.
 
 #include "BridgeTestReceivers.h"
 #include "HidTestReceivers.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Zuvion;
 using namespace ZuvTest;
@@ -36,16 +38,19 @@ struct Rig {
     virtual int enumerations() = 0;
     // From now on the receiver can be opened as a new device.
     virtual void mend() = 0;
-    std::string bad; // its name, as the log says it
+    // The receiver leaves the list, and comes back as it was.
+    virtual void unplug() = 0;
+    virtual void replug() = 0;
+    std::string bad;       // its name, as the log says it
+    std::vector<int> open; // the devices acquire() holds open
 };
 
 struct HidRig : Rig {
-    // duplicate: the second receiver has the first one's serial number.
-    explicit HidRig(bool duplicate) {
+    explicit HidRig(std::function<void(HidStandInDevice&, bool)> fault) : m_fault(std::move(fault)) {
         bad = "/dev/hidraw1";
         rx.plug("/dev/hidraw0", L"GOOD");
-        device = rx.device(bad, duplicate ? L"GOOD" : L"BAD");
-        device.failOpen = !duplicate;
+        device = rx.device(bad, L"BAD");
+        m_fault(device, true);
         rx.backend.plug(device);
     }
     InputDevice& stream() override { return dongles; }
@@ -53,13 +58,17 @@ struct HidRig : Rig {
     int attempts() override { return rx.backend.openAttempts(bad); }
     int enumerations() override { return rx.backend.enumerations(); }
     void mend() override {
-        device.failOpen = false;
-        device.info.serialNumber = L"MENDED";
+        m_fault(device, false);
         rx.backend.plug(device);
     }
+    void unplug() override { rx.backend.unplug(bad); }
+    void replug() override { rx.backend.plug(device); }
     TestReceivers rx;
     ZuvDongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{3, 0, 0}, rx.context};
     HidStandInDevice device;
+
+private:
+    std::function<void(HidStandInDevice&, bool)> m_fault;
 };
 
 struct BridgeRig : Rig {
@@ -79,6 +88,8 @@ struct BridgeRig : Rig {
         m_fault(device, false);
         rx.backend.setDevice(device);
     }
+    void unplug() override { rx.backend.unplug(bad); }
+    void replug() override { rx.backend.plug(device); }
     TestBridges rx;
     Consumer30DongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{5, 0, 0}, rx.context};
     SerialBridgeStandInDevice device;
@@ -103,6 +114,8 @@ struct RawRig : Rig {
         m_fault(device, false);
         backend.plug(device);
     }
+    void unplug() override { backend.unplug(bad); }
+    void replug() override { backend.plug(device); }
     ManualClock m_clock{20000};
     VendorUsbStandInBackend backend{m_clock};
     RawUsbStream raw{RAW_USB_EEG_SCALE, 1.0,
@@ -128,6 +141,38 @@ int poll(Rig& rig, int64_t ms, int announced = 0) {
     return announced;
 }
 
+// The whole acquisition loop for ms of time on the rig's clock (reads that
+// wait move it too), a pass every 10 ms: the new devices, then one read of
+// each open device, closing one whose read fails. Answers the devices
+// announced.
+int acquire(Rig& rig, int64_t ms) {
+    int announced = 0;
+    std::vector<int>& open = rig.open;
+    const int64_t end = rig.clock().nowMs() + ms;
+    do {
+        while (int(open.size()) < rig.stream().count()) {
+            const int id = rig.stream().nextNewDevice();
+            if (id == NO_DEVICE)
+                break;
+            open.push_back(id);
+            ++announced;
+        }
+        for (auto it = open.begin(); it != open.end();) {
+            Matrix<double>* frame = nullptr;
+            const int result = rig.stream().read(*it, &frame);
+            delete frame;
+            if (result == INPUT_READ_DATA || result == INPUT_READ_NOTHING_YET) {
+                ++it;
+                continue;
+            }
+            rig.stream().close(*it);
+            it = open.erase(it);
+        }
+        rig.clock().advanceMs(10);
+    } while (rig.clock().nowMs() < end);
+    return announced;
+}
+
 // Lines of information, warning or error level that name the receiver.
 int linesAbout(const std::string& log, const std::string& name) {
     std::istringstream in(log);
@@ -144,8 +189,13 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"HID: no access", [] { return std::make_unique<HidRig>(false); }},
-    {"HID: the serial of an open receiver", [] { return std::make_unique<HidRig>(true); }},
+    {"HID: no access",
+     [] { return std::make_unique<HidRig>([](HidStandInDevice& d, bool on) { d.failOpen = on; }); }},
+    {"HID: the serial of an open receiver",
+     [] {
+         return std::make_unique<HidRig>(
+             [](HidStandInDevice& d, bool on) { d.info.serialNumber = on ? L"GOOD" : L"MENDED"; });
+     }},
     {"bridge: the port is held",
      [] {
          return std::make_unique<BridgeRig>([](SerialBridgeStandInDevice& d, bool on) { d.failOpen = on; });
@@ -192,7 +242,7 @@ TEST(ReceiverRetries, AReceiverThatCannotBeOpenedIsTriedNowAndThenAndSaidOnce) {
 }
 
 TEST(ReceiverRetries, AChangedListOfReceiversTriesAFailedOneAgainAtOnce) {
-    HidRig rig(false);
+    HidRig rig([](HidStandInDevice& d, bool on) { d.failOpen = on; });
     ASSERT_EQ(poll(rig, 2000), 1);
     const int attempts = rig.attempts();
     // Another receiver arrives: the list changed, so the one that failed may
@@ -200,4 +250,42 @@ TEST(ReceiverRetries, AChangedListOfReceiversTriesAFailedOneAgainAtOnce) {
     rig.rx.plug("/dev/hidraw2", L"THIRD");
     EXPECT_EQ(poll(rig, 10, 1), 2);
     EXPECT_EQ(rig.attempts(), attempts + 1);
+}
+
+TEST(ReceiverRetries, AReceiverLostAtItsFirstReadIsOpenedNowAndThenAndSaidOnceUntilReplugged) {
+    const Case lostAtOnce[] = {
+        {"HID",
+         [] {
+             return std::make_unique<HidRig>([](HidStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
+         }},
+        {"bridge",
+         [] {
+             return std::make_unique<BridgeRig>(
+                 [](SerialBridgeStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
+         }},
+        {"raw USB",
+         [] {
+             return std::make_unique<RawRig>(
+                 [](VendorUsbStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
+         }},
+    };
+    for (const Case& c : lostAtOnce) {
+        const std::unique_ptr<Rig> rig = c.make();
+        int announced = 0;
+        const std::string log = logged([&] { announced = acquire(*rig, 10000); });
+        // Opened at 0, 1, 3 and 7 s, as one that cannot be opened is tried.
+        EXPECT_GE(rig->attempts(), 3) << c.what;
+        EXPECT_LE(rig->attempts(), 5) << c.what;
+        EXPECT_EQ(announced, rig->attempts() + 1)
+            << c.what << ": every open became a device, and the good one";
+        EXPECT_EQ(linesAbout(log, rig->bad), 1) << c.what << "\n" << log.substr(0, 3000);
+
+        // Unplugged and plugged in again, it is opened at once.
+        rig->unplug();
+        acquire(*rig, 10);
+        const int attempts = rig->attempts();
+        rig->replug();
+        acquire(*rig, 10);
+        EXPECT_EQ(rig->attempts(), attempts + 1) << c.what;
+    }
 }

@@ -7,9 +7,9 @@
 //
 // The script is locked: the acquisition thread reads while the test writes.
 
-#include "model/ZuvProfile.h"
 #include "foundation/ZuvVariant.h"
 #include "input/InputDevice.h"
+#include "model/ZuvProfile.h"
 
 #include <algorithm>
 #include <deque>
@@ -53,6 +53,19 @@ public:
     void setEndlessFrame(int id, const Zuvion::Matrix<double>& frame) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_devices[id].endless = std::make_unique<Zuvion::Matrix<double>>(frame);
+    }
+    // Every read of the device with nothing queued answers
+    // INPUT_READ_ENDED, and once closed the device is offered again: a
+    // receiver that opens and is lost at once, again and again.
+    void setLostAtEveryRead(int id) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices[id].lostAtEveryRead = true;
+    }
+    // How often the device was handed out.
+    int handedOut(int id) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_devices.find(id);
+        return found == m_devices.end() ? 0 : found->second.handOuts;
     }
     void setReadThrows(int id, bool throws) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -101,6 +114,8 @@ private:
         std::deque<Read> reads;
         std::unique_ptr<Zuvion::Matrix<double>> endless;
         bool readThrows = false;
+        bool lostAtEveryRead = false;
+        int handOuts = 0;
         int level = 128;
         int readCount = 0;
         bool handedOut = false;
@@ -143,6 +158,7 @@ public:
             InputScript::Device& device = m_script->m_devices[id];
             if (!device.handedOut && !device.closed) {
                 device.handedOut = true;
+                ++device.handOuts;
                 return id;
             }
         }
@@ -151,7 +167,8 @@ public:
     void close(int id) override {
         std::lock_guard<std::mutex> lock(m_script->m_mutex);
         if (InputScript::Device* device = m_script->open(id)) {
-            device->closed = true;
+            device->closed = !device->lostAtEveryRead;
+            device->handedOut = false;
             m_script->m_closed.push_back(id);
         }
     }
@@ -164,6 +181,8 @@ public:
         if (device->readThrows)
             throw std::runtime_error("receiver unplugged on cue");
         if (device->reads.empty()) {
+            if (device->lostAtEveryRead)
+                return Zuvion::INPUT_READ_ENDED;
             if (!device->endless)
                 return Zuvion::INPUT_READ_NOTHING_YET;
             *frame = new Zuvion::Matrix<double>(*device->endless);
