@@ -142,9 +142,6 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connections->addAction(ui.actionConnectToZuvComposer);
     ui.actionConnectToZuvEngine->setChecked(true);
     ui.actionReconnectEngine->setEnabled(false);
-    for (auto changed : {&ZuvEngineWidget::engineConnected, &ZuvEngineWidget::engineDisconnected,
-                         &ZuvEngineWidget::zuvComposerConnected, &ZuvEngineWidget::zuvComposerDisconnected})
-        connect(engineWidget, changed, this, &ZuvionControlPanel::updateConnectionActions);
 
     addUserDialog = makeModalDialog(addUserDialogUi, this);
     connect(addUserDialogUi.userListWidget, &QListWidget::itemSelectionChanged, this,
@@ -296,12 +293,6 @@ void ZuvionControlPanel::on_actionConnectToZuvComposer_triggered() {
         (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
             ->setChecked(true);
     }
-}
-
-void ZuvionControlPanel::updateConnectionActions() {
-    // Going back to the built-in engine applies unless it is the one in use.
-    const bool onBuiltInEngine = engineWidget->isConnected() && !engineWidget->isZuvComposerMode();
-    ui.actionConnectToZuvEngine->setEnabled(!onBuiltInEngine);
 }
 
 void ZuvionControlPanel::on_actionReconnectEngine_triggered() {

@@ -189,8 +189,6 @@ public slots:
     void on_actionConnectToZuvEngine_triggered();
     void on_actionConnectToZuvComposer_triggered();
     void on_actionReconnectEngine_triggered();
-    // Enables the connection commands that apply to the bridge's connection.
-    void updateConnectionActions();
     void on_actionSave_Screenshot_triggered();
     // Tool dialogs.
     void on_actionShow_ZuvState_triggered();

@@ -281,7 +281,7 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
     ASSERT_TRUE(chooseWithPointer(ui.actionConnectToZuvEngine));
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Zuvion Engine is ready"; }, 10000));
     EXPECT_FALSE(window->engine()->isZuvComposerMode());
-    EXPECT_FALSE(ui.actionConnectToZuvEngine->isEnabled());
+    EXPECT_TRUE(ui.actionConnectToZuvEngine->isChecked());
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(PanelTest, TheFormIsFixedInSizeWithFiveTabsAndItsControls) {
     // their shortcuts.
     EXPECT_EQ(ui().menuBar->actions().size(), 4);
     EXPECT_EQ(ZuvTest::menuTexts(ui().applicationMenu),
-              QStringList({"Connect to Simulator...", "Use the Built-in Engine", "Reconnect", "",
+              QStringList({"Connect to ZuvComposer...", "Use the Built-in Engine", "Reconnect", "",
                            "Save Screenshot", "", "Quit"}));
     EXPECT_EQ(ZuvTest::menuTexts(ui().toolMenu),
               QStringList({"Optimization...", "Advanced Algorithm Control...", "", "Load User Profile...",
@@ -133,9 +133,9 @@ TEST_F(PanelTest, TheFormIsFixedInSizeWithFiveTabsAndItsControls) {
     EXPECT_EQ(ui().actionSave_Screenshot->statusTip(), "Save a bitmap of the current screen");
 }
 
-// The Application menu reaches the simulator and the built-in engine; each
-// command is enabled while it applies, and the check marks show the
-// connection chosen last.
+// The Application menu reaches the simulator and the built-in engine;
+// Reconnect is enabled while the simulator was chosen last, and the check
+// marks show the connection chosen last.
 TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
     QMenu* menu = ui().applicationMenu;
     QAction* simulator = ui().actionConnectToZuvComposer;
@@ -151,7 +151,7 @@ TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         });
     };
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false})) << "on the built-in engine";
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false})) << "on the built-in engine";
 
     bool asked = false;
     acceptOnce(asked);
@@ -181,23 +181,36 @@ TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
     EXPECT_FALSE(bridge().isZuvComposerMode());
     EXPECT_TRUE(builtIn->isChecked());
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(api.calls,
               (std::vector<std::string>{"connect", "getDefaultProfile", "disconnect", "remoteConnect",
                                         "getDefaultProfile", "disconnect", "remoteConnect",
                                         "getDefaultProfile", "disconnect", "connect", "getDefaultProfile"}));
 }
 
-// A built-in engine that could not start can be started again from the menu.
-TEST_F(PanelTest, ABuiltInEngineThatFailedCanBeStartedAgainFromTheMenu) {
+// "Use the Built-in Engine" starts an engine that could not start, and
+// restarts the engine in use, from the menu and by its shortcut.
+TEST_F(PanelTest, TheBuiltInEngineEntryStartsTheEngineOrRestartsItWhileInUse) {
     window.reset();
     api.connectCode = ZE_FAILURE;
     open();
-    EXPECT_TRUE(ui().actionConnectToZuvEngine->isEnabled());
     api.connectCode = ZE_SUCCESS;
     choose(ui().applicationMenu, ui().actionConnectToZuvEngine);
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
-    EXPECT_FALSE(ui().actionConnectToZuvEngine->isEnabled());
+    EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
+
+    api.calls.clear();
+    ASSERT_TRUE(ui().actionConnectToZuvEngine->isEnabled());
+    choose(ui().applicationMenu, ui().actionConnectToZuvEngine);
+    showActive();
+    QTest::keyClick(window.get(), Qt::Key_F1, Qt::ControlModifier | Qt::AltModifier);
+    const std::vector<std::string> restart = {"disconnect", "connect", "getDefaultProfile"};
+    std::vector<std::string> twice = restart;
+    twice.insert(twice.end(), restart.begin(), restart.end());
+    EXPECT_EQ(api.calls, twice);
+    EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
+    EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
+    EXPECT_FALSE(ui().actionReconnectEngine->isEnabled());
 }
 
 TEST_F(PanelTest, TheOverlaySitsInTheMiddleAndComesAndGoesWithErrors) {
