@@ -203,11 +203,30 @@ ZuvionControlPanel::~ZuvionControlPanel() {
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
     closing = true;
+    // A quit asked for from outside (a signal) may come while a dialog waits
+    // for the user: a box left up would keep the program running, and an
+    // answer given later would still be acted on.
+    dismissOpenDialogs();
     zuvEngineDisconnect();
     // Before quitting, while the bytes can still be written.
     retryUnsavedProfilesAtExit();
     deleteToolDialogs();
     event->accept();
+}
+
+void ZuvionControlPanel::dismissOpenDialogs() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && window->isModal())
+            open << window;
+    // Each ends the wait of the code that opened it, which goes on once the
+    // close is done.
+    for (const QPointer<QWidget>& window : open) {
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+            dialog->reject();
+        if (window)
+            window->hide();
+    }
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
@@ -277,10 +296,11 @@ void ZuvionControlPanel::on_actionConnectToZuvEngine_triggered() {
 }
 
 void ZuvionControlPanel::on_actionConnectToZuvComposer_triggered() {
-    QDialog dialog;
+    // A child of the window, so that closing the window ends it too.
+    QDialog dialog(this);
     composerDialogUi.setupUi(&dialog);
     composerDialogUi.port_spinBox->setEnabled(false);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.exec() == QDialog::Accepted && !closing) {
         const QString host = composerDialogUi.hostAddress_lineEdit->text();
         const int port = composerDialogUi.port_spinBox->value();
         zuvEngineDisconnect();

@@ -287,6 +287,9 @@ protected:
 
 private:
     void showEmptyState();
+    // Every dialog and message box that waits for the user ends as
+    // cancelled, so that what it would lead to does not happen.
+    void dismissOpenDialogs();
     // The Facior sensitivity sliders and key buttons and the four Mentrix
     // sensitivity sliders, each a row of one table.
     void wireSuiteControls();

@@ -6,11 +6,13 @@
 
 #include "PanelFixture.h"
 
+#include "controlpanel/QuitOnSignals.h"
 #include "controlpanel/StatusText.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
+#include "support/ListeningPorts.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,10 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
 
 using namespace Zuvion;
 using ZuvTest::stateWith;
@@ -481,6 +487,62 @@ TEST_F(PanelTest, TheComposerDialogConnectsToPort1726OrCancelsBack) {
     EXPECT_FALSE(window->isZuvComposerConnected());
     EXPECT_EQ(ui().headsetSelect_ComboBox->count(), 0);
     EXPECT_TRUE(onlyPagesEnabled({0}));
+}
+
+// SIGTERM while a dialog waits for the user ends the program as main() runs
+// it: the dialog goes with the window, the event loop ends, nothing that
+// the dialog would lead to happens, and the port for remote clients closes
+// with the window.
+TEST_F(PanelTest, AQuitSignalEndsTheProgramWhateverDialogIsUp) {
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"the connect dialog", [this] { choose(ui().applicationMenu, ui().actionConnectToZuvComposer); }},
+        {"the About box", [this] { ui().actionAbout_Control_Panel->trigger(); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        open(nullptr, RemoteServerEndpoint{"127.0.0.1", 0, {}});
+        showActive();
+        const unsigned short port = bridge().remoteServerPort();
+        ASSERT_TRUE(ZuvTest::portListens(port));
+        api.calls.clear();
+
+        // As main() does.
+        QObject scope;
+        QObject::connect(&app, &QApplication::lastWindowClosed, &scope, &QApplication::quit);
+        bool stillUp = false;
+        whenModal([&stillUp](QDialog* dialog) {
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            // What the user would do next, were the dialog still there.
+            QTimer::singleShot(2000, dialog, [dialog, &stillUp] {
+                if (!dialog->isVisible())
+                    return;
+                stillUp = true;
+                dialog->accept();
+            });
+        });
+        bool ran = true;
+        QTimer::singleShot(0, &scope, each.open);
+        QTimer::singleShot(30000, &scope, [&] {
+            ran = false;
+            QCoreApplication::exit(1);
+        });
+        {
+            QuitOnSignals quit([this] { window->close(); });
+            ASSERT_TRUE(quit.isInstalled());
+            app.exec();
+        }
+        EXPECT_TRUE(ran) << "the event loop ended";
+        EXPECT_FALSE(stillUp);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(std::count(api.calls.begin(), api.calls.end(), "remoteConnect"), 0);
+        EXPECT_FALSE(api.isConnected());
+        window.reset();
+        EXPECT_FALSE(ZuvTest::portListens(port));
+    }
 }
 
 TEST_F(PanelTest, ReconnectAsksForTheComposerAgainOnlyWhenConnectedToIt) {
