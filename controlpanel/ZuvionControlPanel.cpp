@@ -13,6 +13,7 @@
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "foundation/MillisecondClock.h"
 #include "model/HardwareConfig.h"
+#include "platform/HostNames.h"
 #include "platform/PointerDevice.h"
 
 #include <QActionGroup>
@@ -207,6 +208,7 @@ void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
     // for the user: a box left up would keep the program running, and an
     // answer given later would still be acted on.
     dismissOpenDialogs();
+    dropHostLookup();
     zuvEngineDisconnect();
     // Before quitting, while the bytes can still be written.
     retryUnsavedProfilesAtExit();
@@ -289,6 +291,7 @@ void ZuvionControlPanel::zuvComposerDisconnect() {
 }
 
 void ZuvionControlPanel::on_actionConnectToZuvEngine_triggered() {
+    dropHostLookup();
     zuvEngineDisconnect();
     zuvComposerConnected = false;
     zuvEngineConnect();
@@ -300,19 +303,64 @@ void ZuvionControlPanel::on_actionConnectToZuvComposer_triggered() {
     QDialog dialog(this);
     composerDialogUi.setupUi(&dialog);
     composerDialogUi.port_spinBox->setEnabled(false);
-    if (dialog.exec() == QDialog::Accepted && !closing) {
-        const QString host = composerDialogUi.hostAddress_lineEdit->text();
-        const int port = composerDialogUi.port_spinBox->value();
-        zuvEngineDisconnect();
-        zuvComposerConnect(host, port);
-        ui.actionReconnectEngine->setEnabled(true);
-    } else {
-        // The exclusive group had moved the check to the simulator; it goes
-        // back to the connection chosen last (Reconnect is enabled while that
-        // is the simulator), which the menu shows.
-        (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
-            ->setChecked(true);
+    if (dialog.exec() != QDialog::Accepted || closing) {
+        checkConnectionInUse();
+        return;
     }
+    const QString host = composerDialogUi.hostAddress_lineEdit->text().trimmed();
+    const int port = composerDialogUi.port_spinBox->value();
+    dropHostLookup();
+    if (isNumericHostAddress(host.toStdString()))
+        connectToComposer({host}, port);
+    else
+        lookUpComposerHost(host, port);
+}
+
+void ZuvionControlPanel::connectToComposer(const QStringList& addresses, int port) {
+    zuvEngineDisconnect();
+    for (const QString& address : addresses.mid(0, MAX_COMPOSER_ADDRESSES)) {
+        zuvComposerConnect(address, port);
+        if (zuvComposerConnected)
+            break;
+    }
+    ui.actionReconnectEngine->setEnabled(true);
+}
+
+void ZuvionControlPanel::lookUpComposerHost(const QString& name, int port) {
+    hostLookup = new HostLookup(services.hostNames, this);
+    connect(hostLookup, &HostLookup::finished, this,
+            [this, name, port](const QStringList& addresses, const QString& error) {
+                dropHostLookup();
+                if (!addresses.isEmpty()) {
+                    connectToComposer(addresses, port);
+                    return;
+                }
+                services.prompts.warning(this, tr("Connect to ZuvComposer"),
+                                         tr("<p>The host <b>%1</b> was not found: %2</p><p>The connection "
+                                            "in use is kept.</p>")
+                                             .arg(name.toHtmlEscaped(), error.toHtmlEscaped()));
+                checkConnectionInUse();
+            });
+    lookingUp = tr("Looking up %1 ...").arg(name);
+    statusBar()->showMessage(lookingUp);
+    hostLookup->start(name, services.hostLookupLimitMs);
+}
+
+void ZuvionControlPanel::dropHostLookup() {
+    if (!hostLookup)
+        return;
+    hostLookup->disconnect(this);
+    hostLookup->deleteLater();
+    hostLookup = nullptr;
+    if (statusBar()->currentMessage() == lookingUp)
+        statusBar()->clearMessage();
+}
+
+void ZuvionControlPanel::checkConnectionInUse() {
+    // The exclusive group had moved the check to the simulator; Reconnect is
+    // enabled while the simulator was chosen last.
+    (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
+        ->setChecked(true);
 }
 
 void ZuvionControlPanel::on_actionReconnectEngine_triggered() {
