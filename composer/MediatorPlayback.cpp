@@ -109,8 +109,7 @@ void ZuvComposerMediator_v1::enterZmlMode() {
         displayZuvState(state);
         setTimeSliderRange(0, 0);
         m_ui->timeSlider->setEnabled(false);
-        // Start stays clickable: it says that a script is wanted first.
-        m_ui->startButton->setEnabled(true);
+        m_ui->startButton->setEnabled(false);
         m_ui->fileName->clear();
     }
     showUserPanels(engine);
@@ -149,12 +148,8 @@ void ZuvComposerMediator_v1::startZmlPlayback() {
     if (m_ui->startButton->text() != QLatin1String("Start"))
         return;
     const VirtualZuvEngine* engine = zmlEngineOfPlayer();
-    if (!engine || !engine->hasScript()) {
-        m_ui->statusBar->showMessage(tr("No ZuvScript loaded: choose a .zuv file with the \"...\" button."),
-                                     kFeedbackMs);
+    if (!engine || !engine->hasScript())
         return;
-    }
-    m_ui->statusBar->clearMessage();
     m_ui->startButton->setText(QStringLiteral("Stop"));
     m_ui->zmlPlayer->setEnabled(false);
     m_ui->tabWidget->setTabEnabled(kInteractiveTab, false);

@@ -56,7 +56,6 @@ public:
     static constexpr int kPlaybackInterval = 31; // ms between playback ticks
     static constexpr float kTickSeconds = 0.03125f;
     static constexpr int kMaxLogLines = 250;
-    static constexpr int kFeedbackMs = 6000; // a status-bar line on what a command did
     // Tabs of the window's two tab widgets.
     static constexpr int kScriptTab = 0;
     static constexpr int kInteractiveTab = 1;

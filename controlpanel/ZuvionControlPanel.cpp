@@ -13,6 +13,7 @@
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "foundation/MillisecondClock.h"
 #include "model/HardwareConfig.h"
+#include "platform/HostNames.h"
 #include "platform/PointerDevice.h"
 
 #include <QActionGroup>
@@ -142,9 +143,6 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     connections->addAction(ui.actionConnectToZuvComposer);
     ui.actionConnectToZuvEngine->setChecked(true);
     ui.actionReconnectEngine->setEnabled(false);
-    for (auto changed : {&ZuvEngineWidget::engineConnected, &ZuvEngineWidget::engineDisconnected,
-                         &ZuvEngineWidget::zuvComposerConnected, &ZuvEngineWidget::zuvComposerDisconnected})
-        connect(engineWidget, changed, this, &ZuvionControlPanel::updateConnectionActions);
 
     addUserDialog = makeModalDialog(addUserDialogUi, this);
     connect(addUserDialogUi.userListWidget, &QListWidget::itemSelectionChanged, this,
@@ -206,11 +204,31 @@ ZuvionControlPanel::~ZuvionControlPanel() {
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
     closing = true;
+    // A quit asked for from outside (a signal) may come while a dialog waits
+    // for the user: a box left up would keep the program running, and an
+    // answer given later would still be acted on.
+    dismissOpenDialogs();
+    dropHostLookup();
     zuvEngineDisconnect();
     // Before quitting, while the bytes can still be written.
     retryUnsavedProfilesAtExit();
     deleteToolDialogs();
     event->accept();
+}
+
+void ZuvionControlPanel::dismissOpenDialogs() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && window->isModal())
+            open << window;
+    // Each ends the wait of the code that opened it, which goes on once the
+    // close is done.
+    for (const QPointer<QWidget>& window : open) {
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+            dialog->reject();
+        if (window)
+            window->hide();
+    }
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
@@ -273,6 +291,7 @@ void ZuvionControlPanel::zuvComposerDisconnect() {
 }
 
 void ZuvionControlPanel::on_actionConnectToZuvEngine_triggered() {
+    dropHostLookup();
     zuvEngineDisconnect();
     zuvComposerConnected = false;
     zuvEngineConnect();
@@ -280,28 +299,68 @@ void ZuvionControlPanel::on_actionConnectToZuvEngine_triggered() {
 }
 
 void ZuvionControlPanel::on_actionConnectToZuvComposer_triggered() {
-    QDialog dialog;
+    // A child of the window, so that closing the window ends it too.
+    QDialog dialog(this);
     composerDialogUi.setupUi(&dialog);
     composerDialogUi.port_spinBox->setEnabled(false);
-    if (dialog.exec() == QDialog::Accepted) {
-        const QString host = composerDialogUi.hostAddress_lineEdit->text();
-        const int port = composerDialogUi.port_spinBox->value();
-        zuvEngineDisconnect();
-        zuvComposerConnect(host, port);
-        ui.actionReconnectEngine->setEnabled(true);
-    } else {
-        // The exclusive group had moved the check to the simulator; it goes
-        // back to the connection chosen last (Reconnect is enabled while that
-        // is the simulator), which the menu shows.
-        (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
-            ->setChecked(true);
+    if (dialog.exec() != QDialog::Accepted || closing) {
+        checkConnectionInUse();
+        return;
     }
+    const QString host = composerDialogUi.hostAddress_lineEdit->text().trimmed();
+    const int port = composerDialogUi.port_spinBox->value();
+    dropHostLookup();
+    if (isNumericHostAddress(host.toStdString()))
+        connectToComposer({host}, port);
+    else
+        lookUpComposerHost(host, port);
 }
 
-void ZuvionControlPanel::updateConnectionActions() {
-    // Going back to the built-in engine applies unless it is the one in use.
-    const bool onBuiltInEngine = engineWidget->isConnected() && !engineWidget->isZuvComposerMode();
-    ui.actionConnectToZuvEngine->setEnabled(!onBuiltInEngine);
+void ZuvionControlPanel::connectToComposer(const QStringList& addresses, int port) {
+    zuvEngineDisconnect();
+    for (const QString& address : addresses.mid(0, MAX_COMPOSER_ADDRESSES)) {
+        zuvComposerConnect(address, port);
+        if (zuvComposerConnected)
+            break;
+    }
+    ui.actionReconnectEngine->setEnabled(true);
+}
+
+void ZuvionControlPanel::lookUpComposerHost(const QString& name, int port) {
+    hostLookup = new HostLookup(services.hostNames, this);
+    connect(hostLookup, &HostLookup::finished, this,
+            [this, name, port](const QStringList& addresses, const QString& error) {
+                dropHostLookup();
+                if (!addresses.isEmpty()) {
+                    connectToComposer(addresses, port);
+                    return;
+                }
+                services.prompts.warning(this, tr("Connect to ZuvComposer"),
+                                         tr("<p>The host <b>%1</b> was not found: %2</p><p>The connection "
+                                            "in use is kept.</p>")
+                                             .arg(name.toHtmlEscaped(), error.toHtmlEscaped()));
+                checkConnectionInUse();
+            });
+    lookingUp = tr("Looking up %1 ...").arg(name);
+    statusBar()->showMessage(lookingUp);
+    hostLookup->start(name, services.hostLookupLimitMs);
+}
+
+void ZuvionControlPanel::dropHostLookup() {
+    if (!hostLookup)
+        return;
+    hostLookup->disconnect(this);
+    hostLookup->deleteLater();
+    hostLookup = nullptr;
+    if (statusBar()->currentMessage() == lookingUp)
+        statusBar()->clearMessage();
+}
+
+void ZuvionControlPanel::checkConnectionInUse() {
+    // The exclusive group had moved the check to the simulator; Reconnect is
+    // enabled while the simulator was chosen last.
+    (ui.actionReconnectEngine->isEnabled() ? ui.actionConnectToZuvComposer : ui.actionConnectToZuvEngine)
+        ->setChecked(true);
 }
 
 void ZuvionControlPanel::on_actionReconnectEngine_triggered() {

@@ -14,6 +14,7 @@
 
 #include "controlpanel/ZuvStateDialog.h"
 #include "controlpanel/bridge/EngineApi.h"
+#include "controlpanel/bridge/HostLookup.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "ui_ZuvionControlPanel.h"
 #include "ui_addUserDialog.h"
@@ -76,6 +77,10 @@ struct ControlPanelServices {
     // real time.
     KeyInjector* keys = nullptr;
     Sleeper* keyWaits = nullptr;
+    // How the simulator's host name is looked up, and how long the window
+    // waits for the answer; empty: the system's resolver.
+    HostLookup::Resolver hostNames = HostLookup::Resolver();
+    int hostLookupLimitMs = HostLookup::LIMIT_MS;
 };
 
 class ZuvionControlPanel : public QMainWindow {
@@ -99,6 +104,9 @@ public:
     static constexpr int64_t GOOD_SIGNAL_MS = 1000;
     // How often a waiting dialog runner looks for a lost simulator.
     static constexpr int DIALOG_CHECK_MS = 100;
+    // The addresses of a simulator's host name that are tried in turn, each
+    // within the engine API's connect limit.
+    static constexpr int MAX_COMPOSER_ADDRESSES = 3;
     // The tab pages after start-up.
     enum Page { HEADSET_SETUP_PAGE = 0, FACIOR_PAGE = 1, MOODRA_PAGE = 2, MENTRIX_PAGE = 3, MOUSE_PAGE = 4 };
 
@@ -189,8 +197,6 @@ public slots:
     void on_actionConnectToZuvEngine_triggered();
     void on_actionConnectToZuvComposer_triggered();
     void on_actionReconnectEngine_triggered();
-    // Enables the connection commands that apply to the bridge's connection.
-    void updateConnectionActions();
     void on_actionSave_Screenshot_triggered();
     // Tool dialogs.
     void on_actionShow_ZuvState_triggered();
@@ -289,6 +295,19 @@ protected:
 
 private:
     void showEmptyState();
+    // The simulator command after its dialog: the first of the addresses
+    // that answers, in place of the engine in use.
+    void connectToComposer(const QStringList& addresses, int port);
+    // Looks the simulator's host name up off the GUI thread, then connects;
+    // a name not found is told and changes nothing.
+    void lookUpComposerHost(const QString& name, int port);
+    // A lookup under way is forgotten: its answer leads to nothing.
+    void dropHostLookup();
+    // The check mark goes back to the connection chosen last.
+    void checkConnectionInUse();
+    // Every dialog and message box that waits for the user ends as
+    // cancelled, so that what it would lead to does not happen.
+    void dismissOpenDialogs();
     // The Facior sensitivity sliders and key buttons and the four Mentrix
     // sensitivity sliders, each a row of one table.
     void wireSuiteControls();
@@ -369,6 +388,10 @@ private:
     bool userPromptQueued = false;
     // The window is being closed: unsaved profiles are asked about there.
     bool closing = false;
+    // The simulator's host name being looked up; null when none is.
+    QPointer<HostLookup> hostLookup;
+    // What the status bar says meanwhile.
+    QString lookingUp;
 };
 
 } // namespace Zuvion

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         window.show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
         // A kill, Ctrl+C or a closed terminal closes the window as the user
-        // would, so that no key of ZuvKey stays down and the profiles are saved.
+        // would, so that no key of ZuvKey stays down and the profiles are saved;
+        // a dialog that is up ends with it.
         const Zuvion::QuitOnSignals quitOnSignals([&window] { window.close(); });
         result = app.exec();
     }

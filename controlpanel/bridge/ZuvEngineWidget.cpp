@@ -6,6 +6,7 @@
 #include "foundation/RegularFile.h"
 #include "foundation/SaturatingCast.h"
 #include "model/ZuvEngineEvent.h"
+#include "platform/HostNames.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -195,9 +196,7 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
     // A remote engine's names live in memory for the length of its connection.
     if (remote)
         profileStore.clear();
-    const int code = remote ? m_api.engineRemoteConnect(hostAddress.toLatin1().constData(),
-                                                        static_cast<unsigned int>(port))
-                            : m_api.engineConnect();
+    const int code = remote ? remoteConnect(hostAddress, port) : m_api.engineConnect();
     if (code != ZE_SUCCESS) {
         qDebug(remote ? "Error : ZuvComposer cannot be connected..."
                       : "Error : Zuvion Engine cannot be connected...");
@@ -215,6 +214,16 @@ bool ZuvEngineWidget::connectTo(bool remote, const QString& hostAddress, int por
     else
         emit engineConnected();
     return true;
+}
+
+int ZuvEngineWidget::remoteConnect(const QString& hostAddress, int port) {
+    // The engine API would look a name up here, on the GUI thread, for as
+    // long as the name server takes.
+    if (!isNumericHostAddress(hostAddress.toStdString())) {
+        qDebug("Error : %s is not an address; its name must be looked up first", qPrintable(hostAddress));
+        return ZE_REMOTE_CONNECT_FAILED;
+    }
+    return m_api.engineRemoteConnect(hostAddress.toLatin1().constData(), static_cast<unsigned int>(port));
 }
 
 void ZuvEngineWidget::disconnectEngine() {

@@ -285,6 +285,8 @@ public:
 
 public slots:
     bool connectEngine();
+    // `hostAddress` must be an address: a host name is refused without a
+    // try, since its lookup could hold the GUI thread (see HostLookup).
     bool connectEngine(QString hostAddress, int port);
     void disconnectEngine();
     // One pump tick: takes at most one engine event and handles it.
@@ -400,6 +402,8 @@ private:
     void requestHandler(RemoteZuvEventServer::ClientId client, std::unique_ptr<RequestEvent> request);
     // Starts either connection; `remote` picks the engine call and the texts.
     bool connectTo(bool remote, const QString& hostAddress, int port);
+    // The engine API's remote connect, for an address only.
+    int remoteConnect(const QString& hostAddress, int port);
     // Copies the state into `kept` and answers true when `equal` found them
     // different (a null state never counts).
     static bool changed(ZuvStateHandle state, ZuvState* kept, int (*equal)(const ZuvState*, const ZuvState*));

@@ -1,17 +1,25 @@
 // What the simulator's window shows a user: the wireless warning whole, the
 // head picture clear of the "Sensor Details" box, every log line readable
-// whole, and Start without a script saying so instead of doing nothing.
+// whole, and Start drawn as disabled while there is no script to play.
 
 #include "ComposerTestSupport.h"
 
-#include <QStatusBar>
 #include <QTest>
 
 using ZuvTest::ComposerTest;
 
 namespace {
 
-class ComposerLook : public ComposerTest {};
+class ComposerLook : public ComposerTest {
+protected:
+    static double meanGrey(const QImage& image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / (image.width() * image.height());
+    }
+};
 
 TEST_F(ComposerLook, TheWarningIsWholeAndTheHeadClearsTheSensorBox) {
     ui->wirelessSignalCombo->setCurrentIndex(1); // "Bad"
@@ -47,20 +55,16 @@ TEST_F(ComposerLook, EveryLogLineShowsWholeOnHover) {
     EXPECT_EQ(item->toolTip(), "1: " + line);
 }
 
-TEST_F(ComposerLook, StartWithoutAScriptSaysSoAndStartsNothing) {
+// The style sheet colours every button alike unless a disabled one has
+// colours of its own: Start without a script must not look clickable.
+TEST_F(ComposerLook, StartLooksDisabledWithoutAScript) {
     ui->tabWidget->setCurrentIndex(Mediator::kScriptTab);
-    ASSERT_FALSE(scriptEngine(0)->hasScript());
-    ASSERT_TRUE(ui->startButton->isEnabled());
-    ui->startButton->click();
-    EXPECT_EQ(ui->startButton->text(), "Start");
-    EXPECT_TRUE(ui->tabWidget->isTabEnabled(Mediator::kInteractiveTab)) << "playback began";
-    EXPECT_EQ(ui->statusBar->currentMessage(),
-              "No ZuvScript loaded: choose a .zuv file with the \"...\" button.");
-
+    ASSERT_FALSE(ui->startButton->isEnabled());
+    const QImage disabled = ui->startButton->grab().toImage();
     loadScript(dataFile("still.zuv"));
-    ui->startButton->click();
-    EXPECT_EQ(ui->startButton->text(), "Stop");
-    EXPECT_TRUE(ui->statusBar->currentMessage().isEmpty());
+    ASSERT_TRUE(ui->startButton->isEnabled());
+    const QImage enabled = ui->startButton->grab().toImage();
+    EXPECT_GT(meanGrey(disabled), meanGrey(enabled) + 15) << "a disabled Start is drawn lighter";
 }
 
 } // namespace

@@ -135,5 +135,7 @@ TEST_F(PlaybackTest, TheOtherPlayerPlaysItsOwnScriptAndIsAnnounced) {
     ASSERT_EQ(inbox.states().size(), 1u);
     EXPECT_EQ(inbox.states().at(0).user, 1u);
     ui->zmlPlayer->setCurrentIndex(0);
-    EXPECT_FALSE(ui->timeSlider->isEnabled()); // player 0 has no script
+    // Player 0 has no script.
+    EXPECT_FALSE(ui->startButton->isEnabled());
+    EXPECT_FALSE(ui->timeSlider->isEnabled());
 }

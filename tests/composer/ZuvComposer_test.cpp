@@ -110,7 +110,7 @@ TEST_F(WindowTest, TheScriptTabPreparesAndEntersScriptModeAndBack) {
     EXPECT_TRUE(ui->generalSettingsCombo->isHidden());
     EXPECT_FALSE(ui->wirelessSignalCombo->isEnabled());
     EXPECT_FALSE(ui->groupBox->isEnabled());
-    EXPECT_TRUE(ui->startButton->isEnabled()); // to say that a script is wanted
+    EXPECT_FALSE(ui->startButton->isEnabled()); // no script yet
     EXPECT_FALSE(ui->timeSlider->isEnabled());
     ui->tabWidget->setCurrentIndex(1);
     EXPECT_TRUE(ui->ZuvScriptCQLabel->isHidden());
@@ -160,6 +160,7 @@ TEST_F(WindowTest, ABrokenScriptIsReportedAndLeavesNoScript) {
     EXPECT_TRUE(dialogs.criticalTexts.at(0).contains("invalid time value format."))
         << qPrintable(dialogs.criticalTexts.at(0));
     EXPECT_FALSE(scriptEngine(0)->hasScript());
+    EXPECT_FALSE(ui->startButton->isEnabled());
     EXPECT_FALSE(ui->timeSlider->isEnabled());
     EXPECT_TRUE(ui->fileName->text().isEmpty());
 }

@@ -47,8 +47,9 @@ protected:
               std::optional<Zuvion::RemoteServerEndpoint> server = std::nullopt) {
         window.reset();
         keys = std::make_unique<Zuvion::RecordingKeyInjector>();
-        window = std::make_unique<Zuvion::ZuvionControlPanel>(Zuvion::ControlPanelServices{
-            api, prompts, files, clock, paths, pointer, server, keys.get(), keys.get()});
+        window = std::make_unique<Zuvion::ZuvionControlPanel>(
+            Zuvion::ControlPanelServices{api, prompts, files, clock, paths, pointer, server, keys.get(),
+                                         keys.get(), hostNames, hostLookupLimitMs});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -110,6 +111,10 @@ protected:
         return made;
     }();
     UserDialogs userDialogs;
+    // How the simulator's host names are looked up (the next open() takes
+    // them); the system's resolver unless a test gives a stand-in.
+    Zuvion::HostLookup::Resolver hostNames;
+    int hostLookupLimitMs = Zuvion::HostLookup::LIMIT_MS;
     std::unique_ptr<Zuvion::RecordingKeyInjector> keys;
     std::unique_ptr<Zuvion::ZuvionControlPanel> window;
 };

@@ -14,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/RecordingKeyInjector.h"
 #include "support/EventLoop.h"
+#include "support/ListeningPorts.h"
 #include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
 #include "support/Screenshots.h"
@@ -23,7 +24,6 @@
 #include "tools/SyntheticRecording.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -46,21 +46,6 @@ using namespace Zuvion;
 namespace {
 
 constexpr int SIMULATOR_PORT = 1726;
-
-// Whether something listens on the loopback port (from the kernel's table,
-// so that no probe takes the simulator's one connection).
-bool portListens(int port) {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && QString::fromLatin1(fields[1]).endsWith(local) && fields[3] == "0A")
-            return true;
-    }
-    return false;
-}
 
 // The server's own keyboard and pointer, through XTEST on a connection of
 // the test's own.
@@ -142,7 +127,7 @@ class SimulatorMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZUV_SKIP_UNLESS_TEST_X_SERVER();
-        if (portListens(SIMULATOR_PORT))
+        if (ZuvTest::portListens(SIMULATOR_PORT))
             GTEST_SKIP() << "port 1726 is taken by another program";
         ASSERT_TRUE(input.isOpen());
         oldDataHome = qgetenv("XDG_DATA_HOME");
@@ -179,7 +164,8 @@ protected:
         simulator.start(QStringLiteral(ZUV_COMPOSER_PROGRAM), QStringList());
         ASSERT_TRUE(simulator.waitForStarted(10000));
         ASSERT_TRUE(ZuvTest::runEventsUntil(
-            [this] { return portListens(SIMULATOR_PORT) || simulator.state() != QProcess::Running; }, 20000));
+            [this] { return ZuvTest::portListens(SIMULATOR_PORT) || simulator.state() != QProcess::Running; },
+            20000));
         ASSERT_EQ(simulator.state(), QProcess::Running) << "the simulator ended before it listened";
         // Its window first, then the panel's on top: no window manager
         // stacks them here.
@@ -271,7 +257,8 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
     EXPECT_TRUE(ui.actionReconnectEngine->isEnabled());
     window->raise();
     QTest::qWait(200);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(ZuvTest::screenshotPath("panel_on_simulator")));
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->grabWindow(0).save(ZuvTest::screenshotPath("panel_on_simulator")));
 
     // The simulator quits; the menu goes back to the built-in engine.
     stopSimulator();
@@ -281,7 +268,7 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
     ASSERT_TRUE(chooseWithPointer(ui.actionConnectToZuvEngine));
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Zuvion Engine is ready"; }, 10000));
     EXPECT_FALSE(window->engine()->isZuvComposerMode());
-    EXPECT_FALSE(ui.actionConnectToZuvEngine->isEnabled());
+    EXPECT_TRUE(ui.actionConnectToZuvEngine->isChecked());
 }
 
 } // namespace

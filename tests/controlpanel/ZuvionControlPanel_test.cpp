@@ -6,18 +6,27 @@
 
 #include "PanelFixture.h"
 
+#include "controlpanel/QuitOnSignals.h"
 #include "controlpanel/StatusText.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
+#include "support/ListeningPorts.h"
+#include "support/StandInNameServer.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <thread>
 
 using namespace Zuvion;
 using ZuvTest::stateWith;
@@ -52,6 +61,32 @@ protected:
     void sendSignal(ZE_SignalStrength_t signal, int64_t atMs) {
         clock.setMs(atMs);
         sendState(0, stateWith(atMs / 1000.0f, signal));
+    }
+    // "Connect to ZuvComposer..." from the menu, OK with the host typed in.
+    void connectFromMenu(const QString& host) {
+        whenModal([host](QDialog* dialog) {
+            QLineEdit* field = dialog->findChild<QLineEdit*>("hostAddress_lineEdit");
+            field->clear();
+            QTest::keyClicks(field, host);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        choose(ui().applicationMenu, ui().actionConnectToZuvComposer);
+    }
+    QString statusBarText() { return window->statusBar()->currentMessage(); }
+    // The engine calls that connect and disconnect, in order.
+    std::vector<std::string> connectionCalls() const {
+        std::vector<std::string> calls;
+        for (const std::string& call : api.calls)
+            if (call == "connect" || call == "remoteConnect" || call == "disconnect")
+                calls.push_back(call);
+        return calls;
+    }
+    QString upTimeShown() { return ui().ZuvEngineUpTimeDisplay_label->text(); }
+    static QString upTimeOf(const ZuvState& state) {
+        return QString::number(ZS_GetTimeFromStart(&state), 'g', 6);
+    }
+    bool lookupThreadsEnded() {
+        return ZuvTest::runEventsUntil([] { return HostLookup::runningThreads() == 0; }, 30000);
     }
 };
 
@@ -121,7 +156,7 @@ TEST_F(PanelTest, TheFormIsFixedInSizeWithFiveTabsAndItsControls) {
     // their shortcuts.
     EXPECT_EQ(ui().menuBar->actions().size(), 4);
     EXPECT_EQ(ZuvTest::menuTexts(ui().applicationMenu),
-              QStringList({"Connect to Simulator...", "Use the Built-in Engine", "Reconnect", "",
+              QStringList({"Connect to ZuvComposer...", "Use the Built-in Engine", "Reconnect", "",
                            "Save Screenshot", "", "Quit"}));
     EXPECT_EQ(ZuvTest::menuTexts(ui().toolMenu),
               QStringList({"Optimization...", "Advanced Algorithm Control...", "", "Load User Profile...",
@@ -133,9 +168,9 @@ TEST_F(PanelTest, TheFormIsFixedInSizeWithFiveTabsAndItsControls) {
     EXPECT_EQ(ui().actionSave_Screenshot->statusTip(), "Save a bitmap of the current screen");
 }
 
-// The Application menu reaches the simulator and the built-in engine; each
-// command is enabled while it applies, and the check marks show the
-// connection chosen last.
+// The Application menu reaches the simulator and the built-in engine;
+// Reconnect is enabled while the simulator was chosen last, and the check
+// marks show the connection chosen last.
 TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
     QMenu* menu = ui().applicationMenu;
     QAction* simulator = ui().actionConnectToZuvComposer;
@@ -151,7 +186,7 @@ TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         });
     };
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false})) << "on the built-in engine";
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false})) << "on the built-in engine";
 
     bool asked = false;
     acceptOnce(asked);
@@ -181,23 +216,36 @@ TEST_F(PanelTest, TheApplicationMenuConnectsToTheSimulatorAndBack) {
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
     EXPECT_FALSE(bridge().isZuvComposerMode());
     EXPECT_TRUE(builtIn->isChecked());
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(api.calls,
               (std::vector<std::string>{"connect", "getDefaultProfile", "disconnect", "remoteConnect",
                                         "getDefaultProfile", "disconnect", "remoteConnect",
                                         "getDefaultProfile", "disconnect", "connect", "getDefaultProfile"}));
 }
 
-// A built-in engine that could not start can be started again from the menu.
-TEST_F(PanelTest, ABuiltInEngineThatFailedCanBeStartedAgainFromTheMenu) {
+// "Use the Built-in Engine" starts an engine that could not start, and
+// restarts the engine in use, from the menu and by its shortcut.
+TEST_F(PanelTest, TheBuiltInEngineEntryStartsTheEngineOrRestartsItWhileInUse) {
     window.reset();
     api.connectCode = ZE_FAILURE;
     open();
-    EXPECT_TRUE(ui().actionConnectToZuvEngine->isEnabled());
     api.connectCode = ZE_SUCCESS;
     choose(ui().applicationMenu, ui().actionConnectToZuvEngine);
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
-    EXPECT_FALSE(ui().actionConnectToZuvEngine->isEnabled());
+    EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
+
+    api.calls.clear();
+    ASSERT_TRUE(ui().actionConnectToZuvEngine->isEnabled());
+    choose(ui().applicationMenu, ui().actionConnectToZuvEngine);
+    showActive();
+    QTest::keyClick(window.get(), Qt::Key_F1, Qt::ControlModifier | Qt::AltModifier);
+    const std::vector<std::string> restart = {"disconnect", "connect", "getDefaultProfile"};
+    std::vector<std::string> twice = restart;
+    twice.insert(twice.end(), restart.begin(), restart.end());
+    EXPECT_EQ(api.calls, twice);
+    EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
+    EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
+    EXPECT_FALSE(ui().actionReconnectEngine->isEnabled());
 }
 
 TEST_F(PanelTest, TheOverlaySitsInTheMiddleAndComesAndGoesWithErrors) {
@@ -468,6 +516,162 @@ TEST_F(PanelTest, TheComposerDialogConnectsToPort1726OrCancelsBack) {
     EXPECT_FALSE(window->isZuvComposerConnected());
     EXPECT_EQ(ui().headsetSelect_ComboBox->count(), 0);
     EXPECT_TRUE(onlyPagesEnabled({0}));
+}
+
+// A host name is looked up off the GUI thread: the window goes on (states
+// arrive, the up time moves) until the answer, whose addresses are tried in
+// turn.
+TEST_F(PanelTest, AHostNameIsLookedUpWhileTheWindowGoesOnAndItsAddressesAreTriedInTurn) {
+    ZuvTest::StandInNameServer names({{"::1", "127.0.0.1"}, ""});
+    hostNames = names.resolver();
+    open();
+    plugInHeadset(0);
+    api.refusedHosts = {"::1"};
+    api.calls.clear();
+    connectFromMenu("simhost");
+    EXPECT_EQ(statusBarText(), "Looking up simhost ...");
+    EXPECT_FALSE(bridge().isZuvComposerMode());
+    EXPECT_TRUE(connectionCalls().empty());
+
+    for (const float time : {12.5f, 13.75f}) {
+        const ZuvState state = stateWith(time, ZE_SIGNAL_GOOD);
+        sendState(0, state);
+        EXPECT_EQ(upTimeShown(), upTimeOf(state));
+    }
+    EXPECT_TRUE(keepScreenshot("host_lookup"));
+
+    names.release();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "ZuvComposer connected"; }, 20000));
+    EXPECT_EQ(connectionCalls(), (std::vector<std::string>{"disconnect", "remoteConnect", "remoteConnect"}));
+    EXPECT_EQ(api.remoteHost, "127.0.0.1");
+    EXPECT_EQ(api.remotePort, 1726u);
+    EXPECT_TRUE(statusBarText().isEmpty());
+    ASSERT_EQ(names.threads().size(), 1u);
+    EXPECT_NE(names.threads()[0], std::this_thread::get_id());
+}
+
+// A name that is not found, or not answered within the limit, is told and
+// leaves the engine in use as it was.
+TEST_F(PanelTest, AHostNameNotFoundIsToldAndTheEngineInUseStays) {
+    const struct {
+        Zuvion::HostNameAnswer answer;
+        bool answersAtOnce;
+        int limitMs;
+        const char* told;
+    } cases[] = {
+        {{{}, "Name or service not known"}, true, HostLookup::LIMIT_MS, "Name or service not known"},
+        {{{"10.0.0.9"}, ""}, false, 300, "The name server gave no answer within 0.3 s."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.told);
+        ZuvTest::StandInNameServer names(each.answer, each.answersAtOnce);
+        hostNames = names.resolver();
+        hostLookupLimitMs = each.limitMs;
+        open();
+        prompts.boxes.clear();
+        api.calls.clear();
+        connectFromMenu("nosuchhost");
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !prompts.boxes.empty(); }, 20000));
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_EQ(prompts.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(prompts.boxes[0].title, "Connect to ZuvComposer");
+        EXPECT_EQ(prompts.boxes[0].text, QString("<p>The host <b>nosuchhost</b> was not found: %1</p><p>The "
+                                                 "connection in use is kept.</p>")
+                                             .arg(each.told));
+        EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
+        EXPECT_TRUE(ui().actionConnectToZuvEngine->isChecked());
+        EXPECT_FALSE(ui().actionReconnectEngine->isEnabled());
+        EXPECT_TRUE(statusBarText().isEmpty());
+        names.release();
+        ASSERT_TRUE(lookupThreadsEnded());
+        // What an ended lookup thread posted is delivered now.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(api.calls.empty()) << "a late answer connected";
+    }
+}
+
+// The built-in engine chosen, or the window closed, while a name is looked
+// up: its answer connects nothing.
+TEST_F(PanelTest, ALookupOvertakenByTheBuiltInEngineOrTheCloseConnectsNothing) {
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"the built-in engine", [this] { choose(ui().applicationMenu, ui().actionConnectToZuvEngine); }},
+        {"the close", [this] { EXPECT_TRUE(window->close()); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ZuvTest::StandInNameServer names({{"10.0.0.9"}, ""});
+        hostNames = names.resolver();
+        open();
+        connectFromMenu("simhost");
+        ASSERT_EQ(statusBarText(), "Looking up simhost ...");
+        each.act();
+        EXPECT_TRUE(statusBarText().isEmpty());
+        names.release();
+        ASSERT_TRUE(lookupThreadsEnded());
+        // What an ended lookup thread posted is delivered now.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(std::count(api.calls.begin(), api.calls.end(), "remoteConnect"), 0);
+        EXPECT_FALSE(bridge().isZuvComposerMode());
+    }
+}
+
+// SIGTERM while a dialog waits for the user ends the program as main() runs
+// it: the dialog goes with the window, the event loop ends, nothing that
+// the dialog would lead to happens, and the port for remote clients closes
+// with the window.
+TEST_F(PanelTest, AQuitSignalEndsTheProgramWhateverDialogIsUp) {
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"the connect dialog", [this] { choose(ui().applicationMenu, ui().actionConnectToZuvComposer); }},
+        {"the About box", [this] { ui().actionAbout_Control_Panel->trigger(); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        open(nullptr, RemoteServerEndpoint{"127.0.0.1", 0, {}});
+        showActive();
+        const unsigned short port = bridge().remoteServerPort();
+        ASSERT_TRUE(ZuvTest::portListens(port));
+        api.calls.clear();
+
+        // As main() does.
+        QObject scope;
+        QObject::connect(&app, &QApplication::lastWindowClosed, &scope, &QApplication::quit);
+        bool stillUp = false;
+        whenModal([&stillUp](QDialog* dialog) {
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            // What the user would do next, were the dialog still there.
+            QTimer::singleShot(2000, dialog, [dialog, &stillUp] {
+                if (!dialog->isVisible())
+                    return;
+                stillUp = true;
+                dialog->accept();
+            });
+        });
+        bool ran = true;
+        QTimer::singleShot(0, &scope, each.open);
+        QTimer::singleShot(30000, &scope, [&] {
+            ran = false;
+            QCoreApplication::exit(1);
+        });
+        {
+            QuitOnSignals quit([this] { window->close(); });
+            ASSERT_TRUE(quit.isInstalled());
+            app.exec();
+        }
+        EXPECT_TRUE(ran) << "the event loop ended";
+        EXPECT_FALSE(stillUp);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(std::count(api.calls.begin(), api.calls.end(), "remoteConnect"), 0);
+        EXPECT_FALSE(api.isConnected());
+        window.reset();
+        EXPECT_FALSE(ZuvTest::portListens(port));
+    }
 }
 
 TEST_F(PanelTest, ReconnectAsksForTheComposerAgainOnlyWhenConnectedToIt) {

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // Answers of the connection calls.
     int connectCode = ZE_SUCCESS;
     int remoteConnectCode = ZE_SUCCESS;
+    // Hosts that refuse a remote connect, whatever remoteConnectCode says.
+    std::set<std::string> refusedHosts;
     // Answers of the gyroscope calls, with the delta they hand out.
     int gyroCode = ZE_SUCCESS;
     int gyroDx = 0, gyroDy = 0;
@@ -101,8 +104,9 @@ public:
             return ZE_INVALID_ARGUMENT;
         remoteHost = host;
         remotePort = port;
-        m_connected = remoteConnectCode == ZE_SUCCESS;
-        return remoteConnectCode;
+        const int code = refusedHosts.count(host) ? ZE_REMOTE_CONNECT_FAILED : remoteConnectCode;
+        m_connected = code == ZE_SUCCESS;
+        return code;
     }
     int engineDisconnect() override {
         calls.push_back("disconnect");

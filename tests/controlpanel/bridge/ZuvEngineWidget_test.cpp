@@ -86,6 +86,20 @@ TEST_F(BridgeTest, AFailedRemoteConnectKeepsComposerModeAndStaysDisconnected) {
     EXPECT_TRUE(debug.contains("Error : Zuvion Engine cannot be connected..."));
 }
 
+// A host name would be looked up by the engine API on the calling (GUI)
+// thread, for as long as the name server takes: only addresses are tried.
+TEST_F(BridgeTest, ARemoteConnectTakesAnAddressAndRefusesAHostName) {
+    for (const char* name : {"simhost", "localhost", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(bridge.connectEngine(name, 1726));
+        EXPECT_FALSE(bridge.isConnected());
+        EXPECT_TRUE(bridge.isZuvComposerMode());
+    }
+    EXPECT_TRUE(api.calls.empty());
+    ASSERT_TRUE(bridge.connectEngine("::1", 1726));
+    EXPECT_EQ(api.remoteHost, "::1");
+}
+
 TEST_F(BridgeTest, TakesOneEventPerTickAndNothingWhileDisconnected) {
     ZuvTest::Emissions<int> arrived(&bridge, &ZuvEngineWidget::headsetConnected);
     for (unsigned user = 0; user < 3; ++user)
