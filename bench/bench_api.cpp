@@ -17,18 +17,18 @@
 // a bare RemoteZuvEventClient sending the same request to another such
 // server and waiting for its reply.
 
-#include "engine/ZuvEngine.h"
-#include "engine/ZuvEventQueue.h"
 #include "api/EngineApiTestSeam.h"
 #include "api/ZuvEngineApi.h"
-#include "model/ProfileManager.h"
-#include "model/RequestEvent.h"
+#include "engine/ZuvEngine.h"
+#include "engine/ZuvEventQueue.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "engine/remote/RemoteZuvEventServer.h"
 #include "engine/session/Detection.h"
 #include "foundation/MillisecondClock.h"
 #include "foundation/ParameterKey.h"
 #include "input/ChannelTypes.h"
+#include "model/ProfileManager.h"
+#include "model/RequestEvent.h"
 #include "tests/support/EngineOutput.h"
 #include "tests/support/ScriptedInput.h"
 
@@ -120,7 +120,7 @@ void BM_ApiLocalRequest(benchmark::State& state) {
     });
     if (ZE_EngineConnect() != 0 ||
         (withHeadset &&
-         ZuvTest::outputUntil(*getEngineInstance(), ZE_USER_ADDED, std::chrono::seconds(10)).empty())) {
+         ZuvTest::outputUntil(*getEngineInstance(), ZE_USER_ADDED, std::chrono::seconds(30)).empty())) {
         state.SkipWithError("the engine did not come up");
         ZE_EngineDisconnect();
         return;

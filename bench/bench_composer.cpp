@@ -13,6 +13,7 @@
 #include "engine/remote/RemoteZuvEventClient.h"
 
 #include "Arrivals.h"
+#include "tests/support/EventLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,11 +138,9 @@ void BM_StatesToLoopbackClient(benchmark::State& state) {
         return;
     }
     ZuvComposerServer front(nullptr, nullptr, QStringLiteral("127.0.0.1"), 0);
-    ZuvBench::Arrivals accepted;
+    bool greeted = false;
     ZuvBench::Arrivals received;
-    QObject::connect(
-        &front, &ZuvComposerServer::newClientConnection, &front, [&] { accepted.arrive(); },
-        Qt::DirectConnection);
+    QObject::connect(&front, &ZuvComposerServer::newClientConnection, &front, [&] { greeted = true; });
     Zuvion::RemoteZuvEventClient client;
     client.setEventReceivedCallback([&](Zuvion::ZuvEvent* event) {
         delete event;
@@ -151,7 +150,12 @@ void BM_StatesToLoopbackClient(benchmark::State& state) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    accepted.waitFor(1);
+    // The front greets a client on this thread, in line with its requests,
+    // and sends states only to a greeted client.
+    if (!ZuvTest::runEventsUntil([&] { return greeted; }, 30000)) {
+        state.SkipWithError("the front never greeted the client");
+        return;
+    }
 
     constexpr int kBatch = 320;
     const unsigned length = engine.scriptLength();

@@ -2,7 +2,7 @@
 # and its re-server for remote clients against the local engine's event rate.
 if(ZUV_BUILD_GUI)
   zuv_benchmark(bench_controlpanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_controlpanel.cpp
-    LIBS zuv_controlpanel zuv_cp_bridge Qt5::Widgets)
+    LIBS zuv_controlpanel zuv_cp_bridge Qt5::Widgets Qt5::Test)
 endif()
 if(TARGET bench_controlpanel)
   # The re-server's reference plays the committed demo recording.

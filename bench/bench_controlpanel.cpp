@@ -26,22 +26,21 @@
 //
 // Runs on the display in DISPLAY, else on Qt's offscreen platform.
 
-#include "controlpanel/FileChooser.h"
-#include "controlpanel/Prompts.h"
+#include "assembly/EngineAssembly.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "engine/ZuvEngine.h"
-#include "assembly/EngineAssembly.h"
-#include "model/ZuvEngineEvent.h"
 #include "engine/remote/RemoteZuvEventClient.h"
 #include "foundation/MillisecondClock.h"
+#include "model/ZuvEngineEvent.h"
 #include "platform/ScriptedAppPaths.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/UserDialogs.h"
 
 #include "GuiBenchmarkMain.h"
+#include "ScriptedPanel.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -102,21 +101,13 @@ void runTicks(benchmark::State& state, ZuvTest::FakeEngineApi& api, ZuvEngineWid
 }
 
 void BM_PumpTickWithWindow(benchmark::State& state) {
-    ZuvTest::FakeEngineApi api;
-    MessageBoxPrompts prompts;
-    DialogFileChooser files;
-    ZuvTest::TempDir data;
-    ScriptedAppPaths paths;
-    paths.common = data.path().string();
-    // The headset's user dialog is cancelled: it works on a temporary profile.
-    ZuvTest::UserDialogs userDialogs;
-    ZuvionControlPanel window(ControlPanelServices{api, prompts, files, processClock(), paths});
-    window.show();
+    ZuvBench::ScriptedPanel panel(processClock());
     // Headset 0 arrives and is selected, so its states reach the display.
-    api.pushUserAdded(0);
-    window.engine()->getNextEngineEvent();
-    QCoreApplication::processEvents();
-    runTicks(state, api, *window.engine());
+    if (!panel.addHeadset()) {
+        state.SkipWithError("the window or the headset's user did not come up");
+        return;
+    }
+    runTicks(state, panel.api, *panel.window->engine());
 }
 BENCHMARK(BM_PumpTickWithWindow)->Unit(benchmark::kMicrosecond);
 
@@ -214,13 +205,16 @@ void BM_RemoteClientThroughput(benchmark::State& state) {
     }
     // The pump forwards to a client once the GUI thread has greeted it (a
     // queued call, so the event loop must run).
-    for (const auto limit = Clock::now() + std::chrono::seconds(10); Clock::now() < limit;) {
-        QCoreApplication::processEvents();
-        api.pushState(0, ZuvTest::stateWith(0.0f, ZE_SIGNAL_GOOD));
-        bridge.getNextEngineEvent();
-        if (received.load() > 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool greeted = ZuvTest::runEventsUntil(
+        [&] {
+            api.pushState(0, ZuvTest::stateWith(0.0f, ZE_SIGNAL_GOOD));
+            bridge.getNextEngineEvent();
+            return received.load() > 0;
+        },
+        30000);
+    if (!greeted) {
+        state.SkipWithError("the loopback client was never greeted");
+        return;
     }
     double seconds = 0;
     int delivered = 0;

@@ -21,8 +21,6 @@
 // 10 s, one sample every 1/32 s, each appended, replotted and painted.
 // Counter: samples per second as a multiple of 32 Hz.
 
-#include "controlpanel/FileChooser.h"
-#include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/charts/EnhancedRealTimeChart.h"
@@ -30,17 +28,13 @@
 #include "controlpanel/suites/moodra/MoodraSubject.h"
 #include "controlpanel/suites/moodra/MoodraSuiteWidget.h"
 #include "foundation/MillisecondClock.h"
-#include "platform/ScriptedAppPaths.h"
 #include "tests/controlpanel/suites/charts/ShownPlot.h"
-#include "tests/support/FakeEngineApi.h"
 #include "tests/support/StateRecords.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/UserDialogs.h"
 
 #include "GuiBenchmarkMain.h"
+#include "ScriptedPanel.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -48,9 +42,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Zuvion;
@@ -63,12 +55,10 @@ double microseconds(Clock::time_point from) {
     return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
 }
 
-// Lets a shown window come up and its canvases paint.
+// Runs what a chart set up on a shown plot queued: its first replot and
+// paint.
 void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    QCoreApplication::processEvents();
 }
 
 // A shown plot of the Moodra plots' size and look.
@@ -122,39 +112,27 @@ void BM_ScrollingAppendVsReplot(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollingAppendVsReplot)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The main window over a scripted engine, headset 0 selected, the Moodra
-// page shown.
+// The main window over a scripted engine (see ScriptedPanel.h), headset 0
+// selected on a temporary user, the Moodra page shown. `ready` is false when
+// the window or the headset's user did not come up.
 class MoodraWindow {
 public:
-    MoodraWindow() : window(ControlPanelServices{api, prompts, files, clock, paths}) {
-        window.show();
-        api.pushUserAdded(0);
-        window.engine()->getNextEngineEvent();
-        const ZuvState good = ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD);
-        api.pushState(0, good);
+    MoodraWindow() {
+        ready = panel.addHeadset();
+        panel.api.pushState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
         window.engine()->getNextEngineEvent();
         clock.advanceMs(2000);
-        api.pushState(0, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
+        panel.api.pushState(0, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
         window.engine()->getNextEngineEvent();
         window.form().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::MOODRA_PAGE);
-        settle();
         // Only the benchmark's events add samples.
         window.moodraSuite()->repaintTimer()->stop();
     }
 
-    ZuvTest::FakeEngineApi api;
-    MessageBoxPrompts prompts;
-    DialogFileChooser files;
     ManualClock clock{100000};
-    ZuvTest::TempDir data;
-    ScriptedAppPaths paths = [this] {
-        ScriptedAppPaths made;
-        made.common = data.path().string();
-        return made;
-    }();
-    // The headset's user dialog is cancelled: it works on a temporary profile.
-    ZuvTest::UserDialogs userDialogs;
-    ZuvionControlPanel window;
+    ZuvBench::ScriptedPanel panel{clock};
+    ZuvionControlPanel& window = *panel.window;
+    bool ready = false;
 };
 
 ZuvState moodraState(int k) {
@@ -169,6 +147,10 @@ ZuvState moodraState(int k) {
 
 void BM_MoodraTabStateEvent(benchmark::State& state) {
     MoodraWindow moodra;
+    if (!moodra.ready) {
+        state.SkipWithError("the window or the headset's user did not come up");
+        return;
+    }
     MoodraSuiteWidget& tab = *moodra.window.moodraSuite();
     const int stepMs = static_cast<int>(state.range(0));
     constexpr int STATES = 1024;

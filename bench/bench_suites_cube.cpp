@@ -27,7 +27,8 @@ void BM_CubeViewPaint(benchmark::State& state) {
                               QString::fromLatin1(WORLD_FILE));
     view.resize(491, 331);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view) || !view.isValid()) {
+    // A generous limit: a busy machine may be slow to show a window.
+    if (!QTest::qWaitForWindowExposed(&view, 30000) || !view.isValid()) {
         state.SkipWithError("no GL context on this display");
         return;
     }

@@ -12,33 +12,24 @@
 // share of states on which a mapping fired and the key jobs per state.
 
 #include "DriftingFacior.h"
+#include "ScriptedPanel.h"
 
-#include "controlpanel/FileChooser.h"
-#include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
-#include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/charts/EnhancedRealTimeChart.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
 #include "foundation/MillisecondClock.h"
-#include "platform/RecordingKeyInjector.h"
-#include "platform/ScriptedAppPaths.h"
-#include "tests/support/FakeEngineApi.h"
-#include "tests/support/RecordingPrompts.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/StateRecords.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 
-#include <chrono>
 #include <random>
-#include <thread>
 #include <vector>
 
 using namespace Zuvion;
@@ -92,63 +83,52 @@ void fillModel(ZuvMappingModel& model) {
     }
 }
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// The main window over a scripted engine, headset 0 selected on a temporary
-// user, the Facior page shown, keys typed into a recording stand-in and
-// message boxes answered at once.
+// The main window over a scripted engine (see ScriptedPanel.h), headset 0
+// selected on a temporary user, the Facior page shown. `ready` is false when
+// the window or the headset's user did not come up.
 class FaciorWindow {
 public:
     FaciorWindow() {
-        paths.common = QDir::tempPath().toStdString() + "/bench_suites_facior";
-        window = std::make_unique<ZuvionControlPanel>(
-            ControlPanelServices{api, prompts, files, clock, paths, nullptr, std::nullopt, &keys, &keys});
-        window->show();
-        // The new headset's user dialog is cancelled as soon as it is up.
-        QTimer cancelUserDialog;
-        QObject::connect(&cancelUserDialog, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        cancelUserDialog.start(5);
-        api.pushUserAdded(0);
-        window->engine()->getNextEngineEvent();
-        cancelUserDialog.stop();
-        api.pushState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
+        ready = panel.addHeadset();
+        panel.api.pushState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
         window->engine()->getNextEngineEvent();
         window->form().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::FACIOR_PAGE);
-        settle();
         // Only the benchmark's states add samples.
         window->faciorSuite()->plotRefreshTimer()->stop();
     }
 
-    ZuvTest::FakeEngineApi api;
-    ZuvTest::RecordingPrompts prompts;
-    ZuvTest::ScriptedFileChooser files;
     ManualClock clock{100000};
-    ScriptedAppPaths paths;
-    RecordingKeyInjector keys;
-    std::unique_ptr<ZuvionControlPanel> window;
+    ZuvBench::ScriptedPanel panel{clock};
+    ZuvionControlPanel* window = panel.window.get();
+    bool ready = false;
 };
 
 void BM_FaciorTabState(benchmark::State& state) {
     FaciorWindow facior;
+    if (!facior.ready) {
+        state.SkipWithError("the window or the headset's user did not come up");
+        return;
+    }
     FaciorSuiteWidget& tab = *facior.window->faciorSuite();
     fillModel(*facior.window->zuvKeyModel());
     QwtPlot* plot = facior.window->form().faciorPlot;
     if (state.range(0) != 0) {
         plot->show();
         plot->resize(600, 300);
-        settle();
+        // Shown once it has painted: its canvas keeps what it painted.
+        const auto* canvas = qobject_cast<QwtPlotCanvas*>(plot->canvas());
+        if (!canvas || !ZuvTest::runEventsUntil(
+                           [canvas] { return canvas->backingStore() && !canvas->backingStore()->isNull(); },
+                           ZuvBench::PANEL_WAIT_MS)) {
+            state.SkipWithError("the chart did not come up");
+            return;
+        }
     }
     const int user = facior.window->selectedHeadset();
-    if (user != 0)
+    if (user != 0) {
         state.SkipWithError("headset 0 is not selected");
+        return;
+    }
     const std::vector<ZuvState> states = faciorStates(20240601);
     // A full chart window first: 10 s of states.
     int k = 0;

@@ -75,6 +75,9 @@ function(zuv_test_folder name)
 endfunction()
 
 # zuv_benchmark(<name> SOURCES <files...> LIBS <libs...>)
+# Each program also gets a test labelled "bench" that runs it once, briefly,
+# and fails when it fails, hangs or reports an error (cmake/ZuvRunBenchmark.cmake);
+# its JSON results go to results/ in the build folder.
 function(zuv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ZUV_BUILD_BENCH)
@@ -83,6 +86,15 @@ function(zuv_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark zuv_warnings)
+  # The program's own limit comes first, so that its output is kept.
+  set(limit 600)
+  add_test(NAME bench.${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/results/${name}.json -DLIMIT=${limit}
+      -P ${PROJECT_SOURCE_DIR}/cmake/ZuvRunBenchmark.cmake
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  math(EXPR test_limit "${limit} + 60")
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT ${test_limit})
 endfunction()
 
 # zuv_fuzz_target(<name> SOURCES <files...> LIBS <libs...>)

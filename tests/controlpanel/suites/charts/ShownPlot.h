@@ -32,24 +32,26 @@ public:
 
     QwtPlotCanvas* canvas() const { return qobject_cast<QwtPlotCanvas*>(plot->canvas()); }
 
+    // Generous: a busy machine may be slow to show and paint a window.
+    static constexpr int WAIT_MS = 20000;
+
     // Shows the window and lets the canvas paint, so that its backing store
     // holds a picture.
     bool show() {
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!QTest::qWaitForWindowExposed(m_window.get(), WAIT_MS))
             return false;
         return waitForPaint();
     }
     void hide() { m_window->hide(); }
 
     bool waitForPaint() {
-        for (int i = 0; i < 100; ++i) {
-            const QPixmap* store = canvas()->backingStore();
-            if (store && !store->isNull())
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [this] {
+                const QPixmap* store = canvas()->backingStore();
+                return store && !store->isNull();
+            },
+            WAIT_MS);
     }
 
     // What the canvas shows (it paints from its backing store).
