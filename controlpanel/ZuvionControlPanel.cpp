@@ -201,7 +201,8 @@ ZuvionControlPanel::~ZuvionControlPanel() {
     stopZuvKey();
     hide();
     zuvEngineDisconnect();
-    deleteToolDialogs();
+    // The tool dialogs are not touched: the close deleted them, or they go
+    // with the window as its children.
 }
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
@@ -214,6 +215,9 @@ void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
+    // Later, as one may be running a loop of its own. The guarded pointers
+    // forget each as it goes; one the window's close did not reach goes with
+    // the window, its parent.
     for (QWidget* dialog : std::initializer_list<QWidget*>{stateInspector, styleEditor, advancedDialog}) {
         if (dialog)
             dialog->deleteLater();

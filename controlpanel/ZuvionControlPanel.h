@@ -122,8 +122,8 @@ public:
     Prompts& prompts() const { return services.prompts; }
     const MillisecondClock& clock() const { return services.clock; }
     // The tool dialogs kept after their first use; null before it.
-    StyleSheetEditor* styleSheetEditor() const { return styleEditor; }
-    AdvanceAlgoControlDialog* advancedControlDialog() const { return advancedDialog; }
+    StyleSheetEditor* styleSheetEditor() const;
+    AdvanceAlgoControlDialog* advancedControlDialog() const;
     QDialog* addUserWindow() const { return addUserDialog; }
     QDialog* selectUserWindow() const { return selectUserDialog; }
     Ui::addUserDialog& addUserForm() { return addUserDialogUi; }
@@ -344,11 +344,11 @@ private:
     // a remote engine may send any id.
     QMap<int, bool> temporaryProfile;
     QMap<int, bool> temporaryProfileDirty;
-    // The tool dialogs, made on first use and kept; null until then. The
-    // inspector goes with the window's close: a guarded pointer forgets it.
+    // The tool dialogs, made on first use and kept; null until then, and
+    // again once the window's close deleted them (they are its children).
     QPointer<ZuvStateDialog> stateInspector;
-    StyleSheetEditor* styleEditor = nullptr;
-    AdvanceAlgoControlDialog* advancedDialog = nullptr;
+    QPointer<StyleSheetEditor> styleEditor;
+    QPointer<AdvanceAlgoControlDialog> advancedDialog;
     // Stamps of the wireless-signal state machine; unset counts as long ago.
     std::optional<int64_t> lastGoodSignal;
     std::optional<int64_t> lastWeakSignal;

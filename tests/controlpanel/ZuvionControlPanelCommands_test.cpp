@@ -6,6 +6,7 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
+#include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 using namespace Zuvion;
 
@@ -418,6 +420,48 @@ TEST_F(CommandsTest, TheStyleEditorIsMadeOnceAndShownAgain) {
     editor->raise();
     QTest::qWait(100);
     EXPECT_TRUE(keepScreenshot("style_editor"));
+}
+
+// As main runs the window: every dialog of the Tool and ZuvKey menus
+// opened through the menus, Quit, the event loop's last turn, then the
+// window goes. Each kept tool dialog ends once, and nothing touches one
+// after its end (a dangling pointer to one crashed the program here).
+TEST_F(CommandsTest, QuittingAfterEveryToolAndZuvKeyDialogEndsEachDialogOnce) {
+    showActive();
+    plugInHeadset(0);
+    int optimizationRuns = 0;
+    for (QMenu* menu : {ui().toolMenu, ui().menuZuvKey}) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator())
+                continue;
+            SCOPED_TRACE(entry->text().toStdString());
+            ASSERT_TRUE(entry->isEnabled());
+            if (entry == ui().actionManage_Algorithm)
+                ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
+                    ++optimizationRuns;
+                    dialog->reject();
+                });
+            choose(menu, entry);
+        }
+    }
+    EXPECT_EQ(optimizationRuns, 1);
+    EXPECT_GE(files.requests.size(), 4u) << "both profile and both key-map file dialogs";
+
+    std::map<QString, int> ends;
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             window->zuvStateInspector(), window->styleSheetEditor(), window->advancedControlDialog()}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        const QString name = dialog->metaObject()->className();
+        ends[name] = 0;
+        QObject::connect(dialog, &QObject::destroyed, [&ends, name] { ++ends[name]; });
+    }
+    choose(ui().applicationMenu, ui().actionExit);
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.reset();
+    for (const auto& [name, count] : ends)
+        EXPECT_EQ(count, 1) << name.toStdString();
 }
 
 TEST_F(CommandsTest, TheAboutBoxNamesTheReleaseTheHardwareAndEachHeadsetsVersions) {
