@@ -376,7 +376,8 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), window.get());
-    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "0");
+    EXPECT_TRUE(dialog->form().noAccessLabel->isVisible());
+    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "");
 
     // Open: the action changes nothing in it.
     dialog->form().blinkGradThreshold->setText("7");
@@ -389,12 +390,9 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
     EXPECT_FALSE(dialog->isVisible());
     choose(ui().toolMenu, ui().actionAdvance_Control);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "0");
+    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "");
 
     // Each of its pages on the screen.
-    QTest::mouseClick(dialog->form().addParam_pushButton, Qt::LeftButton);
-    dialog->refresh_algoParam_tableWidget_items();
-    dialog->form().mentrix_channelSelection_tableWidget->item(2, 1)->setCheckState(Qt::Checked);
     dialog->raise();
     const QStringList pages = {"facior", "moodra", "mentrix", "advanced"};
     for (int page = 0; page < 4; ++page) {
