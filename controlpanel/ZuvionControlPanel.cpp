@@ -599,6 +599,27 @@ void ZuvionControlPanel::error(QString errStr, int lastForMs) {
     errorTimer->start(lastForMs);
 }
 
+void ZuvionControlPanel::outsidePump(QObject* context, std::function<void()> work) {
+    if (engineWidget->isDispatching())
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    else
+        work();
+}
+
+void ZuvionControlPanel::askAboutHeadset(int headset, QObject* context, const QString& title,
+                                         const QString& text,
+                                         std::function<void(QMessageBox::StandardButton)> answered) {
+    const unsigned visit = headsetVisits.value(headset);
+    const auto stands = [this, headset, visit] {
+        return engineWidget->isConnected() && headsetVisits.value(headset) == visit &&
+               ui.headsetSelect_ComboBox->findText(QString::number(headset)) >= 0;
+    };
+    outsidePump(context, [this, stands, title, text, answered = std::move(answered)] {
+        answered(services.prompts.askWhile(stands, QMessageBox::Question, this, title, text,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton));
+    });
+}
+
 void ZuvionControlPanel::showFeedback(const QString& text) {
     statusBar()->showMessage(text, FEEDBACK_MS);
 }

@@ -47,8 +47,9 @@ protected:
               std::optional<Zuvion::RemoteServerEndpoint> server = std::nullopt) {
         window.reset();
         keys = std::make_unique<Zuvion::RecordingKeyInjector>();
-        window = std::make_unique<Zuvion::ZuvionControlPanel>(Zuvion::ControlPanelServices{
-            api, prompts, files, clock, paths, pointer, server, keys.get(), keys.get()});
+        window = std::make_unique<Zuvion::ZuvionControlPanel>(
+            Zuvion::ControlPanelServices{api, shownPrompts ? *shownPrompts : prompts, files, clock, paths,
+                                         pointer, server, keys.get(), keys.get()});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -101,6 +102,9 @@ protected:
     QApplication& app = sharedGuiApplication();
     FakeEngineApi api;
     RecordingPrompts prompts;
+    // Set before open(): the window shows these boxes instead (real ones,
+    // which stay up until answered).
+    Zuvion::Prompts* shownPrompts = nullptr;
     ScriptedFileChooser files;
     Zuvion::ManualClock clock{100000};
     TempDir data;

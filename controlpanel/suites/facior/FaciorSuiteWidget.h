@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -192,7 +193,11 @@ public slots:
     // ---- Training and signature ----
     void startTraining();
     void inTraining();
-    void acceptTraining();
+    // The "Training Completed" question for the user whose training
+    // succeeded, asked outside the engine pump while the headset stays; the
+    // answer goes to that user.
+    void acceptTraining(int user);
+    void answerTraining(int user, const QString& choice, QMessageBox::StandardButton answer);
     void afterTraining();
     void clearTraining();
     void abortTraining();
