@@ -60,7 +60,7 @@ public:
     }
 };
 
-// Real QMessageBox boxes.
+// Real QMessageBox boxes, each wide enough for its whole title.
 class MessageBoxPrompts : public Prompts {
 public:
     // How often a box of askWhile looks whether it is still asked.
@@ -76,5 +76,10 @@ public:
     // A warning box shown without a modal loop; it deletes itself when closed.
     void tell(QWidget* parent, const QString& title, const QString& text) override;
 };
+
+// Widens a box so that the window manager, which draws the title in a
+// larger face than the form's and puts its buttons beside it, shows the
+// whole title.
+void keepTitleWhole(QMessageBox& box);
 
 } // namespace Zuvion

@@ -1,6 +1,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
+#include "controlpanel/Centring.h"
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
@@ -316,10 +317,7 @@ void ZuvionControlPanel::on_actionReconnectEngine_triggered() {
 }
 
 int ZuvionControlPanel::execDialogInCenter(QDialog* dialog) {
-    const QRect window = geometry();
-    const QRect box = dialog->geometry();
-    dialog->move(window.left() + window.width() / 2 - box.width() / 2,
-                 window.top() + window.height() / 2 - box.height() / 2);
+    keepCentredOver(dialog, this);
     dialog->show();
 
     // A simulator connection that failed or ended leaves the bridge in

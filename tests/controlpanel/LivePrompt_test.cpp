@@ -10,6 +10,8 @@
 #include "support/ClientInbox.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -225,8 +227,19 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
                     if (ui().ZuvEngineUpTimeDisplay_label->text() != lastShown)
                         break;
                     upTimeWhileUp = lastShown;
-                    if (ending.answered)
+                    if (ending.answered) {
                         keepScreenshot(QStringLiteral("training_question_%1").arg(question.suite));
+                        // Wide enough for its title where a window manager
+                        // draws it, in a larger face, beside its buttons.
+                        QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                        titleFont.setBold(true);
+                        EXPECT_GE(box->width(),
+                                  QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()));
+                        // The Mentrix board's lines on how to train are
+                        // over: nothing of them lies under the question.
+                        if (std::string(question.suite) == "mentrix")
+                            EXPECT_FALSE(ui().MentrixTrainingInform1->isVisible());
+                    }
                     if (!ending.answered)
                         std::string(ending.ending) == "its headset leaves" ? api.pushUserRemoved(1)
                                                                            : api.pushError("the engine went");

@@ -244,6 +244,10 @@ private:
     void applySensitivity(int expression, int value, SetMode_t mode);
     // The slider shows the engine's value; nothing when the read fails.
     void reloadSlider(int expression);
+    // Moves the slider without its signals.
+    void setSliderQuietly(int expression, int value);
+    // Puts the expression's "Non-Vital" mark beside its slider's handle.
+    void placeNonVitalMark(int expression);
     // Makes the engine hold 0 for an expression whose slider the sync leaves
     // alone: written only when the engine holds another value or cannot say.
     void zeroSensitivity(int expression);
