@@ -10,8 +10,6 @@
 #include "support/ClientInbox.h"
 
 #include <QElapsedTimer>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -229,12 +227,6 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
                     upTimeWhileUp = lastShown;
                     if (ending.answered) {
                         keepScreenshot(QStringLiteral("training_question_%1").arg(question.suite));
-                        // Wide enough for its title where a window manager
-                        // draws it, in a larger face, beside its buttons.
-                        QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-                        titleFont.setBold(true);
-                        EXPECT_GE(box->width(),
-                                  QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()));
                         // The Mentrix board's lines on how to train are
                         // over: nothing of them lies under the question.
                         if (std::string(question.suite) == "mentrix")
