@@ -8,7 +8,9 @@
 
 #include "controlpanel/Prompts.h"
 #include "support/ClientInbox.h"
+#include "support/ProfileFolder.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace Zuvion;
 
@@ -112,6 +115,46 @@ TEST_F(LivePromptTest, TheWindowGoesOnWhileThePromptIsUpAndThePromptClosesWhenIt
         client.reset();
         ZuvTest::runEventsFor(50);
     }
+}
+
+// A headset's departure can ask too: the headset left selected works on a
+// profile no longer saved, and the select-user prompt asks for its user,
+// again after the pump's tick.
+TEST_F(LivePromptTest, TheSelectPromptADepartureRaisesLetsTheWindowGoOn) {
+    ZuvTest::ProfileFolder profileFiles{data.path()};
+    profileFiles.save("Bob", "bob-profile");
+    profileFiles.save("Cy", "cy-profile");
+    userDialogs.then([](QDialog* dialog) {
+        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+        users->setCurrentIndex(users->findText("Bob"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    api.pushUserAdded(0);
+    pump();
+    ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
+    api.pushUserAdded(1); // its prompt is cancelled: a temporary user
+    pump();
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 5000));
+    std::filesystem::remove(profileFiles.file("Bob"));
+
+    const ZuvState last = ZuvTest::stateWith(9.0f, ZE_SIGNAL_GOOD);
+    const QString lastShown = QString::number(static_cast<double>(ZS_GetTimeFromStart(&last)));
+    QString upTimeWhileUp;
+    bool asked = false;
+    userDialogs.then([&](QDialog* prompt) {
+        asked = prompt->objectName() == "selectUserDialog";
+        for (int second = 5; second <= 9; ++second)
+            api.pushState(0, ZuvTest::stateWith(float(second), ZE_SIGNAL_GOOD));
+        // Under the prompt, as long as the window goes on.
+        QTest::qWaitFor([&] { return ui().ZuvEngineUpTimeDisplay_label->text() == lastShown; }, 10000);
+        upTimeWhileUp = ui().ZuvEngineUpTimeDisplay_label->text();
+        prompt->reject();
+    });
+    api.pushUserRemoved(1);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 3; }, 20000));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window->selectedHeadset(), 0);
+    EXPECT_EQ(upTimeWhileUp, lastShown) << "the status display followed the headset under the prompt";
 }
 
 namespace {
