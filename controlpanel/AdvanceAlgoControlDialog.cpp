@@ -94,6 +94,7 @@ AdvanceAlgoControlDialog::AdvanceAlgoControlDialog(ZuvEngineWidget* engineWidget
     channelNames = QString::fromLatin1(CHANNELS).split(QLatin1Char(','));
     fillChannelTable();
     ui.advanceConfigTabWidget->setCurrentIndex(0);
+    showAccess(engineWidget->hasAlgorithmParameterAccess());
 }
 
 // Each field's setter and getter, named after the panel's pair.
@@ -139,7 +140,29 @@ void AdvanceAlgoControlDialog::on_refreshButton_clicked() {
     refreshAll();
 }
 
+void AdvanceAlgoControlDialog::showAccess(bool reachable) {
+    ui.noAccessLabel->setVisible(!reachable);
+    for (QWidget* page : {ui.faciorTab, ui.mentrixTab, ui.advancedTab})
+        page->setEnabled(reachable);
+    ui.refreshButton->setEnabled(reachable);
+    if (reachable)
+        return;
+    for (const Threshold& threshold : thresholds) {
+        const QSignalBlocker quiet(threshold.field);
+        threshold.field->clear();
+    }
+    QTableWidget* table = ui.mentrix_channelSelection_tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->item(row, 1)->setCheckState(Qt::Unchecked);
+}
+
 void AdvanceAlgoControlDialog::refreshAll() {
+    // Without access every read would fail and show as 0 or unchecked: the
+    // controls stay empty and disabled, and the notice says why.
+    const bool reachable = engineWidget->hasAlgorithmParameterAccess();
+    showAccess(reachable);
+    if (!reachable)
+        return;
     for (const Threshold& threshold : thresholds)
         threshold.field->blockSignals(true);
     for (size_t i = 0; i < thresholds.size(); ++i) {

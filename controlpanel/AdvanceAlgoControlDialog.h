@@ -3,8 +3,9 @@
 // the Facior thresholds (handed to the Facior panel's threshold setters), the
 // Mentrix channel selection with its training reset, and a free table of
 // algorithm, parameter and value rows. Every value goes through the bridge's
-// parameter access by group and key. The main window makes it on first use
-// and keeps it; it is modeless.
+// parameter access by group and key. Where the bridge has no such access the
+// controls are disabled and left empty, under one line that says so. The main
+// window makes it on first use and keeps it; it is modeless.
 //
 // Threads: GUI thread only.
 
@@ -96,6 +97,9 @@ private:
     void applyChannelSelection();
     void refreshChannelSelection();
     void refreshAll();
+    // The notice shows, and the pages and Refresh are disabled, unless the
+    // parameters can be reached.
+    void showAccess(bool reachable);
     // Paints the three cells of a free-table row.
     void paintRow(int row, const QColor& colour);
     bool rowComplete(int row) const;

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 namespace Zuvion {
 
 class Prompts {
@@ -17,6 +19,20 @@ public:
     virtual QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
+
+    // Asks like `ask` for as long as `stillAsked` answers true: none comes up
+    // when it no longer does, and a box that is up closes unanswered
+    // (NoButton) once it stops doing so. The stand-ins of tests look once
+    // and then answer at once.
+    virtual QMessageBox::StandardButton askWhile(const std::function<bool()>& stillAsked,
+                                                 QMessageBox::Icon icon, QWidget* parent,
+                                                 const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton) {
+        if (!stillAsked())
+            return QMessageBox::NoButton;
+        return ask(icon, parent, title, text, buttons, defaultButton);
+    }
 
     // Tells the user without waiting for an answer (a box that stays up
     // while the window goes on): for what happens inside the engine pump,
@@ -44,14 +60,26 @@ public:
     }
 };
 
-// Real QMessageBox boxes.
+// Real QMessageBox boxes, each wide enough for its whole title.
 class MessageBoxPrompts : public Prompts {
 public:
+    // How often a box of askWhile looks whether it is still asked.
+    static constexpr int STILL_ASKED_CHECK_MS = 100;
+
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton askWhile(const std::function<bool()>& stillAsked, QMessageBox::Icon icon,
+                                         QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
     // A warning box shown without a modal loop; it deletes itself when closed.
     void tell(QWidget* parent, const QString& title, const QString& text) override;
 };
+
+// Widens a box so that the window manager, which draws the title in a
+// larger face than the form's and puts its buttons beside it, shows the
+// whole title.
+void keepTitleWhole(QMessageBox& box);
 
 } // namespace Zuvion

@@ -1,6 +1,7 @@
 #include "controlpanel/ZuvionControlPanel.h"
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
+#include "controlpanel/Centring.h"
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/GyroControlWidget.h"
 #include "controlpanel/Prompts.h"
@@ -199,7 +200,8 @@ ZuvionControlPanel::~ZuvionControlPanel() {
     stopZuvKey();
     hide();
     zuvEngineDisconnect();
-    deleteToolDialogs();
+    // The tool dialogs are not touched: the close deleted them, or they go
+    // with the window as its children.
 }
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
@@ -232,6 +234,9 @@ void ZuvionControlPanel::dismissOpenDialogs() {
 }
 
 void ZuvionControlPanel::deleteToolDialogs() {
+    // Later, as one may be running a loop of its own. The guarded pointers
+    // forget each as it goes; one the window's close did not reach goes with
+    // the window, its parent.
     for (QWidget* dialog : std::initializer_list<QWidget*>{stateInspector, styleEditor, advancedDialog}) {
         if (dialog)
             dialog->deleteLater();
@@ -371,10 +376,7 @@ void ZuvionControlPanel::on_actionReconnectEngine_triggered() {
 }
 
 int ZuvionControlPanel::execDialogInCenter(QDialog* dialog) {
-    const QRect window = geometry();
-    const QRect box = dialog->geometry();
-    dialog->move(window.left() + window.width() / 2 - box.width() / 2,
-                 window.top() + window.height() / 2 - box.height() / 2);
+    keepCentredOver(dialog, this);
     dialog->show();
 
     // A simulator connection that failed or ended leaves the bridge in
@@ -652,6 +654,27 @@ void ZuvionControlPanel::error(QString errStr, int lastForMs) {
     errorOverlay->show();
     errorOverlay->raise();
     errorTimer->start(lastForMs);
+}
+
+void ZuvionControlPanel::outsidePump(QObject* context, std::function<void()> work) {
+    if (engineWidget->isDispatching())
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    else
+        work();
+}
+
+void ZuvionControlPanel::askAboutHeadset(int headset, QObject* context, const QString& title,
+                                         const QString& text,
+                                         std::function<void(QMessageBox::StandardButton)> answered) {
+    const unsigned visit = headsetVisits.value(headset);
+    const auto stands = [this, headset, visit] {
+        return engineWidget->isConnected() && headsetVisits.value(headset) == visit &&
+               ui.headsetSelect_ComboBox->findText(QString::number(headset)) >= 0;
+    };
+    outsidePump(context, [this, stands, title, text, answered = std::move(answered)] {
+        answered(services.prompts.askWhile(stands, QMessageBox::Question, this, title, text,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton));
+    });
 }
 
 void ZuvionControlPanel::showFeedback(const QString& text) {

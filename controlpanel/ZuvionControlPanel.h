@@ -27,7 +27,10 @@
 #include <QMap>
 #include <QPointer>
 
+#include <QMessageBox>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -130,8 +133,8 @@ public:
     Prompts& prompts() const { return services.prompts; }
     const MillisecondClock& clock() const { return services.clock; }
     // The tool dialogs kept after their first use; null before it.
-    StyleSheetEditor* styleSheetEditor() const { return styleEditor; }
-    AdvanceAlgoControlDialog* advancedControlDialog() const { return advancedDialog; }
+    StyleSheetEditor* styleSheetEditor() const;
+    AdvanceAlgoControlDialog* advancedControlDialog() const;
     QDialog* addUserWindow() const { return addUserDialog; }
     QDialog* selectUserWindow() const { return selectUserDialog; }
     Ui::addUserDialog& addUserForm() { return addUserDialogUi; }
@@ -180,6 +183,20 @@ public:
     QString runAddUserDialog();
     // Asks, then removes the saved profile; true when removed.
     bool confirmRemoveUser(const QString& name);
+
+    // Runs `work` now or, from inside the engine pump's hand-out of an event,
+    // right after the pump's tick (not at all if `context` went meanwhile).
+    // The pump's timer does not fire while its slot runs: what waits for the
+    // user there would stop the pump, the status display and port 3008's
+    // client for as long as it waits.
+    void outsidePump(QObject* context, std::function<void()> work);
+    // A Yes/No question about `headset` that an engine event or a timer
+    // raises: a box over the window, opened outside the engine pump and up
+    // only while the headset stays and the engine is connected. `answered`
+    // gets Yes or No, or NoButton when the question no longer applied (its
+    // headset left or the engine went first): nothing is then to be done.
+    void askAboutHeadset(int headset, QObject* context, const QString& title, const QString& text,
+                         std::function<void(QMessageBox::StandardButton)> answered);
 
 signals:
     void faciorSensitivitySliderToggled(int trace);
@@ -363,11 +380,11 @@ private:
     // a remote engine may send any id.
     QMap<int, bool> temporaryProfile;
     QMap<int, bool> temporaryProfileDirty;
-    // The tool dialogs, made on first use and kept; null until then. The
-    // inspector goes with the window's close: a guarded pointer forgets it.
+    // The tool dialogs, made on first use and kept; null until then, and
+    // again once the window's close deleted them (they are its children).
     QPointer<ZuvStateDialog> stateInspector;
-    StyleSheetEditor* styleEditor = nullptr;
-    AdvanceAlgoControlDialog* advancedDialog = nullptr;
+    QPointer<StyleSheetEditor> styleEditor;
+    QPointer<AdvanceAlgoControlDialog> advancedDialog;
     // Stamps of the wireless-signal state machine; unset counts as long ago.
     std::optional<int64_t> lastGoodSignal;
     std::optional<int64_t> lastWeakSignal;
@@ -382,6 +399,9 @@ private:
     QTimer* errorTimer = nullptr;
     bool algorithmTabsEnabled = false;
     bool mentrixTabFed = false;
+    // Counts each headset's arrivals and departures: a question about a
+    // headset stands only while its count stays.
+    QMap<int, unsigned> headsetVisits;
     // The headset the open user prompt asks for; -1 when none is open.
     int promptUser = -1;
     // A prompt asked for inside the pump waits for the pump's tick to end.

@@ -134,6 +134,14 @@ void ZuvionControlPanel::on_actionManage_Algorithm_triggered() {
     dialog.refreshAndExec();
 }
 
+StyleSheetEditor* ZuvionControlPanel::styleSheetEditor() const {
+    return styleEditor;
+}
+
+AdvanceAlgoControlDialog* ZuvionControlPanel::advancedControlDialog() const {
+    return advancedDialog;
+}
+
 void ZuvionControlPanel::on_actionAdvance_Control_triggered() {
     if (!advancedDialog)
         advancedDialog =

@@ -64,6 +64,7 @@ void ZuvionControlPanel::reloadSuitePanels() {
 // ---- headsets ----
 
 void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
+    ++headsetVisits[headsetID];
     ui.userControl_groupBox->setEnabled(true);
     showSignalQualityTabOnly();
     const QString id = QString::number(headsetID);
@@ -110,6 +111,7 @@ void ZuvionControlPanel::on_headsetSelect_ComboBox_currentIndexChanged(int) {
 }
 
 void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
+    ++headsetVisits[headsetID];
     // The bytes that came with the user-removed event are staged: write them.
     // A failed write keeps them for a later save, and the user hears of it.
     QString name;
@@ -175,7 +177,7 @@ void ZuvionControlPanel::refreshProfileList() {
     const int index = ui.profileSelect_ComboBox->findText(name);
     if (index < 0) {
         ui.profileSelect_ComboBox->clear();
-        selectProfile();
+        askForUser(false);
         return;
     }
     ui.profileSelect_ComboBox->setCurrentIndex(index);
@@ -205,21 +207,16 @@ void ZuvionControlPanel::askForUser(bool addUser) {
             selectProfile();
         return;
     }
-    // The pump's timer does not fire while its slot runs: a prompt opened
-    // there would stop the pump, the status display and port 3008's client
-    // for as long as it is up. So it comes after the tick, for the headset
-    // then selected, if that still needs a user.
+    // After the tick, for the headset then selected, if that still needs a
+    // user.
     if (userPromptQueued)
         return;
     userPromptQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            userPromptQueued = false;
-            if (selectedUser != -1)
-                refreshProfileList();
-        },
-        Qt::QueuedConnection);
+    outsidePump(this, [this] {
+        userPromptQueued = false;
+        if (selectedUser != -1)
+            refreshProfileList();
+    });
 }
 
 void ZuvionControlPanel::closeUserPrompts() {

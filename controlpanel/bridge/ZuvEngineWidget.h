@@ -274,6 +274,9 @@ public:
     // false, leaves `value` and reaches nothing. Virtual so that tests can
     // play a bridge whose access answers.
     virtual bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value);
+    // Whether that access can reach anything: not with this engine. Views of
+    // the parameters say so rather than show failed reads as values.
+    virtual bool hasAlgorithmParameterAccess() const { return false; }
     // The server's request callback (server thread; takes the event):
     // answers gyroscope requests from the records and queues every other
     // request, with the client it came from, for the GUI thread.

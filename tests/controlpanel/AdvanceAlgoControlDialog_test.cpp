@@ -1,8 +1,8 @@
 // The advanced algorithm dialog driven through its fields, tables and
 // buttons: the Facior thresholds handed to the panel, the channel selection
 // written and read back, the training reset's bounded read-back and the free
-// parameter table; once with the bridge's parameter access as it is (every
-// access refused), once with a bridge whose access a test scripts.
+// parameter table; once with the bridge as it is (no access: the dialog says
+// so), once with a bridge whose access a test scripts.
 
 #include "PanelFixture.h"
 
@@ -39,6 +39,7 @@ public:
     std::map<QString, std::deque<QString>> answers;
     bool accept = false;
 
+    bool hasAlgorithmParameterAccess() const override { return true; }
     bool accessAlgorithmParameter(const QString& group, const QString& key, QString& value) override {
         accesses.append(QStringLiteral("%1 %2 %3").arg(group, key, value));
         std::deque<QString>& queued = answers[group + " " + key];
@@ -302,20 +303,36 @@ TEST_F(AdvancedDialogTest, AResetThatNeverEndsIsReadAtMostFiftyTimes) {
     EXPECT_EQ(bridge.accesses.filter("resetDatabase").size(), 1 + AdvanceAlgoControlDialog::RESET_READS);
 }
 
-// The bridge as it is: no access ever succeeds.
+// The bridge as it is: it has no access to the parameters, and the dialog
+// says so rather than show failed reads as values.
 using AdvancedDialogRefusedTest = ZuvTest::PanelFixture;
 
-TEST_F(AdvancedDialogRefusedTest, WithTheBridgesOwnAccessEveryRowIsYellowAndNoBoxIsChecked) {
+TEST_F(AdvancedDialogRefusedTest, WithoutAccessTheFieldsAreEmptyAndDisabledUnderTheReason) {
     AdvanceAlgoControlDialog dialog{window->engine(), nullptr, window->faciorSuite(), prompts};
     api.suiteCalls.clear();
-    dialog.form().mentrix_channelSelection_tableWidget->item(0, 1)->setCheckState(Qt::Checked);
-    QTest::mouseClick(dialog.form().addParam_pushButton, Qt::LeftButton);
     dialog.refreshAndShow();
-    EXPECT_EQ(dialog.form().mentrix_channelSelection_tableWidget->item(0, 1)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(dialog.form().algoParam_tableWidget->item(0, 2)->background().color(), QColor(Qt::yellow));
-    prompts.answers = {QMessageBox::Yes};
-    QTest::mouseClick(dialog.form().mentrix_applyChanges_pushButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Ui::advanceAlgoControlDialog& form = dialog.form();
+    EXPECT_TRUE(form.noAccessLabel->isVisible());
+    EXPECT_TRUE(form.noAccessLabel->text().contains("no access to these parameters"));
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString() << " shows no value";
+    }
+    QTableWidget* channels = form.mentrix_channelSelection_tableWidget;
+    EXPECT_FALSE(channels->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form.mentrix_applyChanges_pushButton, form.addParam_pushButton, form.removeParam_pushButton,
+             form.algoParam_tableWidget, form.refreshButton})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(form.okButton->isEnabled());
+    // The tabs, and their groups and keys, stay to be looked at.
+    form.advanceConfigTabWidget->setCurrentWidget(form.mentrixTab);
+    EXPECT_TRUE(channels->isVisible());
+    EXPECT_EQ(channels->rowCount(), 16);
     EXPECT_TRUE(api.suiteCalls.empty()) << "nothing reaches the engine";
+    QTest::mouseClick(form.okButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace

@@ -48,8 +48,9 @@ protected:
         window.reset();
         keys = std::make_unique<Zuvion::RecordingKeyInjector>();
         window = std::make_unique<Zuvion::ZuvionControlPanel>(
-            Zuvion::ControlPanelServices{api, prompts, files, clock, paths, pointer, server, keys.get(),
-                                         keys.get(), hostNames, hostLookupLimitMs});
+            Zuvion::ControlPanelServices{api, shownPrompts ? *shownPrompts : prompts, files, clock, paths,
+                                         pointer, server, keys.get(), keys.get(), hostNames,
+                                         hostLookupLimitMs});
     }
 
     // Shows the window and makes it the active one, so that its shortcuts
@@ -102,6 +103,9 @@ protected:
     QApplication& app = sharedGuiApplication();
     FakeEngineApi api;
     RecordingPrompts prompts;
+    // Set before open(): the window shows these boxes instead (real ones,
+    // which stay up until answered).
+    Zuvion::Prompts* shownPrompts = nullptr;
     ScriptedFileChooser files;
     Zuvion::ManualClock clock{100000};
     TempDir data;

@@ -102,6 +102,82 @@ TEST_F(PanelLook, TheWeakSignalStatusFitsEveryPage) {
     }
 }
 
+// Every text of the engine status line shows whole, a failed connection's
+// among them ("Cannot connect to ZuvComp" was all of it).
+TEST_F(PanelLook, EveryEngineStatusFitsItsLine) {
+    QLabel* status = ui().ZuvEngineStatusDisplay_label;
+    const struct {
+        const char* shown;
+        std::function<void()> reach;
+    } cases[] = {
+        {"Cannot start up Zuvion Engine",
+         [&] {
+             window.reset();
+             api.connectCode = ZE_FAILURE;
+             open();
+         }},
+        {"Zuvion Engine is ready",
+         [&] {
+             api.connectCode = ZE_SUCCESS;
+             window->on_actionConnectToZuvEngine_triggered();
+         }},
+        {"Cannot connect to ZuvComposer",
+         [&] {
+             api.remoteConnectCode = ZE_REMOTE_CONNECT_FAILED;
+             window->zuvComposerConnect("127.0.0.1", 1726);
+         }},
+        {"ZuvComposer connected",
+         [&] {
+             api.remoteConnectCode = ZE_SUCCESS;
+             window->zuvComposerConnect("127.0.0.1", 1726);
+         }},
+        {"Disconnected", [&] { window->zuvEngineDisconnect(); }},
+        {"Poor Signal Strength",
+         [&] {
+             window->on_actionConnectToZuvEngine_triggered();
+             api.pushUserAdded(0);
+             pump();
+             sendState(0, stateWith(1.0f, ZE_SIGNAL_WEAK));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        c.reach();
+        status = ui().ZuvEngineStatusDisplay_label;
+        ASSERT_TRUE(status->text().contains(c.shown)) << status->text().toStdString();
+        EXPECT_TRUE(fits(status)) << status->sizeHint().width() << " > " << status->width();
+        if (std::string(c.shown) == "Cannot connect to ZuvComposer") {
+            show();
+            keepScreenshot("status_after_a_failed_connection");
+        }
+    }
+    // The captions beside the values stay whole too.
+    for (QLabel* caption : {ui().ZuvEngineStatus_label, ui().ZuvEngineUpTime_label, ui().wirelessSignal_label,
+                            ui().batteryMeter_text})
+        EXPECT_TRUE(fits(caption)) << caption->objectName().toStdString();
+}
+
+// On a first start the user prompt comes while the window is being shown
+// (and placed, where a window manager runs): it opens centred over the
+// window, not over its top left.
+TEST_F(PanelLook, TheFirstUserPromptOpensCentredOverTheWindow) {
+    int offCentre = -1;
+    userDialogs.then([&](QDialog* prompt) {
+        const auto off = [&] {
+            return (prompt->frameGeometry().center() - window->frameGeometry().center()).manhattanLength();
+        };
+        QTest::qWaitFor([&] { return off() <= 2; }, 5000);
+        offCentre = off();
+        QTest::qWait(100);
+        keepScreenshot("add_user_prompt_on_first_start");
+        prompt->reject();
+    });
+    window->show();
+    api.pushUserAdded(0);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 1; }, 10000));
+    EXPECT_LE(offCentre, 2);
+}
+
 // Scrolled, the guide's background stays put (its orange rule once tiled
 // across the colour legend), and every colour name of the legend reads on
 // its own background.

@@ -6,6 +6,7 @@
 #include "PanelFixture.h"
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
+#include "controlpanel/AlgoManagementDialog.h"
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 using namespace Zuvion;
 
@@ -374,7 +376,8 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), window.get());
-    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "0");
+    EXPECT_TRUE(dialog->form().noAccessLabel->isVisible());
+    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "");
 
     // Open: the action changes nothing in it.
     dialog->form().blinkGradThreshold->setText("7");
@@ -387,12 +390,9 @@ TEST_F(CommandsTest, TheAdvancedDialogIsMadeOnceAndRefreshedOnlyWhenItComesUpAga
     EXPECT_FALSE(dialog->isVisible());
     choose(ui().toolMenu, ui().actionAdvance_Control);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "0");
+    EXPECT_EQ(dialog->form().blinkGradThreshold->text(), "");
 
     // Each of its pages on the screen.
-    QTest::mouseClick(dialog->form().addParam_pushButton, Qt::LeftButton);
-    dialog->refresh_algoParam_tableWidget_items();
-    dialog->form().mentrix_channelSelection_tableWidget->item(2, 1)->setCheckState(Qt::Checked);
     dialog->raise();
     const QStringList pages = {"facior", "moodra", "mentrix", "advanced"};
     for (int page = 0; page < 4; ++page) {
@@ -418,6 +418,48 @@ TEST_F(CommandsTest, TheStyleEditorIsMadeOnceAndShownAgain) {
     editor->raise();
     QTest::qWait(100);
     EXPECT_TRUE(keepScreenshot("style_editor"));
+}
+
+// As main runs the window: every dialog of the Tool and ZuvKey menus
+// opened through the menus, Quit, the event loop's last turn, then the
+// window goes. Each kept tool dialog ends once, and nothing touches one
+// after its end (a dangling pointer to one crashed the program here).
+TEST_F(CommandsTest, QuittingAfterEveryToolAndZuvKeyDialogEndsEachDialogOnce) {
+    showActive();
+    plugInHeadset(0);
+    int optimizationRuns = 0;
+    for (QMenu* menu : {ui().toolMenu, ui().menuZuvKey}) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator())
+                continue;
+            SCOPED_TRACE(entry->text().toStdString());
+            ASSERT_TRUE(entry->isEnabled());
+            if (entry == ui().actionManage_Algorithm)
+                ZuvTest::whenModal<AlgoManagementDialog>([&](AlgoManagementDialog* dialog) {
+                    ++optimizationRuns;
+                    dialog->reject();
+                });
+            choose(menu, entry);
+        }
+    }
+    EXPECT_EQ(optimizationRuns, 1);
+    EXPECT_GE(files.requests.size(), 4u) << "both profile and both key-map file dialogs";
+
+    std::map<QString, int> ends;
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             window->zuvStateInspector(), window->styleSheetEditor(), window->advancedControlDialog()}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        const QString name = dialog->metaObject()->className();
+        ends[name] = 0;
+        QObject::connect(dialog, &QObject::destroyed, [&ends, name] { ++ends[name]; });
+    }
+    choose(ui().applicationMenu, ui().actionExit);
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.reset();
+    for (const auto& [name, count] : ends)
+        EXPECT_EQ(count, 1) << name.toStdString();
 }
 
 TEST_F(CommandsTest, TheAboutBoxNamesTheReleaseTheHardwareAndEachHeadsetsVersions) {

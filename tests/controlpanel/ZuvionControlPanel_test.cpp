@@ -700,20 +700,32 @@ TEST_F(PanelTest, ReconnectAsksForTheComposerAgainOnlyWhenConnectedToIt) {
     EXPECT_FALSE(ui().actionReconnectEngine->isEnabled());
 }
 
+// Centred over the window, and still when the window is placed only after
+// the dialog came up, as a window manager places a window on a first start.
 TEST_F(PanelTest, TheDialogRunnerCentresTheDialogAndKeepsTheWindowLive) {
+    window->move(0, 0);
     window->show();
     QDialog dialog(window.get());
     dialog.resize(200, 100);
+    const auto offCentre = [&] {
+        return (dialog.frameGeometry().center() - window->frameGeometry().center()).manhattanLength();
+    };
+    int offWhenUp = -1, offWhenPlaced = -1;
     QTimer::singleShot(50, [&] {
         api.pushUserAdded(0); // the pump runs while the dialog waits
+        offWhenUp = offCentre();
+        window->move(160, 120);
     });
-    QTimer::singleShot(300, &dialog, &QDialog::accept);
+    QTimer::singleShot(300, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 2; }, 5000));
+        offWhenPlaced = offCentre();
+        dialog.accept();
+    });
     const int result = window->execDialogInCenter(&dialog);
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(window->selectedHeadset(), 0);
-    const QRect frame = window->geometry();
-    EXPECT_EQ(dialog.pos(),
-              QPoint(frame.left() + frame.width() / 2 - 100, frame.top() + frame.height() / 2 - 50));
+    EXPECT_LE(offWhenUp, 2);
+    EXPECT_LE(offWhenPlaced, 2) << "the dialog followed the window";
 }
 
 TEST_F(PanelTest, AfterAFailedComposerConnectionTheDialogRunnerAnswersZeroAtOnce) {

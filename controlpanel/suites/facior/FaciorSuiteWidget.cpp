@@ -44,16 +44,29 @@ double traceStep(float power) {
     return static_cast<double>(power) * 100.0 / 25.0;
 }
 
-// The "Non-Vital" marks: each lies over the right-hand part of its
-// expression's sensitivity slider, centred on the slider's row, so the mark
-// names the row it sits on.
+// The "Non-Vital" marks: each lies on its expression's sensitivity slider,
+// centred on the slider's row, so the mark names the row it sits on. It sits
+// over the right-hand part of the groove, or over the left-hand part while
+// the slider's handle is in the right half, so that it never hides the
+// handle.
 struct OverlayPlace {
     int expression;
     QSlider* Form::*slider;
 };
 constexpr int OVERLAY_WIDTH = 60, OVERLAY_HEIGHT = 20;
-// From the mark's left edge to the slider's right end.
+// From the mark's left edge to the slider's right end, and from the
+// slider's left end to the mark's left edge on the other side.
 constexpr int OVERLAY_FROM_SLIDER_END = 78;
+constexpr int OVERLAY_FROM_SLIDER_START = 18;
+
+void placeOverlay(QLabel* mark, const QSlider* slider) {
+    const QRect row = slider->geometry();
+    const bool handleRight =
+        slider->value() - slider->minimum() > (slider->maximum() - slider->minimum()) / 2;
+    const int left =
+        handleRight ? row.x() + OVERLAY_FROM_SLIDER_START : row.x() + row.width() - OVERLAY_FROM_SLIDER_END;
+    mark->setGeometry(left, row.y() + (row.height() - OVERLAY_HEIGHT) / 2, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+}
 constexpr OverlayPlace OVERLAY_PLACES[] = {
     {ZE_FACIOR_BLINK, &Form::facior_blink_sensitivity_slider},
     {ZE_FACIOR_WINK_LEFT, &Form::facior_wink_left_sensitivity_slider},
@@ -173,11 +186,10 @@ void FaciorSuiteWidget::connectControls() {
 void FaciorSuiteWidget::createNonVitalOverlays() {
     for (const OverlayPlace& place : OVERLAY_PLACES) {
         // Beside its slider, so that it shows and hides with the slider's page.
-        const QSlider* slider = ui->*place.slider;
+        QSlider* slider = ui->*place.slider;
         auto* label = new QLabel(slider->parentWidget());
-        const QRect row = slider->geometry();
-        label->setGeometry(row.x() + row.width() - OVERLAY_FROM_SLIDER_END,
-                           row.y() + (row.height() - OVERLAY_HEIGHT) / 2, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+        placeOverlay(label, slider);
+        connect(slider, &QSlider::valueChanged, label, [label, slider] { placeOverlay(label, slider); });
         label->setText(tr("Non-Vital"));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         label->setAutoFillBackground(true);
@@ -196,6 +208,13 @@ void FaciorSuiteWidget::createNonVitalOverlays() {
 
 QLabel* FaciorSuiteWidget::nonVitalOverlay(int expression) const {
     return nonVitalOverlays.value(expression);
+}
+
+void FaciorSuiteWidget::placeNonVitalMark(int expression) {
+    for (const OverlayPlace& place : OVERLAY_PLACES) {
+        if (place.expression == expression && nonVitalOverlays.value(expression))
+            placeOverlay(nonVitalOverlays.value(expression), ui->*place.slider);
+    }
 }
 
 int FaciorSuiteWidget::selectedUser() const {

@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -192,7 +193,11 @@ public slots:
     // ---- Training and signature ----
     void startTraining();
     void inTraining();
-    void acceptTraining();
+    // The "Training Completed" question for the user whose training
+    // succeeded, asked outside the engine pump while the headset stays; the
+    // answer goes to that user.
+    void acceptTraining(int user);
+    void answerTraining(int user, const QString& choice, QMessageBox::StandardButton answer);
     void afterTraining();
     void clearTraining();
     void abortTraining();
@@ -239,6 +244,10 @@ private:
     void applySensitivity(int expression, int value, SetMode_t mode);
     // The slider shows the engine's value; nothing when the read fails.
     void reloadSlider(int expression);
+    // Moves the slider without its signals.
+    void setSliderQuietly(int expression, int value);
+    // Puts the expression's "Non-Vital" mark beside its slider's handle.
+    void placeNonVitalMark(int expression);
     // Makes the engine hold 0 for an expression whose slider the sync leaves
     // alone: written only when the engine holds another value or cannot say.
     void zeroSensitivity(int expression);

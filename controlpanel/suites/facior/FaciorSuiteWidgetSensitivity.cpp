@@ -124,11 +124,6 @@ bool movesSlider(SetMode_t mode) {
     return mode == SET_SLIDER_ONLY || mode == SET_ENGINE_AND_SLIDER;
 }
 
-void setSliderQuietly(QSlider* slider, int value) {
-    const QSignalBlocker quiet(slider);
-    slider->setValue(value);
-}
-
 } // namespace
 
 // ---- sensitivities ----
@@ -155,13 +150,23 @@ void FaciorSuiteWidget::applySensitivity(int expression, int value, SetMode_t mo
     if (writesEngine(mode) && !writeSensitivity(expression, value))
         showSensitivityError();
     if (movesSlider(mode))
-        setSliderQuietly(sensitivitySlider(expression), value);
+        setSliderQuietly(expression, value);
+}
+
+void FaciorSuiteWidget::setSliderQuietly(int expression, int value) {
+    QSlider* slider = sensitivitySlider(expression);
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(value);
+    }
+    // Its signals were blocked: the mark follows the handle from here.
+    placeNonVitalMark(expression);
 }
 
 void FaciorSuiteWidget::reloadSlider(int expression) {
     int value = 0;
     if (readSensitivity(expression, value))
-        setSliderQuietly(sensitivitySlider(expression), value);
+        setSliderQuietly(expression, value);
 }
 
 void FaciorSuiteWidget::zeroSensitivity(int expression) {

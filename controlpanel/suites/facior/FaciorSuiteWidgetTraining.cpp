@@ -180,19 +180,22 @@ void FaciorSuiteWidget::inTraining() {
     ui->faciorTrainingProgressBar->setValue(std::clamp(percent, 0, PROGRESS_DONE));
 }
 
-void FaciorSuiteWidget::onFaciorTrainingSucceeded(int) {
-    acceptTraining();
+void FaciorSuiteWidget::onFaciorTrainingSucceeded(int headsetID) {
+    acceptTraining(headsetID);
 }
 
-void FaciorSuiteWidget::acceptTraining() {
-    const int user = selectedUser();
+void FaciorSuiteWidget::acceptTraining(int user) {
     trainingTimer->stop();
     ui->faciorTrainingProgressBar->setValue(PROGRESS_DONE);
     const QString choice = currentChoice();
-    const QMessageBox::StandardButton answer = mainWindow->prompts().question(
-        ui->facior_trianingTab, tr("Training Completed"),
+    mainWindow->askAboutHeadset(
+        user, this, tr("Training Completed"),
         tr("<p>Training on <b>%1</b> is completed.</p><p>Accept this training?</p>").arg(choice),
-        QMessageBox::Yes | QMessageBox::No);
+        [this, user, choice](QMessageBox::StandardButton answer) { answerTraining(user, choice, answer); });
+}
+
+void FaciorSuiteWidget::answerTraining(int user, const QString& choice, QMessageBox::StandardButton answer) {
+    // Unanswered: the headset or the engine went, and the training with it.
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return;
     const bool accept = answer == QMessageBox::Yes;

@@ -113,12 +113,16 @@ void MentrixSuiteBase::requestTrainingAbort(int user) {
 }
 
 void MentrixSuiteBase::askToAcceptTraining(int user) {
-    const QMessageBox::StandardButton answer = mainWindow->prompts().question(
-        mainWindow, QStringLiteral("Training Completed"),
+    mainWindow->askAboutHeadset(
+        user, this, QStringLiteral("Training Completed"),
         QStringLiteral("<p>Training on <b>%1</b> is completed.</p><p>Accept this training?</p>")
             .arg(actionNames.value(trainingAction)),
-        QMessageBox::Yes | QMessageBox::No);
-    if (!engineWidget)
+        [this, user](QMessageBox::StandardButton answer) { answerTraining(user, answer); });
+}
+
+void MentrixSuiteBase::answerTraining(int user, QMessageBox::StandardButton answer) {
+    // Unanswered: the headset or the engine went, and the training with it.
+    if (answer == QMessageBox::NoButton || !engineWidget)
         return;
     if (answer == QMessageBox::Yes) {
         engineWidget->mentrixSetTrainingControl(user, CONTROL_ACCEPT);

@@ -16,6 +16,7 @@
 #include "model/state/ZuvState.h"
 
 #include <QMap>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 
@@ -23,7 +24,6 @@
 
 class QIcon;
 class QLabel;
-class QMessageBox;
 class QProgressBar;
 class QTimer;
 
@@ -108,9 +108,12 @@ protected:
     bool requestTrainingStart(int user);
     // Control 5; a refusal is shown.
     void requestTrainingAbort(int user);
-    // The "Training Completed" question: Yes accepts (and the wait dialog
-    // stays up until the profile is updated), No rejects.
+    // The "Training Completed" question, asked outside the engine pump for
+    // as long as the user's headset stays: Yes accepts (and the wait dialog
+    // stays up until the profile is updated), No rejects; the answer goes to
+    // `user` whichever headset is selected by then.
     void askToAcceptTraining(int user);
+    void answerTraining(int user, QMessageBox::StandardButton answer);
     // After the warning, the action's training data is erased.
     void clearTrainingData(int user, int action);
     // The key settings of the user's mapping on the action type (found or

@@ -336,6 +336,12 @@ void MentrixSuiteWidgetNew::updateDetectionStatus(const ZuvState* state) {
 void MentrixSuiteWidgetNew::showTrainingBoard() {
     ui->mentrixTrainingBoardWidget->show();
     ui->mentrixTrainingProgressBarNew->show();
+    setInstructionShown(true);
+}
+
+void MentrixSuiteWidgetNew::setInstructionShown(bool shown) {
+    ui->MentrixTrainingInform1->setVisible(shown);
+    ui->label_4->setVisible(shown);
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainButtonClicked(int tableIndex) {
@@ -389,6 +395,9 @@ void MentrixSuiteWidgetNew::onMentrixTrainingSucceeded(int headsetID) {
     ui->mentrixTrainingLabel->setText(QStringLiteral("Training Completed."));
     ui->mentrix_actionPowerBarNew->setValue(0);
     cube()->setAction(MTX_NEUTRAL, 0.0);
+    // How to train no longer applies; the question over the window's middle
+    // would cover it anyway.
+    setInstructionShown(false);
     askToAcceptTraining(headsetID);
 }
 

@@ -106,6 +106,8 @@ private:
     void updateDetectionStatus(const ZuvState* state);
     void updateTrainingStatus(const ZuvState* state);
     void showTrainingBoard();
+    // The board's lines on how to train.
+    void setInstructionShown(bool shown);
     void endOfTraining();
     void setTrainingPage(int page);
     MentrixSuiteCubeFrame* cube() const;

@@ -1,5 +1,7 @@
 #include "controlpanel/suites/mentrix/MentrixWaitDialog.h"
 
+#include "controlpanel/Centring.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,9 +50,9 @@ MentrixWaitDialog::MentrixWaitDialog(QWidget* parent)
     hide();
 }
 
-void MentrixWaitDialog::showCentredOn(const QWidget* over) {
+void MentrixWaitDialog::showCentredOn(QWidget* over) {
     if (over)
-        move(over->x() + over->width() / 2 - width() / 2, over->y() + over->height() / 2 - height() / 2);
+        keepCentredOver(this, over->window());
     show();
 }
 

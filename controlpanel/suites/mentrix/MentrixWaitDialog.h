@@ -31,9 +31,9 @@ public:
 
     const InTrainingWaitDialogForm& form() const { return m_form; }
 
-    // Centres the dialog on `over` (integer halves, as the window's
-    // geometry gives them) and shows it without waiting.
-    void showCentredOn(const QWidget* over);
+    // Shows the dialog without waiting, centred over `over`'s window and
+    // kept there while it is up.
+    void showCentredOn(QWidget* over);
 
 public slots:
     // Escape asks for this; the dialog stays.

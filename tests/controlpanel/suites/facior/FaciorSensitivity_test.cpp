@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
@@ -355,6 +356,42 @@ TEST_F(FaciorSensitivityTest, NonVitalMarksShowTheDetectionsThatOptimizationSwit
     facior().updateOptimizationOverlays();
     for (int expression : all)
         EXPECT_TRUE(facior().nonVitalOverlay(expression)->isHidden()) << expression;
+}
+
+// A mark never hides its slider's handle: it moves to the other half of the
+// groove while the handle is in the right one, whether the user moved the
+// slider or the panel read its value from the engine.
+TEST_F(FaciorSensitivityTest, ANonVitalMarkLeavesItsSlidersHandleInSight) {
+    api.optimization.enabled = true;
+    api.optimization.faciorVitalBits = ZE_FACIOR_BLINK;
+    facior().updateOptimizationOverlays();
+    QSlider* smile = ui().facior_smile_sensitivity_slider;
+    QLabel* mark = facior().nonVitalOverlay(ZE_FACIOR_SMILE);
+    ASSERT_FALSE(mark->isHidden());
+    // The handle's place, as the slider's style draws it.
+    const auto handle = [smile] {
+        const int length = smile->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, smile);
+        const int at = QStyle::sliderPositionFromValue(smile->minimum(), smile->maximum(), smile->value(),
+                                                       smile->width() - length);
+        return QRect(smile->x() + at, smile->y(), length, smile->height());
+    };
+    const int range = smile->maximum() - smile->minimum();
+    for (int value : {smile->minimum(), smile->minimum() + range / 2, smile->minimum() + range * 3 / 4,
+                      smile->maximum()}) {
+        SCOPED_TRACE(value);
+        smile->setValue(value); // the user's move
+        EXPECT_FALSE(mark->geometry().intersects(handle()));
+        smile->setValue(smile->minimum());
+        api.faciorSensitivity[ZE_FACIOR_SMILE] = value; // the engine's value, read quietly
+        facior().syncWithEngine();
+        ASSERT_EQ(smile->value(), value);
+        EXPECT_FALSE(mark->geometry().intersects(handle()));
+        EXPECT_LE(std::abs(mark->geometry().center().y() - smile->geometry().center().y()), 1);
+    }
+    showActive();
+    ui().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::FACIOR_PAGE);
+    QTest::qWait(50);
+    EXPECT_TRUE(keepScreenshot("facior_non_vital_smile_high"));
 }
 
 } // namespace

@@ -260,6 +260,7 @@ TEST_F(MentrixTrainer, TrainingRunsFromTrainAndGoToTheAcceptedProfile) {
     EXPECT_EQ(engineCalls("mentrixSetTrainingControl 0 2"), 1);
     EXPECT_FALSE(trainer().isInTraining());
     EXPECT_EQ(ui().mentrixTrainingLabel->text(), "Training Completed.");
+    EXPECT_FALSE(ui().MentrixTrainingInform1->isVisible()) << "how to train is over";
     EXPECT_TRUE(trainer().waitingDialog()->isVisible());
 
     api.mentrixTrainedActions = NEUTRAL | DISAPPEAR | PUSH;
@@ -272,6 +273,9 @@ TEST_F(MentrixTrainer, TrainingRunsFromTrainAndGoToTheAcceptedProfile) {
     EXPECT_EQ(rows().mid(0, 3), (QStringList{"Push", "Disappear", "Lift"}));
     EXPECT_TRUE(button(0, ROW_CLEAR_ROLE)->isEnabled());
     EXPECT_FALSE(button(2, ROW_CLEAR_ROLE)->isEnabled());
+    // The next training's board tells how to train again.
+    click(button(1, ROW_TRAIN_ROLE));
+    EXPECT_TRUE(ui().MentrixTrainingInform1->isVisible());
 }
 
 TEST_F(MentrixTrainer, ARejectedTrainingEndsAndAFailedOneShowsNeutralWhileItsBoxIsUp) {

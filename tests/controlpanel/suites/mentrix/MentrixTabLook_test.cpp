@@ -108,6 +108,33 @@ TEST_F(MentrixTabLook, TheRowListsShowTheirCurrentEntryAndEveryNameWhole) {
     EXPECT_LE(columns, table->width()) << "the rows run off the table";
 }
 
+// The training board shows its whole picture, rounded frame and all: the
+// picture is larger than the board, whose right and bottom edges were cut.
+TEST_F(MentrixTabLook, TheTrainingBoardShowsItsPictureWhole) {
+    showPage();
+    click(ui().TrainMtxNeutralPushButton);
+    settle();
+    QWidget* board = ui().mentrixTrainingBoardWidget;
+    ASSERT_TRUE(board->isVisible());
+    const QImage shown = screenOf(board);
+    const QImage picture(":/./Resources/mentrixTrainingBoard.png");
+    const QColor inside = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    // The picture's frame line stands out from its inside.
+    ASSERT_GT(ZuvTest::contrastRatio(picture.pixelColor(picture.width() - 1, picture.height() / 2),
+                                     picture.pixelColor(picture.width() / 2, picture.height() / 2)),
+              1.3);
+    // On the screen, the last columns and rows of the board show that line.
+    const auto framed = [&](QPoint first, QPoint step) {
+        double most = 1.0;
+        for (int i = 0; i < 3; ++i)
+            most = std::max(most, ZuvTest::contrastRatio(inside, shown.pixelColor(first + step * i)));
+        return most;
+    };
+    ZuvTest::saveScreenshot(shown, "mentrix_training_board");
+    EXPECT_GT(framed({shown.width() - 1, shown.height() / 2}, {-1, 0}), 1.3) << "right edge";
+    EXPECT_GT(framed({shown.width() / 2, shown.height() - 1}, {0, -1}), 1.3) << "bottom edge";
+}
+
 // On the dark board the status and action texts, a mapped key and the
 // auto-move box stand out, and a row that cannot be used looks different
 // from one that can.

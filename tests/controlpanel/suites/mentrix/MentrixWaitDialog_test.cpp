@@ -59,7 +59,8 @@ TEST(MentrixWaitDialog, ShowsCentredWithoutBlockingAndOnlyItsOwnerHidesIt) {
     MentrixWaitDialog dialog;
     dialog.showCentredOn(&window); // returns at once: no modal loop
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.pos(), QPoint(100 + 350 - dialog.width() / 2, 80 + 250 - dialog.height() / 2));
+    const QPoint off = dialog.frameGeometry().center() - window.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2) << "centred over the window";
     ZuvTest::saveScreenshot(dialog.grab().toImage(), "mentrix_wait_dialog");
     EXPECT_GT(ZuvTest::distinctColours(dialog.grab().toImage()), 8);
 
