@@ -186,7 +186,8 @@ public:
     // A profile whose file could not be written (a full disk) keeps its
     // bytes here, for the next save: choosing it again takes these bytes,
     // and each later save of all profiles tries to write them. This writes
-    // them now; true when none is left unsaved. Not in composer mode.
+    // them now to their files in the profile folder, in composer mode too;
+    // true when none is left unsaved.
     bool saveUnsavedProfiles();
     // The names of the profiles whose bytes wait to be written.
     QStringList unsavedProfiles() const;

@@ -581,6 +581,26 @@ TEST_F(UnsavedProfileTest, KeptBytesAreWrittenOnceTheDiskHasRoom) {
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u) << "only the first telling";
 }
 
+// On the simulator too, Retry at exit writes the kept bytes to their file
+// in the profile folder.
+TEST_F(UnsavedProfileTest, RetryAtExitWritesTheKeptBytesWhileOnTheSimulator) {
+    leaveOnAFullDisk();
+    window->zuvEngineDisconnect();
+    window->zuvComposerConnect("127.0.0.1", 1726);
+    ASSERT_TRUE(bridge().isZuvComposerMode());
+    ASSERT_EQ(bridge().unsavedProfiles(), QStringList{"Bob"});
+    const std::size_t told = boxesTitled("Unsaved User Profile");
+    // The user makes room while the exit box is up, then chooses Retry.
+    prompts.whileUp = [this](const ZuvTest::RecordingPrompts::Box& box) {
+        if (box.title == "Unsaved User Profile")
+            bridge().profileStorage().setFileWriteOps(nullptr);
+    };
+    prompts.answers = {QMessageBox::Retry, QMessageBox::Discard};
+    window->close();
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), told + 1) << "asked once";
+}
+
 // A save that fails when the engine disconnects, the user still on the
 // headset, is told as well, and its bytes wait for the question at exit.
 TEST_F(UnsavedProfileTest, AFailedSaveWhenTheEngineDisconnectsIsToldAndWrittenLater) {

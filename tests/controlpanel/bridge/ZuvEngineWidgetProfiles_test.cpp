@@ -382,6 +382,31 @@ TEST_F(ProfilesTest, KeptBytesAreWrittenWhenTheEngineDisconnects) {
     EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
 }
 
+// Bytes kept from the built-in engine are local profiles: on a remote
+// engine they are still written to their files, and the remote side's
+// profile of the same name stays as it was.
+TEST_F(ProfilesTest, KeptBytesAreWrittenToTheirFilesWhileOnARemoteEngine) {
+    onProfile(0, "Sam", "old");
+    const ZuvTest::FullDisk disk;
+    bridge.profileStorage().setFileWriteOps(&disk);
+    QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
+                     [&](int user) { bridge.saveUserProfile(user, true); });
+    api.pushUserRemoved(0, "left");
+    bridge.getNextEngineEvent();
+    ASSERT_TRUE(bridge.connectEngine("127.0.0.1", 1726));
+    ASSERT_EQ(bridge.unsavedProfiles(), QStringList{"Sam"}) << "the disk was full at the disconnect";
+    ASSERT_TRUE(bridge.createUserProfile("Sam"));
+
+    bridge.profileStorage().setFileWriteOps(nullptr);
+    EXPECT_TRUE(bridge.saveUnsavedProfiles());
+    EXPECT_EQ(contents("Sam"), "left");
+    EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
+    EXPECT_EQ(names(), QStringList{"Sam"});
+    arrive(1);
+    ASSERT_TRUE(bridge.changeUserProfile(1, "Sam"));
+    EXPECT_EQ(api.profiles[1], api.defaultProfile) << "the remote side's own profile";
+}
+
 TEST_F(ProfilesTest, AUserWhoLeavesWithoutBytesKeepsTheSavedFile) {
     onProfile(0, "Pia", "precious");
     QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
