@@ -403,13 +403,22 @@ bool ZuvionControlPanel::saveTemporaryProfileAs(int user) {
     addUserDialog->setWindowTitle(tr("Save User"));
     // The same name as adding a user would make.
     const QString name = runAddUserDialog().simplified();
-    if (name.isEmpty() || !engineWidget->saveUserProfileAs(user, name))
+    if (name.isEmpty())
+        return false;
+    const bool saved = engineWidget->saveUserProfileAs(user, name);
+    if (!saved)
+        showLastZuvEngineError(tr("Save User Profile"));
+    // A file that could not be written leaves the user on the name with its
+    // bytes kept, as any failed save of a named profile does: SAVE USER
+    // writes them again, and the exit asks about them.
+    QString named;
+    if (!saved && !engineWidget->profileOfUser(user, named))
         return false;
     temporaryProfile[user] = false;
     refreshProfileList();
     temporaryProfileDirty[user] = false;
     ui.removeProfileButton->setEnabled(true);
-    return true;
+    return saved;
 }
 
 void ZuvionControlPanel::on_removeProfileButton_clicked() {

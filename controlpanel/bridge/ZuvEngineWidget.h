@@ -192,7 +192,10 @@ public:
     // The names of the profiles whose bytes wait to be written.
     QStringList unsavedProfiles() const;
     // Maps the user to a new name and saves. The user's old mapping goes
-    // first; a name that another user works on is then refused.
+    // first; a name that another user works on is then refused. A save
+    // whose file could not be written leaves the user on the name with its
+    // bytes kept unsaved (see saveUnsavedProfiles); any other failure leaves
+    // the user without a name.
     bool saveUserProfileAs(int user, QString name);
     // Deletes a named profile (its file, or its entry in composer mode); the
     // user that works on it loses the name.

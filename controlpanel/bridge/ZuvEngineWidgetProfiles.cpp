@@ -224,9 +224,16 @@ bool ZuvEngineWidget::saveUserProfileAs(int user, QString name) {
         return fail(tr("Invalid user profile name."));
     userProfileNames.remove(user);
     if (isProfileInUse(name))
-        return false;
+        return fail(tr("User %1 is currently using another attached headset.").arg(name));
     userProfileNames[user] = name;
-    return saveUserProfile(user, false);
+    if (saveUserProfile(user, false))
+        return true;
+    // Bytes that could not be written are kept under the name, which the
+    // user then works on as on any profile whose save failed; without them
+    // the name would point at nothing.
+    if (!m_unsavedProfiles.contains(name))
+        userProfileNames.remove(user);
+    return false;
 }
 
 bool ZuvEngineWidget::removeUserProfile(QString name) {

@@ -601,6 +601,31 @@ TEST_F(UnsavedProfileTest, RetryAtExitWritesTheKeptBytesWhileOnTheSimulator) {
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), told + 1) << "asked once";
 }
 
+// A temporary profile whose first save cannot be written is told of it;
+// the user goes on under the name with the bytes kept, and SAVE USER writes
+// them again without asking for the name.
+TEST_F(UnsavedProfileTest, AFailedFirstSaveOfATemporaryProfileIsToldAndSaveUserWritesItAgain) {
+    plugInHeadset(0); // no saved user, cancelled: temporary
+    ASSERT_TRUE(window->isTemporaryProfile(0));
+    api.profiles[0] = "temporary-work";
+    bridge().profileStorage().setFileWriteOps(&disk);
+    userDialogs.then(typeName("Dee"));
+    ui().saveProfileButton->click();
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->text, "<p>Error in Save User Profile:</p><p>An error occurred while attempting to "
+                               "save user profile to disk for user Dee.</p>");
+    EXPECT_FALSE(profileFiles.has("Dee"));
+    EXPECT_TRUE(showsNamedUser(0, "Dee"));
+    EXPECT_EQ(bridge().unsavedProfiles(), QStringList{"Dee"});
+
+    bridge().profileStorage().setFileWriteOps(nullptr);
+    api.profiles[0] = "more-work";
+    ui().saveProfileButton->click();
+    EXPECT_EQ(contents("Dee"), "more-work");
+    EXPECT_TRUE(bridge().unsavedProfiles().isEmpty());
+    EXPECT_EQ(dialogTitles(), (std::vector<QString>{"ADD USER", "Save User"})) << "no name asked again";
+}
+
 // A save that fails when the engine disconnects, the user still on the
 // headset, is told as well, and its bytes wait for the question at exit.
 TEST_F(UnsavedProfileTest, AFailedSaveWhenTheEngineDisconnectsIsToldAndWrittenLater) {
