@@ -8,11 +8,10 @@
 #include "model/Archives.h"
 #include "model/ZuvEventPackage.h"
 #include "model/ZuvProfile.h"
-#include "platform/ScriptedAppPaths.h"
+#include "support/BridgeSetUp.h"
 #include "support/CoreApplication.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
-#include "support/TempDir.h"
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
@@ -172,11 +171,8 @@ TEST(LargeRequestMemory, ASetProfileRequestCostsUnderTwiceItsBodyAndIsGivenBackA
     ZuvTest::CoreApplication app;
     RefusingEngineApi api;
     ZuvTest::TempDir data;
-    ScriptedAppPaths paths;
-    paths.common = data.path().string();
-    RemoteServerEndpoint endpoint;
-    endpoint.port = 0;
-    ZuvEngineWidget bridge(api, paths, nullptr, endpoint);
+    ScriptedAppPaths paths = ZuvTest::dataFolder(data);
+    ZuvEngineWidget bridge(api, paths, nullptr, ZuvTest::freeLoopbackPort());
     ASSERT_TRUE(bridge.hasRemoteServer());
     ASSERT_TRUE(bridge.connectEngine());
     const std::string frame = setProfileFrame(20);
