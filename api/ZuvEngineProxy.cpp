@@ -193,7 +193,7 @@ void ZuvEngineProxy::onEventReceived(ZuvEvent* event) {
     if (takeGyroReply(reply))
         return;
     const int type = reply.getRequestType();
-    int awaited = m_awaitedType;
+    std::int64_t awaited = m_awaitedType;
     if (awaited != NO_REQUEST && (type == awaited || type == -1) &&
         m_awaitedType.compare_exchange_strong(awaited, NO_REQUEST)) {
         // Called by name, not through the virtual table: the client's thread
@@ -201,11 +201,17 @@ void ZuvEngineProxy::onEventReceived(ZuvEvent* event) {
         ZuvEngine::pushReply(static_cast<ReplyEvent*>(owned.release()));
         return;
     }
-    if (logThreshold <= LOG_WARNING)
+    if (logThreshold > LOG_WARNING)
+        return;
+    if (awaited == NO_REQUEST)
+        logMessage(LOG_WARNING,
+                   "ZuvEngineProxy::onEventReceived : dropped a reply to request type %d that nothing awaits",
+                   type);
+    else
         logMessage(LOG_WARNING,
                    "ZuvEngineProxy::onEventReceived : dropped a reply to request type %d while "
                    "awaiting type %d",
-                   type, awaited);
+                   type, static_cast<int>(awaited));
 }
 
 void ZuvEngineProxy::queueEngineEvent(std::unique_ptr<ZuvEngineEvent> event) {

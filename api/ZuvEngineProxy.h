@@ -38,7 +38,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,7 +104,9 @@ protected:
     void onConnectionError(const std::string& text);
 
 private:
-    static constexpr int NO_REQUEST = 0;
+    // Outside the range of int: a peer may send a request of any type, 0
+    // included, and its reply must still find the request that waits for it.
+    static constexpr std::int64_t NO_REQUEST = std::int64_t(std::numeric_limits<int>::min()) - 1;
     using Clock = std::chrono::steady_clock;
 
     // The last gyro answer of a user and the delta gathered since the
@@ -130,12 +134,12 @@ private:
     bool takeGyroReply(const ReplyEvent& reply);
     void forgetGyro();
 
-    std::unique_ptr<RemoteZuvEventClient> m_client; // API thread only; replaced by connect
-    std::atomic<bool> m_connectionLost{false};      // set by either thread, cleared by connect
-    std::atomic<int> m_awaitedType{NO_REQUEST};     // request type of the outstanding request
-    std::mutex m_gyroMutex;                         // guards the two gyro members
-    std::map<unsigned int, GyroAnswer> m_gyro;      // by user
-    std::deque<AskedGyro> m_askedGyro;              // gyro-delta requests on their way, oldest first
+    std::unique_ptr<RemoteZuvEventClient> m_client;      // API thread only; replaced by connect
+    std::atomic<bool> m_connectionLost{false};           // set by either thread, cleared by connect
+    std::atomic<std::int64_t> m_awaitedType{NO_REQUEST}; // request type of the outstanding request
+    std::mutex m_gyroMutex;                              // guards the two gyro members
+    std::map<unsigned int, GyroAnswer> m_gyro;           // by user
+    std::deque<AskedGyro> m_askedGyro;                   // gyro-delta requests on their way, oldest first
 };
 
 } // namespace Zuvion

@@ -275,6 +275,7 @@ void ZuvionControlPanel::zuvComposerConnect(QString hostAddress, int port) {
 
 void ZuvionControlPanel::zuvEngineDisconnect() {
     engineWidget->disconnectEngine();
+    usersToAsk.clear(); // their headsets went with the engine
     {
         const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
         const QSignalBlocker profiles(ui.profileSelect_ComboBox);

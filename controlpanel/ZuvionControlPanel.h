@@ -351,6 +351,15 @@ private:
     // after the pump's tick.
     void askForUser(bool addUser);
     void closeUserPrompts();
+    // One user prompt at a time, each for its own headset: a headset that
+    // needs its prompt while another one's is open or queued waits in
+    // usersToAsk (unselected, so that no answer reaches it by mistake) and
+    // is selected and asked once the prompts before it have ended.
+    class PromptScope;
+    void waitForUserPrompt(int user);
+    void askNextUserLater();
+    void askNextUser();
+    bool userPromptBusy() const { return promptUser != -1 || !usersToAsk.isEmpty(); }
     // Tells of the profiles whose bytes could not be written; at exit asks
     // whether to try again before they are lost.
     void tellUnsavedProfiles();
@@ -404,8 +413,10 @@ private:
     QMap<int, unsigned> headsetVisits;
     // The headset the open user prompt asks for; -1 when none is open.
     int promptUser = -1;
-    // A prompt asked for inside the pump waits for the pump's tick to end.
-    bool userPromptQueued = false;
+    // Headsets waiting for their user prompt, first first.
+    QList<int> usersToAsk;
+    // The next of them is to be asked after the current event.
+    bool nextUserQueued = false;
     // The window is being closed: unsaved profiles are asked about there.
     bool closing = false;
     // The simulator's host name being looked up; null when none is.

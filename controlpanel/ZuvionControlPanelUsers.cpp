@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScopedValueRollback>
 
 namespace Zuvion {
 
@@ -39,6 +38,26 @@ template <typename List> void showNames(List* list, const QStringList& names, co
 }
 
 } // namespace
+
+// Marks the user prompt open for its headset while it runs; when the
+// outermost one ends, the headsets that wait are asked in their turn.
+class ZuvionControlPanel::PromptScope {
+public:
+    PromptScope(ZuvionControlPanel& window, int user) : m_window(window), m_outer(window.promptUser) {
+        window.promptUser = user;
+    }
+    ~PromptScope() {
+        m_window.promptUser = m_outer;
+        if (m_outer == -1)
+            m_window.askNextUserLater();
+    }
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+
+private:
+    ZuvionControlPanel& m_window;
+    const int m_outer;
+};
 
 bool ZuvionControlPanel::isTemporaryProfile(int user) const {
     return user != -1 && !engineWidget->hasOfflineData() && temporaryProfile.value(user);
@@ -83,9 +102,17 @@ void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
     // An id may come again after its headset left: it starts afresh.
     temporaryProfile[headsetID] = false;
     temporaryProfileDirty[headsetID] = false;
-    // Selecting it asks for its user at once, in a dialog that waits.
-    ui.headsetSelect_ComboBox->addItem(id);
-    ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
+    if (userPromptBusy()) {
+        // Another headset is being asked for its user: this one waits its
+        // turn, since selecting it now would hand it the other's answer.
+        const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
+        ui.headsetSelect_ComboBox->addItem(id);
+        waitForUserPrompt(headsetID);
+    } else {
+        // Selecting it asks for its user at once, in a dialog that waits.
+        ui.headsetSelect_ComboBox->addItem(id);
+        ui.headsetSelect_ComboBox->setCurrentIndex(ui.headsetSelect_ComboBox->count() - 1);
+    }
     // The headset may have left while the dialog waited.
     if (!engineWidget->isZuvComposerMode() && ui.headsetSelect_ComboBox->findText(id) >= 0) {
         ui.actionLoad_User_Profile->setEnabled(true);
@@ -121,6 +148,7 @@ void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
     // Nothing the user's mappings hold may stay down once the user is gone,
     // and a prompt for the user has nobody left to ask for.
     releaseZuvKeys(headsetID);
+    usersToAsk.removeAll(headsetID);
     if (headsetID == promptUser)
         closeUserPrompts();
     const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
@@ -207,16 +235,48 @@ void ZuvionControlPanel::askForUser(bool addUser) {
             selectProfile();
         return;
     }
-    // After the tick, for the headset then selected, if that still needs a
-    // user.
-    if (userPromptQueued)
+    // The pump's timer does not fire while its slot runs: a prompt opened
+    // there would stop the pump, the status display and port 3008's client
+    // for as long as it is up. So it comes after the tick, for this headset,
+    // if that still needs a user then.
+    waitForUserPrompt(selectedUser);
+}
+
+void ZuvionControlPanel::waitForUserPrompt(int user) {
+    if (!usersToAsk.contains(user))
+        usersToAsk.append(user);
+    askNextUserLater();
+}
+
+void ZuvionControlPanel::askNextUserLater() {
+    if (usersToAsk.isEmpty() || nextUserQueued)
         return;
-    userPromptQueued = true;
-    outsidePump(this, [this] {
-        userPromptQueued = false;
-        if (selectedUser != -1)
+    nextUserQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            nextUserQueued = false;
+            askNextUser();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZuvionControlPanel::askNextUser() {
+    // The open prompt asks for the next one when it ends.
+    if (promptUser != -1)
+        return;
+    while (!usersToAsk.isEmpty()) {
+        const int entry = ui.headsetSelect_ComboBox->findText(QString::number(usersToAsk.takeFirst()));
+        if (entry < 0)
+            continue; // it left meanwhile
+        // Selecting a headset asks for its user when it needs one.
+        if (entry != ui.headsetSelect_ComboBox->currentIndex())
+            ui.headsetSelect_ComboBox->setCurrentIndex(entry);
+        else
             refreshProfileList();
-    });
+        break;
+    }
+    askNextUserLater();
 }
 
 void ZuvionControlPanel::closeUserPrompts() {
@@ -232,7 +292,7 @@ void ZuvionControlPanel::selectProfile() {
     selectingUser = true;
     updateSelectUserDialogUsers();
     const int askedFor = selectedUser;
-    const QScopedValueRollback<int> prompting(promptUser, askedFor);
+    const PromptScope prompting(*this, askedFor);
     for (;;) {
         // The placeholder of an empty list names no user.
         if (execDialogInCenter(selectUserDialog) == QDialog::Accepted &&
@@ -339,10 +399,11 @@ void ZuvionControlPanel::on_addProfileButton_clicked() {
         return;
     addUserDialog->setWindowTitle(tr("ADD USER"));
     const int askedFor = selectedUser;
-    const QScopedValueRollback<int> prompting(promptUser, askedFor);
+    const PromptScope prompting(*this, askedFor);
     const QString name = runAddUserDialog().simplified();
-    // Its headset left, or the engine went, while it asked.
-    if (name.isEmpty() && (askedFor != selectedUser || !engineWidget->isConnected()))
+    // Its headset left, or the engine went, while it asked: the answer has
+    // nobody to go to.
+    if (askedFor != selectedUser || !engineWidget->isConnected())
         return;
     if (!name.isEmpty()) {
         if (engineWidget->createUserProfile(name)) {
@@ -398,15 +459,25 @@ void ZuvionControlPanel::on_saveProfileButton_clicked() {
 
 bool ZuvionControlPanel::saveTemporaryProfileAs(int user) {
     addUserDialog->setWindowTitle(tr("Save User"));
+    const PromptScope prompting(*this, user);
     // The same name as adding a user would make.
     const QString name = runAddUserDialog().simplified();
-    if (name.isEmpty() || !engineWidget->saveUserProfileAs(user, name))
+    if (name.isEmpty())
+        return false;
+    const bool saved = engineWidget->saveUserProfileAs(user, name);
+    if (!saved)
+        showLastZuvEngineError(tr("Save User Profile"));
+    // A file that could not be written leaves the user on the name with its
+    // bytes kept, as any failed save of a named profile does: SAVE USER
+    // writes them again, and the exit asks about them.
+    QString named;
+    if (!saved && !engineWidget->profileOfUser(user, named))
         return false;
     temporaryProfile[user] = false;
     refreshProfileList();
     temporaryProfileDirty[user] = false;
     ui.removeProfileButton->setEnabled(true);
-    return true;
+    return saved;
 }
 
 void ZuvionControlPanel::on_removeProfileButton_clicked() {

@@ -1,14 +1,14 @@
 #include "engine/ZuvEngineThread.h"
 
+#include "engine/session/ParameterRules.h"
+#include "engine/session/ZuvEngineInterface.h"
+#include "foundation/Log.h"
+#include "foundation/ParameterKey.h"
 #include "model/DeviceEvents.h"
 #include "model/EngineErrorCodes.h"
 #include "model/ProfileManager.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "engine/session/ParameterRules.h"
-#include "engine/session/ZuvEngineInterface.h"
-#include "foundation/Log.h"
-#include "foundation/ParameterKey.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,7 +75,7 @@ int ZuvEngineThread::eventHandler(ZuvEvent* event) {
             onSignalLevel(*owned);
             break;
         case REQUEST_EVENT:
-            onRequest(static_cast<RequestEvent&>(*owned));
+            onRequest(std::unique_ptr<RequestEvent>(static_cast<RequestEvent*>(owned.release())));
             break;
         case ENGINE_EVENT:
             // The acquisition thread's error reports are meant for the API.
@@ -167,18 +167,19 @@ void ZuvEngineThread::onSignalLevel(ZuvEvent& event) {
         publishState(*session);
 }
 
-void ZuvEngineThread::onRequest(RequestEvent& request) {
+void ZuvEngineThread::onRequest(std::unique_ptr<RequestEvent> request) {
     // Made before the handler runs, so that even a handler that ran out of
     // memory leaves a reply to send: every request gets exactly one.
     auto failed = std::make_unique<ReplyEvent>(-1, ZE_FAILURE);
     std::unique_ptr<ReplyEvent> reply;
     try {
-        reply = requestHandler(request);
+        reply = requestHandler(*request);
     } catch (const std::exception& e) {
         logException(e, "REQUEST_EVENT in ZuvEngineThread::eventHandler");
     } catch (...) {
         logUnknownException("REQUEST_EVENT in ZuvEngineThread::eventHandler");
     }
+    request.reset();
     m_engine->pushReply(reply ? reply.release() : failed.release());
 }
 

@@ -77,7 +77,10 @@ private:
     void onDeviceAdded(ZuvEvent& event);
     void onDeviceRemoved(ZuvEvent& event);
     void onSignalLevel(ZuvEvent& event);
-    void onRequest(RequestEvent& request);
+    // Carries the request out and frees it before its reply goes, so that
+    // the caller, once answered, can give back what came with it (a remote
+    // client's whole profile).
+    void onRequest(std::unique_ptr<RequestEvent> request);
 
     void setParameter(RequestEvent& request, ReplyEvent& reply);
     void getProfile(RequestEvent& request, ReplyEvent& reply);

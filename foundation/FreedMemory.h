@@ -8,4 +8,11 @@ namespace Zuvion {
 
 void returnFreedMemory();
 
+// Once, at the start of a program, before its threads: every thread then
+// takes its memory from the one heap that returnFreedMemory gives back
+// whole. With a heap per thread (the allocator's default), free memory at
+// the end of another thread's heap stays with the process: a large message
+// parsed on a server thread would keep up to 64 MiB for good.
+void allocateFromOneHeap();
+
 } // namespace Zuvion

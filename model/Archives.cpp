@@ -6,7 +6,7 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
-#include <sstream>
+#include <ostream>
 #include <streambuf>
 
 // Pointer serialization of the store under its export key, for the archives
@@ -17,25 +17,42 @@ namespace Zuvion {
 
 namespace {
 
-// A stream buffer that appends to a string, so that large profiles are
-// written without the copy a string stream makes when it hands its text out.
+// A stream buffer that appends to a string, a chunk at a time, so that a
+// large archive is written without the copy a string stream makes when it
+// hands its text out: the text costs about its own size. What waits in the
+// chunk reaches the string on sync.
 class StringSinkBuf : public std::streambuf {
 public:
-    explicit StringSinkBuf(std::string& out) : m_out(out) {}
+    explicit StringSinkBuf(std::string& out) : m_out(out) { setp(m_chunk, m_chunk + sizeof m_chunk); }
 
 protected:
     int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            m_out.push_back(traits_type::to_char_type(c));
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
         return traits_type::not_eof(c);
     }
     std::streamsize xsputn(const char* data, std::streamsize count) override {
-        m_out.append(data, static_cast<std::size_t>(count));
+        if (count <= epptr() - pptr()) {
+            traits_type::copy(pptr(), data, static_cast<std::size_t>(count));
+            pbump(static_cast<int>(count));
+        } else {
+            sync();
+            m_out.append(data, static_cast<std::size_t>(count));
+        }
         return count;
+    }
+    int sync() override {
+        m_out.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(m_chunk, m_chunk + sizeof m_chunk);
+        return 0;
     }
 
 private:
     std::string& m_out;
+    char m_chunk[4096];
 };
 
 [[noreturn]] void rethrowAsFormatError(const char* what, const std::exception& e) {
@@ -51,6 +68,7 @@ template <class T> std::string toBinary(const char* what, const T& object) {
     } catch (const boost::archive::archive_exception& e) {
         rethrowAsFormatError(what, e);
     }
+    sink.pubsync();
     return bytes;
 }
 
@@ -68,12 +86,17 @@ template <class Load> void guardedLoad(const char* what, Load load) {
 } // namespace
 
 std::string packageToText(const ZuvEventPackage& package) {
-    std::ostringstream out;
+    std::string text;
+    StringSinkBuf sink(text);
+    std::ostream out(&sink);
     try {
         boost::archive::text_oarchive archive(out);
         archive << package;
         // Taken before the archive closes, which appends a line end.
-        return out.str();
+        out.flush();
+        std::string taken;
+        taken.swap(text);
+        return taken;
     } catch (const boost::archive::archive_exception& e) {
         rethrowAsFormatError("event package", e);
     }

@@ -179,10 +179,14 @@ bool IndividualProfileManager::saveProfileFile(const std::string& name) {
     const auto found = profiles.find(name);
     if (found == profiles.end())
         return false;
+    return writeProfileFile(name, found->second.data(), found->second.size());
+}
+
+bool IndividualProfileManager::writeProfileFile(const std::string& name, const char* data, std::size_t size) {
     const std::string path = profilePath(name);
     if (path.empty())
         return false;
-    return writeFileAtomically(path, found->second.data(), found->second.size(), writeOps());
+    return writeFileAtomically(path, data, size, writeOps());
 }
 
 bool IndividualProfileManager::loadProfileFile(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include "model/ProfileFiles.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     // Writes the stored bytes to the profile's file; false when the name has
     // no entry or is invalid, or the write fails (the old file then stays).
     virtual bool saveProfileFile(const std::string& name);
+    // Writes the bytes to the profile's file without an entry in the map;
+    // false when the name is invalid or the write fails (the old file then
+    // stays).
+    bool writeProfileFile(const std::string& name, const char* data, std::size_t size);
     // Reads the profile's file into its entry; false (map unchanged) when the
     // file is missing, larger than MAX_PROFILE_FILE_SIZE or unreadable.
     virtual bool loadProfileFile(const std::string& name);

@@ -6,6 +6,7 @@
 #include "controlpanel/QuitOnSignals.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZeEngineApi.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/MillisecondClock.h"
 #include "platform/AppPaths.h"
 #include "platform/PointerDevice.h"
@@ -15,6 +16,8 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // So that a remote client's large request is given back once answered.
+    Zuvion::allocateFromOneHeap();
     QApplication app(argc, argv);
     Zuvion::ZeEngineApi engine;
     Zuvion::MessageBoxPrompts prompts;

@@ -186,12 +186,16 @@ public:
     // A profile whose file could not be written (a full disk) keeps its
     // bytes here, for the next save: choosing it again takes these bytes,
     // and each later save of all profiles tries to write them. This writes
-    // them now; true when none is left unsaved. Not in composer mode.
+    // them now to their files in the profile folder, in composer mode too;
+    // true when none is left unsaved.
     bool saveUnsavedProfiles();
     // The names of the profiles whose bytes wait to be written.
     QStringList unsavedProfiles() const;
     // Maps the user to a new name and saves. The user's old mapping goes
-    // first; a name that another user works on is then refused.
+    // first; a name that another user works on is then refused. A save
+    // whose file could not be written leaves the user on the name with its
+    // bytes kept unsaved (see saveUnsavedProfiles); any other failure leaves
+    // the user without a name.
     bool saveUserProfileAs(int user, QString name);
     // Deletes a named profile (its file, or its entry in composer mode); the
     // user that works on it loses the name.

@@ -185,12 +185,16 @@ bool ZuvEngineWidget::writeStaged(const QString& name) {
 }
 
 bool ZuvEngineWidget::saveUnsavedProfiles() {
-    if (zuvComposerMode)
-        return m_unsavedProfiles.isEmpty();
+    // Straight to their files, whatever the connection: the kept bytes are
+    // those of local profiles, and against a remote engine the store's
+    // memory holds the remote side's profiles.
     const QStringList names = m_unsavedProfiles.keys();
     for (const QString& name : names) {
         const QByteArray bytes = m_unsavedProfiles.value(name);
-        if (profileStore.setProfileBytes(toStd(name), bytes.constData(), bytes.size()) && !writeStaged(name))
+        if (profileStore.writeProfileFile(toStd(name), bytes.constData(),
+                                          static_cast<std::size_t>(bytes.size())))
+            m_unsavedProfiles.remove(name);
+        else
             fail(
                 tr("An error occurred while attempting to save user profile to disk for user %1.").arg(name));
     }
@@ -220,9 +224,16 @@ bool ZuvEngineWidget::saveUserProfileAs(int user, QString name) {
         return fail(tr("Invalid user profile name."));
     userProfileNames.remove(user);
     if (isProfileInUse(name))
-        return false;
+        return fail(tr("User %1 is currently using another attached headset.").arg(name));
     userProfileNames[user] = name;
-    return saveUserProfile(user, false);
+    if (saveUserProfile(user, false))
+        return true;
+    // Bytes that could not be written are kept under the name, which the
+    // user then works on as on any profile whose save failed; without them
+    // the name would point at nothing.
+    if (!m_unsavedProfiles.contains(name))
+        userProfileNames.remove(user);
+    return false;
 }
 
 bool ZuvEngineWidget::removeUserProfile(QString name) {

@@ -27,6 +27,8 @@ const char* const PCA_MEAN = "classifierPcaMean";
 const char* const CLASS_WEIGHT = "classifierClassWeight";
 const char* const CLASS_MEAN = "classifierClassMean";
 const char* const VARIANCE = "classifierVariance_";
+const char* const MODEL_PARAMETERS[] = {MASK,           POWER_MIN, POWER_MEAN,   PCA_COEFF, FEATURE_MEAN,
+                                        LDA_PROJECTION, PCA_MEAN,  CLASS_WEIGHT, CLASS_MEAN};
 
 const unsigned CLASSES = FACIOR_CLASS_COUNT;
 
@@ -120,11 +122,9 @@ void NTFaciorClassifier::buildUniversal() {
 
 bool NTFaciorClassifier::load(ZuvProfile& profile) {
     clear();
-    const char* const names[] = {MASK,           POWER_MIN, POWER_MEAN,   PCA_COEFF, FEATURE_MEAN,
-                                 LDA_PROJECTION, PCA_MEAN,  CLASS_WEIGHT, CLASS_MEAN};
     const Matrix<double>* stored[9];
     for (unsigned i = 0; i < 9; ++i) {
-        stored[i] = storedMatrix(profile, faciorParameterKey(names[i]));
+        stored[i] = storedMatrix(profile, faciorParameterKey(MODEL_PARAMETERS[i]));
         if (!stored[i])
             return false;
     }
@@ -161,6 +161,13 @@ bool NTFaciorClassifier::load(ZuvProfile& profile) {
         return false;
     }
     return true;
+}
+
+bool NTFaciorClassifier::isStoredIn(const ZuvProfile& profile) {
+    for (const char* name : MODEL_PARAMETERS)
+        if (profile.has(faciorParameterKey(name)))
+            return true;
+    return false;
 }
 
 bool NTFaciorClassifier::save(ZuvProfile& profile) const {

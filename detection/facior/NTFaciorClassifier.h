@@ -90,6 +90,9 @@ public:
     // a model class's covariance is missing or holds no matrix, or when the
     // model is unusable (see isUsable).
     bool load(ZuvProfile& profile);
+    // Whether the profile holds any of the trained model's parameters: a
+    // profile without them has no trained model yet, which is no fault.
+    static bool isStoredIn(const ZuvProfile& profile);
     // Writes the nine model parameters and one covariance per model class,
     // then "useUniversalSig" 0. False, writing nothing, without covariances.
     bool save(ZuvProfile& profile) const;

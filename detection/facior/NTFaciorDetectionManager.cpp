@@ -73,8 +73,10 @@ void NTFaciorDetectionManager::setup(unsigned samplingRate, ZuvProfile& profile,
     } else {
         if (m_trainedClassifier.load(profile))
             m_universalInUse = false;
-        else
+        else if (NTFaciorClassifier::isStoredIn(profile))
             logAt(LOG_ERROR, "NTFaciorDetectionManager : Error in loading classifier!");
+        else
+            logAt(LOG_INFO, "NTFaciorDetectionManager : No classifier stored yet.");
         // An erase does not save the model; this brings the stored model in
         // line with the stored rows again.
         logAt(LOG_INFO, "NTFaciorDetectionManager : Building classifier...");

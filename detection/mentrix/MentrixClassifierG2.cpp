@@ -54,6 +54,10 @@ bool MentrixClassifierG2::loadClassifier(ZuvProfile* profile) {
     }
 }
 
+bool MentrixClassifierG2::isStoredIn(const ZuvProfile& profile) {
+    return profile.has(parameterKey(PROFILE_NAME));
+}
+
 bool MentrixClassifierG2::saveClassifier(ZuvProfile* profile) const {
     if (!profile)
         return false;

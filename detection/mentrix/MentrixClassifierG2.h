@@ -16,8 +16,8 @@
 //
 // Used on the engine main thread only, inside one user's session.
 
-#include "model/ZuvProfile.h"
 #include "foundation/numeric/Matrix.h"
+#include "model/ZuvProfile.h"
 
 #include <iosfwd>
 #include <string>
@@ -56,6 +56,8 @@ public:
     // "MentrixClassifierG2::loadClassifier"). A stored untrained classifier
     // loads as reset and gives true. useCount is 0 after a load.
     bool loadClassifier(ZuvProfile* profile);
+    // Whether the profile holds a stored classifier (trained or not).
+    static bool isStoredIn(const ZuvProfile& profile);
     // Stores the classifier as a string value under its key; false for a null
     // profile or when it cannot be written (logged with the context
     // "MentrixClassifierG2::saveClassifier").

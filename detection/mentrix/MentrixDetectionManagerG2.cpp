@@ -255,7 +255,13 @@ void MentrixDetectionManagerG2::loadOrBuildClassifier(ZuvProfile& profile) {
     note(LOG_INFO, "MentrixDetectionManagerG2 : Loading classifier...");
     bool loaded = m_classifier.loadClassifier(&profile);
     const std::vector<int> classes = classList(profile);
+    // No classifier, an untrained one (a fresh profile's, or the one saved
+    // after a training that could not build one yet) or one of other
+    // actions is where every user starts: only a stored classifier that
+    // cannot be read or does not fit this pipeline is an error.
+    bool untrained = !loaded && !MentrixClassifierG2::isStoredIn(profile);
     if (loaded && !fitsSetUp(m_classifier, classes)) {
+        untrained = m_classifier.isEmpty() || m_classifier.classIds() != classes;
         loaded = false;
         m_classifier.reset();
     }
@@ -265,7 +271,10 @@ void MentrixDetectionManagerG2::loadOrBuildClassifier(ZuvProfile& profile) {
         m_signatureCache.store(classes, copy); // a refused copy is freed here
         return;
     }
-    note(LOG_ERROR, "MentrixDetectionManagerG2 : Error in loading classifier!");
+    if (untrained)
+        note(LOG_INFO, "MentrixDetectionManagerG2 : No trained classifier of the active actions yet.");
+    else
+        note(LOG_ERROR, "MentrixDetectionManagerG2 : Error in loading classifier!");
     note(LOG_INFO, "MentrixDetectionManagerG2 : Building classifier...");
     if (train(profile, {}, false, m_classifier)) {
         note(LOG_INFO, "MentrixDetectionManagerG2 : Classifier built.");

@@ -248,12 +248,17 @@ private:
             return;
         }
         const std::size_t chunk = std::min(length - filled, BODY_READ_CHUNK);
+        const std::size_t room = m_body.capacity();
         try {
             m_body.resize(filled + chunk);
         } catch (const std::bad_alloc&) {
             finishFrame(handler, asio::error::make_error_code(asio::error::no_memory));
             return;
         }
+        // The buffer a large body outgrew goes back at once: reading then
+        // costs about the body, not the body and every buffer before it.
+        if (m_body.capacity() != room && room > KEPT_BODY_CAPACITY)
+            returnFreedMemory();
         asio::async_read(m_socket, asio::buffer(m_body.data() + filled, chunk),
                          [self = this->shared_from_this(), length,
                           handler = std::move(handler)](const std::error_code& error, std::size_t) mutable {

@@ -68,6 +68,7 @@ public:
     using ZuvEngineProxy::onConnectionError;
     using ZuvEngineProxy::onEventReceived;
     using ZuvEngineProxy::outputQueue;
+    using ZuvEngineProxy::roundTrip;
     using ZuvEngineProxy::ZuvEngineProxy;
 };
 
@@ -336,6 +337,22 @@ TEST(ZuvEngineProxy, AConnectionEndReportedTwiceActsOnce) {
     EXPECT_EQ(reply.getRequestType(), -1);
     EXPECT_EQ(reply.getCode(), ZE_NO_REPLY);
     EXPECT_FALSE(proxy.waitReply(reply, 0));
+}
+
+// A client of the panel may send a request of type 0, which no request of
+// the panel uses: its reply still reaches the caller that waits for it, and
+// the connection goes on.
+TEST(ZuvEngineProxy, ARequestOfTypeZeroIsAnsweredLikeAnyOther) {
+    BoostProfileManager manager;
+    ExposedProxy proxy(manager);
+    ScriptedServer remote;
+    remote.setAnswer(ScriptedServer::replyWith(0x305));
+    ASSERT_TRUE(proxy.connect("127.0.0.1", std::to_string(remote.port())));
+    const ReplyEvent reply = proxy.roundTrip(std::make_unique<RequestEvent>());
+    EXPECT_EQ(reply.getRequestType(), 0);
+    EXPECT_EQ(reply.getCode(), 0x305);
+    EXPECT_TRUE(proxy.isConnected());
+    EXPECT_EQ(proxy.setParameter(1, "mentrix", "activationThreshold", 3.0f), 0x305);
 }
 
 TEST(ZuvEngineProxy, WithoutAConnectionRequestsFailAtOnceAndTheChannelTableIsThere) {

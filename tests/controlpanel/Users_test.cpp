@@ -204,6 +204,88 @@ TEST_F(UsersTest, AUserThatAnotherHeadsetWorksOnIsRefused) {
     EXPECT_TRUE(showsTemporaryUser(1));
 }
 
+// A headset that arrives while another one's user prompt is up waits its
+// turn, unselected: the answer goes to the headset it was asked for, the
+// newcomer is asked next, and Cancel does for each what it does for a
+// headset alone.
+TEST_F(UsersTest, AHeadsetArrivingUnderAnotherOnesPromptIsAskedInItsTurn) {
+    using Answer = ZuvTest::UserDialogs::Answer;
+    const Answer cancel = [](QDialog* dialog) { dialog->reject(); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> saved;
+        Answer first, second;
+        QString firstUser, secondUser; // empty: a temporary profile
+        std::vector<QString> titles;
+    };
+    const Case cases[] = {
+        {"the first names a user, the second cancels",
+         {},
+         typeName("Ann"),
+         cancel,
+         "Ann",
+         "",
+         {"ADD USER", "Select User"}},
+        {"the first cancels, the second names a user",
+         {},
+         cancel,
+         typeName("Bea"),
+         "",
+         "Bea",
+         {"ADD USER", "ADD USER"}},
+        {"both choose a saved user",
+         {"Cy", "Dan"},
+         choose("Cy"),
+         choose("Dan"),
+         "Cy",
+         "Dan",
+         {"Select User", "Select User"}},
+    };
+    showActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder()))
+            fs::remove(entry.path());
+        for (const std::string& name : c.saved)
+            saved(name, name + "-profile");
+        userDialogs.forget();
+        std::vector<int> askedFor;
+        const bool shots = &c == &cases[0];
+        // Headset 1 comes while headset 0's prompt is up.
+        userDialogs.then([&](QDialog* dialog) {
+            api.pushUserAdded(1);
+            EXPECT_TRUE(
+                ZuvTest::runEventsUntil([&] { return ui().headsetSelect_ComboBox->count() == 2; }, 10000));
+            askedFor.push_back(window->selectedHeadset());
+            if (shots)
+                keepDialogShot(dialog, "user_prompt_of_the_first_headset_while_the_second_arrives");
+            c.first(dialog);
+        });
+        userDialogs.then([&](QDialog* dialog) {
+            askedFor.push_back(window->selectedHeadset());
+            if (shots)
+                keepDialogShot(dialog, "user_prompt_of_the_second_headset_in_its_turn");
+            c.second(dialog);
+        });
+        plugInHeadset(0);
+        ASSERT_TRUE(ZuvTest::runEventsUntil(
+            [&] { return userDialogs.met().size() >= 2 && QApplication::activeModalWidget() == nullptr; },
+            10000));
+        ZuvTest::runEventsFor(20); // nobody else is asked
+        EXPECT_EQ(askedFor, (std::vector<int>{0, 1}));
+        EXPECT_EQ(dialogTitles(), c.titles);
+        for (const auto& [user, name] : {std::pair{0, c.firstUser}, std::pair{1, c.secondUser}}) {
+            EXPECT_EQ(userOf(user), name) << "headset " << user;
+            EXPECT_EQ(window->isTemporaryProfile(user), name.isEmpty()) << "headset " << user;
+        }
+        EXPECT_EQ(window->selectedHeadset(), 1);
+        EXPECT_EQ(profiles()->currentText(),
+                  c.secondUser.isEmpty() ? QStringLiteral("<temporary user 1>") : c.secondUser);
+        unplugHeadset(0);
+        unplugHeadset(1);
+    }
+}
+
 TEST_F(UsersTest, ADirtyTemporaryProfileAsksBeforeItIsDropped) {
     saved("Bob", "bob-profile");
     plugInHeadset(0); // the select dialog is closed: temporary
@@ -579,6 +661,51 @@ TEST_F(UnsavedProfileTest, KeptBytesAreWrittenOnceTheDiskHasRoom) {
     window->close();
     EXPECT_EQ(contents("Bob"), "bob-trained");
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), 1u) << "only the first telling";
+}
+
+// On the simulator too, Retry at exit writes the kept bytes to their file
+// in the profile folder.
+TEST_F(UnsavedProfileTest, RetryAtExitWritesTheKeptBytesWhileOnTheSimulator) {
+    leaveOnAFullDisk();
+    window->zuvEngineDisconnect();
+    window->zuvComposerConnect("127.0.0.1", 1726);
+    ASSERT_TRUE(bridge().isZuvComposerMode());
+    ASSERT_EQ(bridge().unsavedProfiles(), QStringList{"Bob"});
+    const std::size_t told = boxesTitled("Unsaved User Profile");
+    // The user makes room while the exit box is up, then chooses Retry.
+    prompts.whileUp = [this](const ZuvTest::RecordingPrompts::Box& box) {
+        if (box.title == "Unsaved User Profile")
+            bridge().profileStorage().setFileWriteOps(nullptr);
+    };
+    prompts.answers = {QMessageBox::Retry, QMessageBox::Discard};
+    window->close();
+    EXPECT_EQ(contents("Bob"), "bob-trained");
+    EXPECT_EQ(boxesTitled("Unsaved User Profile"), told + 1) << "asked once";
+}
+
+// A temporary profile whose first save cannot be written is told of it;
+// the user goes on under the name with the bytes kept, and SAVE USER writes
+// them again without asking for the name.
+TEST_F(UnsavedProfileTest, AFailedFirstSaveOfATemporaryProfileIsToldAndSaveUserWritesItAgain) {
+    plugInHeadset(0); // no saved user, cancelled: temporary
+    ASSERT_TRUE(window->isTemporaryProfile(0));
+    api.profiles[0] = "temporary-work";
+    bridge().profileStorage().setFileWriteOps(&disk);
+    userDialogs.then(typeName("Dee"));
+    ui().saveProfileButton->click();
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->text, "<p>Error in Save User Profile:</p><p>An error occurred while attempting to "
+                               "save user profile to disk for user Dee.</p>");
+    EXPECT_FALSE(profileFiles.has("Dee"));
+    EXPECT_TRUE(showsNamedUser(0, "Dee"));
+    EXPECT_EQ(bridge().unsavedProfiles(), QStringList{"Dee"});
+
+    bridge().profileStorage().setFileWriteOps(nullptr);
+    api.profiles[0] = "more-work";
+    ui().saveProfileButton->click();
+    EXPECT_EQ(contents("Dee"), "more-work");
+    EXPECT_TRUE(bridge().unsavedProfiles().isEmpty());
+    EXPECT_EQ(dialogTitles(), (std::vector<QString>{"ADD USER", "Save User"})) << "no name asked again";
 }
 
 // A save that fails when the engine disconnects, the user still on the

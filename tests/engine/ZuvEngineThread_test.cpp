@@ -1,11 +1,10 @@
 #include "engine/ZuvEngineThread.h"
+#include "foundation/ParameterKey.h"
 #include "model/DeviceEvents.h"
 #include "model/EngineErrorCodes.h"
 #include "model/ProfileManager.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
-#include "foundation/ParameterKey.h"
-#include "support/CountedProfile.h"
 #include "support/RecordingDetection.h"
 #include "support/RecordingEngine.h"
 
@@ -234,14 +233,28 @@ TEST_F(EngineThreadTest, ErrorsOfTheAcquisitionThreadReachTheOutputQueue) {
     EXPECT_EQ(*events[0]->getText(), "Invalid input device configuration.");
 }
 
+// A profile that notes, as it goes, how many replies had gone out before.
+class ProfileNotingReplies : public HashTableProfile {
+public:
+    ProfileNotingReplies(RecordingEngine& engine, int& repliesBefore)
+        : m_engine(engine), m_repliesBefore(repliesBefore) {}
+    ~ProfileNotingReplies() override { m_repliesBefore = static_cast<int>(m_engine.replies.size()); }
+
+private:
+    RecordingEngine& m_engine;
+    int& m_repliesBefore;
+};
+
 TEST_F(EngineThreadTest, RequestsForAnUnknownUserGet0x400) {
     addDevice(5);
-    int deleted = 0;
+    // The request's profile was not taken over, so it goes with the request,
+    // before the reply: whoever waits for the reply can then give back the
+    // memory of a large profile.
+    int repliesBefore = -1;
     auto setProfile = request();
-    setProfile->makeSetUserProfile(1, new ZuvTest::CountedProfile(deleted));
+    setProfile->makeSetUserProfile(1, new ProfileNotingReplies(engine, repliesBefore));
     EXPECT_EQ(code(std::move(setProfile)), ZE_NO_SUCH_USER);
-    userCount(); // the request is deleted after its reply has gone
-    EXPECT_EQ(deleted, 1) << "the request's profile was not taken over, so it went with the request";
+    EXPECT_EQ(repliesBefore, 0);
 
     auto getProfile = request();
     getProfile->makeGetUserProfile(1);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace ZuvTest {
@@ -25,11 +26,15 @@ public:
 
     std::vector<Box> boxes;
     std::deque<QMessageBox::StandardButton> answers;
+    // What the user does while a box is up, before answering it.
+    std::function<void(const Box&)> whileUp;
 
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget*, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override {
         boxes.push_back({icon, title, text, buttons});
+        if (whileUp)
+            whileUp(boxes.back());
         if (!answers.empty()) {
             const QMessageBox::StandardButton answer = answers.front();
             answers.pop_front();

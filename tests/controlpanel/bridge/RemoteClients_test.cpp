@@ -10,6 +10,7 @@
 #include "model/Archives.h"
 #include "model/ZuvEventPackage.h"
 #include "platform/ScriptedAppPaths.h"
+#include "support/BridgeSetUp.h"
 #include "support/CapturedLog.h"
 #include "support/ClientInbox.h"
 #include "support/CoreApplication.h"
@@ -65,18 +66,6 @@ private:
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
 };
-
-ScriptedAppPaths dataFolder(const ZuvTest::TempDir& dir) {
-    ScriptedAppPaths paths;
-    paths.common = dir.path().string();
-    return paths;
-}
-
-RemoteServerEndpoint freeLoopbackPort() {
-    RemoteServerEndpoint endpoint;
-    endpoint.port = 0;
-    return endpoint;
-}
 
 class RemoteClientTest : public ::testing::Test {
 protected:
@@ -137,8 +126,8 @@ protected:
     RecordingGyro gyro;
     ZuvTest::TempDir data;
     ZuvTest::ProfileFolder profileFiles{data.path()};
-    ScriptedAppPaths paths = dataFolder(data);
-    ZuvEngineWidget bridge{api, paths, &gyro, freeLoopbackPort()};
+    ScriptedAppPaths paths = ZuvTest::dataFolder(data);
+    ZuvEngineWidget bridge{api, paths, &gyro, ZuvTest::freeLoopbackPort()};
     ZuvTest::ClientInbox inbox;
     std::unique_ptr<RemoteZuvEventClient> client = ZuvTest::newClientOf(inbox);
 };
@@ -269,8 +258,8 @@ TEST(RemoteGoodbyeTest, TheGoodbyeGoesOutBeforeTheServerStops) {
     ZuvTest::TempDir data;
     ZuvTest::ProfileFolder profileFiles{data.path()};
     profileFiles.save("Dee", "d");
-    ScriptedAppPaths paths = dataFolder(data);
-    auto bridge = std::make_unique<ZuvEngineWidget>(api, paths, nullptr, freeLoopbackPort());
+    ScriptedAppPaths paths = ZuvTest::dataFolder(data);
+    auto bridge = std::make_unique<ZuvEngineWidget>(api, paths, nullptr, ZuvTest::freeLoopbackPort());
     ASSERT_TRUE(bridge->connectEngine());
     api.pushUserAdded(5);
     bridge->getNextEngineEvent();
@@ -578,7 +567,7 @@ TEST(RemoteServerPortTest, ATakenPortLeavesTheBridgeWithoutAServer) {
     ZuvTest::CoreApplication app;
     ZuvTest::FakeEngineApi api;
     ZuvTest::TempDir data;
-    ScriptedAppPaths paths = dataFolder(data);
+    ScriptedAppPaths paths = ZuvTest::dataFolder(data);
     RemoteZuvEventServer other(0);
     RemoteServerEndpoint taken;
     taken.port = other.port();

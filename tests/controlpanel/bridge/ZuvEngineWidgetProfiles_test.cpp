@@ -112,6 +112,16 @@ protected:
         arrive(user);
         ASSERT_TRUE(bridge.changeUserProfile(static_cast<int>(user), QString::fromStdString(name)));
     }
+    // User 0 works on the named profile and leaves with `left` while the
+    // disk is full; the window would write the bytes as it does.
+    void leaveOnAFullDisk(const std::string& name, const std::string& left) {
+        onProfile(0, name, "old");
+        bridge.profileStorage().setFileWriteOps(&fullDisk);
+        QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
+                         [this](int user) { bridge.saveUserProfile(user, true); });
+        api.pushUserRemoved(0, left);
+        bridge.getNextEngineEvent();
+    }
     QStringList names() {
         QStringList out;
         bridge.savedProfileNames(out);
@@ -132,6 +142,8 @@ protected:
         made.common = data.path().string();
         return made;
     }();
+    // Before the bridge, which may still write through it as it goes.
+    const ZuvTest::FullDisk fullDisk;
     ZuvEngineWidget bridge{api, paths};
 };
 
@@ -368,18 +380,31 @@ TEST_F(ProfilesTest, ALeavingUsersProfileThatCannotBeWrittenIsKeptForALaterSave)
 // Kept bytes whose user did not come back are written by the next save of
 // all profiles, such as the one when the engine disconnects.
 TEST_F(ProfilesTest, KeptBytesAreWrittenWhenTheEngineDisconnects) {
-    onProfile(0, "Sam", "old");
-    const ZuvTest::FullDisk disk;
-    bridge.profileStorage().setFileWriteOps(&disk);
-    QObject::connect(&bridge, &ZuvEngineWidget::headsetDisconnected,
-                     [&](int user) { bridge.saveUserProfile(user, true); });
-    api.pushUserRemoved(0, "left");
-    bridge.getNextEngineEvent();
+    leaveOnAFullDisk("Sam", "left");
     ASSERT_EQ(bridge.unsavedProfiles(), QStringList{"Sam"});
     bridge.profileStorage().setFileWriteOps(nullptr);
     bridge.disconnectEngine();
     EXPECT_EQ(contents("Sam"), "left");
     EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
+}
+
+// Bytes kept from the built-in engine are local profiles: on a remote
+// engine they are still written to their files, and the remote side's
+// profile of the same name stays as it was.
+TEST_F(ProfilesTest, KeptBytesAreWrittenToTheirFilesWhileOnARemoteEngine) {
+    leaveOnAFullDisk("Sam", "left");
+    ASSERT_TRUE(bridge.connectEngine("127.0.0.1", 1726));
+    ASSERT_EQ(bridge.unsavedProfiles(), QStringList{"Sam"}) << "the disk was full at the disconnect";
+    ASSERT_TRUE(bridge.createUserProfile("Sam"));
+
+    bridge.profileStorage().setFileWriteOps(nullptr);
+    EXPECT_TRUE(bridge.saveUnsavedProfiles());
+    EXPECT_EQ(contents("Sam"), "left");
+    EXPECT_TRUE(bridge.unsavedProfiles().isEmpty());
+    EXPECT_EQ(names(), QStringList{"Sam"});
+    arrive(1);
+    ASSERT_TRUE(bridge.changeUserProfile(1, "Sam"));
+    EXPECT_EQ(api.profiles[1], api.defaultProfile) << "the remote side's own profile";
 }
 
 TEST_F(ProfilesTest, AUserWhoLeavesWithoutBytesKeepsTheSavedFile) {

@@ -171,21 +171,28 @@ TEST(NTFaciorDetection, SwitchesToTheTrainedSignatureOnlyWhenEnabledAndLoadable)
 }
 
 TEST(NTFaciorDetection, SetUpWithTheTrainedSignatureRebuildsAndSavesOrFallsBack) {
+    // What the profile holds besides the rows: no model yet (no fault), a
+    // model of neutral and smile, or such a model that cannot be loaded.
+    enum Model { NO_MODEL, MODEL, UNLOADABLE_MODEL };
     struct Case {
         const char* name;
         std::vector<int> stored;
-        bool storedModel; // a model of neutral and smile is in the profile already
+        Model model;
         bool trained;
     };
-    const Case cases[] = {{"neutral and smile", {FACIOR_NEUTRAL, FACIOR_SMILE}, false, true},
+    const Case cases[] = {{"neutral and smile", {FACIOR_NEUTRAL, FACIOR_SMILE}, NO_MODEL, true},
                           {"neutral, smile and clench over a stale model",
                            {FACIOR_NEUTRAL, FACIOR_SMILE, FACIOR_CLENCH},
-                           true,
+                           MODEL,
                            true},
-                          {"neutral alone over a loadable model", {FACIOR_NEUTRAL}, true, false}};
+                          {"neutral alone over a loadable model", {FACIOR_NEUTRAL}, MODEL, false},
+                          {"neutral and smile over a model that does not load",
+                           {FACIOR_NEUTRAL, FACIOR_SMILE},
+                           UNLOADABLE_MODEL,
+                           true}};
     for (const Case& c : cases) {
         auto profile = trainedProfile(c.stored, 0);
-        if (c.storedModel) {
+        if (c.model != NO_MODEL) {
             NTFaciorClassifier model;
             ASSERT_TRUE(trainClassifier(
                 {0, 2},
@@ -193,12 +200,17 @@ TEST(NTFaciorDetection, SetUpWithTheTrainedSignatureRebuildsAndSavesOrFallsBack)
                 model));
             ASSERT_TRUE(model.save(*profile));
         }
+        if (c.model == UNLOADABLE_MODEL)
+            profile->set(faciorParameterKey("classifierMask"), new ZuvVariant(Matrix<double>(1, 1)));
         std::unique_ptr<FaciorDriver> user;
         const std::string log =
             ZuvTest::logged([&] { user = std::make_unique<FaciorDriver>(std::move(profile)); });
         EXPECT_EQ(!user->manager().universalInUse(), c.trained) << c.name;
-        EXPECT_EQ(ZuvTest::count(log, "NTFaciorDetectionManager : Error in loading classifier!"),
-                  c.storedModel ? 0 : 1)
+        EXPECT_EQ(ZuvTest::count(log, "I NTFaciorDetectionManager : No classifier stored yet."),
+                  c.model == NO_MODEL ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(ZuvTest::count(log, "E NTFaciorDetectionManager : Error in loading classifier!"),
+                  c.model == UNLOADABLE_MODEL ? 1 : 0)
             << c.name;
         EXPECT_EQ(ZuvTest::count(log, "NTFaciorDetectionManager : Building classifier..."), 1) << c.name;
         HashTableProfile& p = user->harness.profile();

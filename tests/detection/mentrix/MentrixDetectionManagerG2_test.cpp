@@ -25,7 +25,11 @@ MentrixClassifierG2 signatureFor(HashTableProfile& profile, const std::vector<in
 TEST_F(ManagerSetUp, AFreshProfileConfiguresThePipelineButCannotBuildAClassifier) {
     const std::string log = logged([&] { init(); });
 
-    EXPECT_NE(log.find("MentrixDetectionManagerG2 : Error in loading classifier!"), std::string::npos);
+    // No classifier yet is where every user starts: no error.
+    EXPECT_EQ(
+        occurrences(log, "I MentrixDetectionManagerG2 : No trained classifier of the active actions yet."),
+        1);
+    EXPECT_EQ(occurrences(log, "Error in loading classifier!"), 0);
     EXPECT_NE(log.find("MentrixDetectionManagerG2 : Error in training: type 1 has no training data, "
                        "aborting training..."),
               std::string::npos);
@@ -72,33 +76,50 @@ TEST_F(ManagerSetUp, AStoredClassifierForOtherClassesIsRebuiltForTheActiveOnes) 
 TEST_F(ManagerSetUp, AStoredClassifierThatDoesNotFitTheSetUpCountsAsNotLoaded) {
     storeTrainingData({NEUTRAL, PUSH});
     const MentrixClassifierG2 good = signatureFor(profile, {NEUTRAL, PUSH});
+    // An untrained classifier or one of other actions is no fault (the user
+    // has not trained the active actions yet); one that cannot be read or
+    // does not fit the pipeline is.
+    enum Note { NONE, NOT_YET, BROKEN };
     struct Case {
         const char* what;
         void (*spoil)(MentrixClassifierG2&);
         bool rebuilt;
+        Note note;
+        bool unreadable = false;
     };
     const Case cases[] = {
-        {"fits", [](MentrixClassifierG2&) {}, false},
-        {"untrained", [](MentrixClassifierG2& c) { c.reset(); }, true},
+        {"fits", [](MentrixClassifierG2&) {}, false, NONE},
+        {"untrained", [](MentrixClassifierG2& c) { c.reset(); }, true, NOT_YET},
         {"other classes",
          [](MentrixClassifierG2& c) {
              c.classIds() = {NEUTRAL, PULL};
          },
-         true},
+         true, NOT_YET},
         {"feature beyond the set",
-         [](MentrixClassifierG2& c) { c.featureIndex()[c.featureIndex().size() - 1] = 98; }, true},
+         [](MentrixClassifierG2& c) { c.featureIndex()[c.featureIndex().size() - 1] = 98; }, true, BROKEN},
         {"channel beyond the list",
-         [](MentrixClassifierG2& c) { c.channelInUse()[c.channelInUse().size() - 1] = 14; }, true},
+         [](MentrixClassifierG2& c) { c.channelInUse()[c.channelInUse().size() - 1] = 14; }, true, BROKEN},
+        {"unreadable", [](MentrixClassifierG2&) {}, true, BROKEN, true},
     };
     for (const Case& c : cases) {
         MentrixClassifierG2 stored = good;
         c.spoil(stored);
         ASSERT_TRUE(stored.saveClassifier(&profile)) << c.what;
+        if (c.unreadable)
+            set("classifier", ZuvVariant(std::string("not a classifier")));
 
         const std::string log = logged([&] { init(); });
 
         EXPECT_EQ(log.find("Building classifier...") != std::string::npos, c.rebuilt) << c.what;
         EXPECT_EQ(log.find("classifier loaded.") != std::string::npos, !c.rebuilt) << c.what;
+        EXPECT_EQ(occurrences(log,
+                              "I MentrixDetectionManagerG2 : No trained classifier of the active actions "
+                              "yet."),
+                  c.note == NOT_YET ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(occurrences(log, "E MentrixDetectionManagerG2 : Error in loading classifier!"),
+                  c.note == BROKEN ? 1 : 0)
+            << c.what;
         // Either way the detection ends with a classifier of this set-up.
         EXPECT_EQ(manager.classifier().classIds(), (std::vector<int>{NEUTRAL, PUSH})) << c.what;
         EXPECT_EQ(manager.signatureCache().size(), 1u) << c.what;
@@ -132,6 +153,15 @@ TEST_F(ManagerSetUp, NeutralTrainingAloneGivesTrainedActionsOneAndNoClassifier) 
     EXPECT_TRUE(manager.classifier().isEmpty()); // push has no data yet
     EXPECT_EQ(storedAlgebra(NEUTRAL).records().size(), 1u);
     EXPECT_EQ(storedData(PUSH), "");
+    ASSERT_TRUE(MentrixClassifierG2::isStoredIn(profile)) << "the untrained classifier is saved";
+
+    // The user's next set-up finds that untrained classifier: as before any
+    // training, no error.
+    const std::string log = logged([&] { init(); });
+    EXPECT_EQ(
+        occurrences(log, "I MentrixDetectionManagerG2 : No trained classifier of the active actions yet."),
+        1);
+    EXPECT_EQ(occurrences(log, "Error in loading classifier!"), 0);
 }
 
 TEST_F(ManagerSetUp, TheSignatureCacheServesAKnownClassListWithoutTraining) {
