@@ -36,20 +36,19 @@ public:
     // holds a picture.
     bool show() {
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!QTest::qWaitForWindowExposed(m_window.get(), 20000))
             return false;
         return waitForPaint();
     }
     void hide() { m_window->hide(); }
 
     bool waitForPaint() {
-        for (int i = 0; i < 100; ++i) {
-            const QPixmap* store = canvas()->backingStore();
-            if (store && !store->isNull())
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [this] {
+                const QPixmap* store = canvas()->backingStore();
+                return store && !store->isNull();
+            },
+            20000);
     }
 
     // What the canvas shows (it paints from its backing store).

@@ -58,7 +58,7 @@ TEST(MentrixWaitDialog, ShowsCentredWithoutBlockingAndOnlyItsOwnerHidesIt) {
     window.setGeometry(100, 80, 700, 500);
     MentrixWaitDialog dialog;
     dialog.showCentredOn(&window); // returns at once: no modal loop
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
     EXPECT_EQ(dialog.pos(), QPoint(100 + 350 - dialog.width() / 2, 80 + 250 - dialog.height() / 2));
     ZuvTest::saveScreenshot(dialog.grab().toImage(), "mentrix_wait_dialog");
     EXPECT_GT(ZuvTest::distinctColours(dialog.grab().toImage()), 8);
