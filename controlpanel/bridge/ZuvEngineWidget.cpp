@@ -589,20 +589,10 @@ void ZuvEngineWidget::filterRemoteRequest(ZuvEvent* event) {
         answerGyroRequest(*request);
         return;
     }
-    const bool reject = isMentrixRejectRequest(request.get());
     const RemoteZuvEventServer::ClientId client = remoteServer->currentClient();
     bool wake = false;
-    switch (m_waiting.push(client, std::move(request), wake)) {
-    case WaitingRequests::Admission::Queued:
-        if (reject)
-            emit MentrixTrainingTriggered(false);
-        break;
-    case WaitingRequests::Admission::Refused:
-        break;
-    case WaitingRequests::Admission::Overrun:
+    if (m_waiting.push(client, std::move(request), wake) == WaitingRequests::Admission::Overrun)
         remoteServer->dropClient(client);
-        break;
-    }
     if (wake)
         emit requestsWaiting();
 }
@@ -643,6 +633,10 @@ void ZuvEngineWidget::serveWaitingRequest() {
             const ReplyEvent refused(item.requestType, ZE_FAILURE);
             remoteServer->sendTo(item.client, &refused);
         } else {
+            // Said here, on the thread that hands the request on, so that a
+            // reject is always announced before the engine hears of it.
+            if (isMentrixRejectRequest(item.request.get()))
+                emit MentrixTrainingTriggered(false);
             requestHandler(item.client, std::move(item.request));
         }
         break;

@@ -312,7 +312,8 @@ public slots:
     void onProfileAcquired(int headsetID, QByteArray profileBytes);
     // Answers the oldest waiting request (or refusal) of the current client,
     // dropping those of clients that left; wakes itself again while more
-    // wait, so that the window runs between two requests.
+    // wait, so that the window runs between two requests. A Mentrix reject
+    // raises MentrixTrainingTriggered first.
     void serveWaitingRequest();
     // Greets a new client with a user-added event per user on a named profile;
     // served in order with the client's requests, ahead of them.

@@ -122,6 +122,12 @@ protected:
     Arrival request(const std::function<void(Zuvion::RequestEvent&)>& make) {
         return requestReply(*client, inbox, make);
     }
+    // Returns once the client has heard everything the window sent so far:
+    // the reply to a gyroscope request, answered by the front itself, comes
+    // after it on the one connection.
+    void heardEverythingSent() {
+        request([](Zuvion::RequestEvent& r) { r.makeGyroDelta(0); });
+    }
     // The two engines of a user.
     Engine* scriptEngine(int user) const { return engines().value(2 * user); }
     Engine* interactiveEngine(int user) const { return engines().value(2 * user + 1); }

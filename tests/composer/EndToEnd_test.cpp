@@ -53,7 +53,7 @@ TEST_F(EndToEndTest, AClientReceivesTheScriptsStatesAndTrainsMentrix) {
     ASSERT_TRUE(dialogs.criticalTexts.isEmpty());
     ui->startButton->click();
     ASSERT_TRUE(waitForPlaybackEnd());
-    ZuvTest::runEventsFor(150);
+    heardEverythingSent();
 
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 3u);
@@ -90,13 +90,16 @@ TEST_F(EndToEndTest, AClientReceivesTheScriptsStatesAndTrainsMentrix) {
         engine->algorithm()->scaleDelays(0.1);
     EXPECT_EQ(request([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-trainingAction", 2.0f); }).code,
               0);
+    const qint64 askedMs = inbox.nowMs();
     EXPECT_EQ(request([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-trainingControl", 1.0f); }).code,
               0);
     ASSERT_TRUE(inbox.waitUntil([this](const std::vector<Arrival>&) { return mentrixEvents().size() >= 2; }));
     const auto training = inbox.ofType(ENGINE_EVENT, ZE_MENTRIX_EVENT);
     EXPECT_EQ(mentrixEvents(),
               std::vector<int>({ZE_MENTRIX_TRAINING_STARTED, ZE_MENTRIX_TRAINING_SUCCEEDED}));
-    EXPECT_GE(training.at(1).arrivedMs - training.at(0).arrivedMs, 750);
+    // Timed from the asking: a start that arrives late would shorten the
+    // span between the two arrivals on a busy machine.
+    EXPECT_GE(training.at(1).arrivedMs - askedMs, 750);
     EXPECT_EQ(request([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-trainingControl", 2.0f); }).code,
               0);
     ASSERT_TRUE(inbox.waitUntil([this](const std::vector<Arrival>&) { return mentrixEvents().size() >= 3; }));
@@ -115,7 +118,7 @@ TEST_F(EndToEndTest, AClientReceivesTheScriptsStatesAndTrainsMentrix) {
     ASSERT_TRUE(inbox.errors().empty());
     window->close();
     window.reset();
-    EXPECT_TRUE(ZuvTest::runEventsUntil([this] { return !inbox.errors().empty(); }, 5000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([this] { return !inbox.errors().empty(); }));
     EXPECT_TRUE(inbox.ofType(ENGINE_EVENT, ZE_USER_REMOVED).empty());
 }
 
@@ -126,7 +129,7 @@ TEST_F(EndToEndTest, PlaybackRateOfAScriptThatChangesEveryTick) {
     ASSERT_EQ(scriptEngine(0)->scriptLength(), 65u);
     ui->startButton->click();
     ASSERT_TRUE(waitForPlaybackEnd());
-    ZuvTest::runEventsFor(150);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 64u);
     for (std::size_t i = 0; i < states.size(); ++i)

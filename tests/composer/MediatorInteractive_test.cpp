@@ -206,7 +206,7 @@ TEST_F(InteractiveTest, AutoRepeatSendsEveryIntervalUntilStopped) {
     EXPECT_EQ(ui->actionButton->text(), "Start");
     EXPECT_TRUE(ui->tabWidget->isTabEnabled(0));
     EXPECT_TRUE(ui->detectTabWidget->isTabEnabled(0));
-    ZuvTest::runEventsFor(150); // what was on its way has come
+    heardEverythingSent();
     const std::size_t sent = inbox.states().size();
     ZuvTest::runEventsFor(300);
     EXPECT_EQ(inbox.states().size(), sent);

@@ -17,7 +17,7 @@ class PanelTest : public ComposerTest {
 protected:
     void SetUp() override {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
         ui->detectTabWidget->setCurrentIndex(Mediator::kContactQualityTab);
     }
     void click(int id) {

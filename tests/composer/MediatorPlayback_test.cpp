@@ -30,7 +30,7 @@ TEST_F(PlaybackTest, AStillScriptSendsOneStateThenNothing) {
     EXPECT_FALSE(ui->tabWidget->isTabEnabled(1));
     EXPECT_FALSE(ui->zmlPlayer->isEnabled());
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(100);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(storedTime(states.at(0)), 0.0f);
@@ -48,7 +48,7 @@ TEST_F(PlaybackTest, AfterTheLastTickStartPlaysFromTheBeginning) {
     ASSERT_TRUE(waitForEnd());
     play();
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(100);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 6u);
     const float times[] = {0.0f, 0.09375f, 0.1875f};
@@ -62,7 +62,7 @@ TEST_F(PlaybackTest, MovingTheSliderWhilePlayingSendsTheNextTickUnconditionally)
     ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) { return inbox.states().size() == 1; }));
     ui->timeSlider->setValue(20); // what dragging the slider does
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(100);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(storedTime(states.at(1)), 21 * 0.03125f);
@@ -81,11 +81,12 @@ TEST_F(PlaybackTest, MovingTheSliderWhileIdleShowsButSendsNothing) {
     ZS_SetTimeFromStart(&shown, 0.125f);
     EXPECT_EQ(ui->curTime->text(), QString("%1").arg(static_cast<double>(ZS_GetTimeFromStart(&shown))));
     ZuvTest::runEventsFor(150);
+    heardEverythingSent();
     EXPECT_TRUE(inbox.states().empty());
     // Starting now continues after the slider's tick.
     play();
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(100);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(storedTime(states.at(0)), 5 * 0.03125f);
@@ -98,7 +99,7 @@ TEST_F(PlaybackTest, StopEndsPlaybackWhereItIs) {
     ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) { return inbox.states().size() >= 3; }));
     ui->startButton->click();
     EXPECT_EQ(ui->startButton->text(), "Start");
-    ZuvTest::runEventsFor(150); // what was on its way has come
+    heardEverythingSent();
     const std::size_t sent = inbox.states().size();
     ZuvTest::runEventsFor(300);
     EXPECT_EQ(inbox.states().size(), sent);
@@ -113,7 +114,7 @@ TEST_F(PlaybackTest, AnEmptyScriptSendsTheDefaultStateOnceAndStops) {
     EXPECT_EQ(ui->maxTimeSliderLabel->text(), "0");
     play();
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(100);
+    heardEverythingSent();
     const auto states = inbox.states();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states.at(0).state.signalQualityLen, 18);
@@ -131,7 +132,7 @@ TEST_F(PlaybackTest, TheOtherPlayerPlaysItsOwnScriptAndIsAnnounced) {
     EXPECT_FALSE(scriptEngine(0)->hasScript());
     play();
     ASSERT_TRUE(waitForEnd());
-    ZuvTest::runEventsFor(50);
+    heardEverythingSent();
     ASSERT_EQ(inbox.states().size(), 1u);
     EXPECT_EQ(inbox.states().at(0).user, 1u);
     ui->zmlPlayer->setCurrentIndex(0);

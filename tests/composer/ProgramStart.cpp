@@ -69,13 +69,15 @@ TEST(ComposerProgram, ServesPort1726WithItsDefaults) {
     program.setWorkingDirectory(QStringLiteral(ZUV_RESOURCES_DIR));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(ZUV_COMPOSER_PROGRAM), QStringList());
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(20000));
 
     Heard heard;
     auto client = std::make_unique<RemoteZuvEventClient>();
     client->setEventReceivedCallback([&heard](ZuvEvent* event) { heard.add(event); });
     bool connected = false;
-    for (int attempt = 0; attempt < 200 && !connected; ++attempt) {
+    // A program that starts on a busy machine may take its time to listen.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!connected && std::chrono::steady_clock::now() < limit) {
         connected = client->connect("127.0.0.1", "1726");
         if (!connected) {
             // A client serves one connection; a failed one is made anew.

@@ -176,7 +176,7 @@ TEST_F(WindowTest, TheAboutBoxShowsTheVersionAndBuild) {
         EXPECT_EQ(box.buttons().size(), 1);
         EXPECT_EQ(box.parentWidget(), nullptr);
         box.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, 20000));
         const QImage shot = ZuvTest::saveScreenshot(&box, "about_box");
         EXPECT_GT(ZuvTest::distinctColours(shot), 30);
         box.close();
@@ -191,7 +191,7 @@ TEST_F(WindowTest, TheAboutBoxShowsTheVersionAndBuild) {
 
 TEST_F(WindowTest, ScreenshotsOfTheDetectionAndContactQualityTabs) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
     EXPECT_EQ(window->size(), QSize(418, 755));
     const QImage detection = ZuvTest::saveScreenshot(window.get(), "main_window_detection");
     EXPECT_EQ(detection.size(), QSize(418, 755));

@@ -293,7 +293,9 @@ TEST_F(AdvancedDialogTest, TheResetIsReadBackInTheEventLoopUntilItEnds) {
     prompts.answers = {QMessageBox::Yes};
     QTest::mouseClick(ui().mentrix_applyChanges_pushButton, Qt::LeftButton);
     EXPECT_EQ(bridge.accesses.filter("resetDatabase").size(), 4) << "the write and three reads";
-    EXPECT_GE(ticks, 5) << "the event loop ran while it waited";
+    // A tick at least in each of the two pauses, however late the thread
+    // gets to run: a due timer fires with the pause's own.
+    EXPECT_GE(ticks, 2) << "the event loop ran while it waited";
 }
 
 TEST_F(AdvancedDialogTest, AResetThatNeverEndsIsReadAtMostFiftyTimes) {

@@ -253,7 +253,7 @@ TEST_F(OptimizationDialogTest, AClientsSetOptimizationReloadsTheOpenDialog) {
     ZuvTest::ClientInbox inbox;
     auto client = ZuvTest::newClientOf(inbox);
     ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge().remoteServerPort()));
-    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }));
     clearPanelCalls();
 
     withDialog([&](AlgoManagementDialog& dialog) {

@@ -38,7 +38,7 @@ template <typename Dialog = QDialog> void whenModal(std::function<void(Dialog*)>
 // when the menu did not come up or does not hold the entry.
 inline bool chooseMenuEntry(QMenuBar* bar, QMenu* menu, QAction* entry) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 20000))
         return false;
     const QRect place = menu->actionGeometry(entry);
     if (!menu->actions().contains(entry) || place.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "platform/X11PointerDevice.h"
 #include "support/XTestWindow.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -240,7 +241,7 @@ TEST_F(GyroMouseTest, ThePumpsPollShowsEachStatusAndMovesTheDot) {
     };
     for (const Case& c : cases) {
         api.gyroCode = c.code;
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return showsMessage(c.text); }, 5000)) << c.text;
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return showsMessage(c.text); })) << c.text;
         shoot(c.screenshot);
     }
 
@@ -250,7 +251,15 @@ TEST_F(GyroMouseTest, ThePumpsPollShowsEachStatusAndMovesTheDot) {
     api.gyroDx = 40;
     api.gyroDy = 25;
     const PointerPosition start = pointer.position();
-    for (int step = 0; step < 4; ++step) {
+    const auto moved = [&] {
+        return dotAt().x() > centre().x() && dotAt().y() < centre().y() && pointer.position().x > start.x &&
+               pointer.position().y < start.y;
+    };
+    // A gauge pace before each stretch of polls; a busy machine may poll
+    // less often, so it takes more stretches.
+    QElapsedTimer waited;
+    waited.start();
+    for (int step = 0; step < 4 || (!moved() && waited.elapsed() < 20000); ++step) {
         clock.advanceMs(GyroControlWidget::GAUGE_PACE_MS + 1);
         ZuvTest::runEventsFor(30);
     }

@@ -51,17 +51,21 @@ protected:
 
     // Headset 0 arrives and smiles: the key goes down and stays down.
     void holdTheKey() {
+        userDialogs.forget();
         api.pushUserAdded(0);
         pump();
-        // The headset's arrival is handled to its end (its prompt, the panels'
-        // first evaluations, which let go of 'a' as it does not fire).
-        ZuvTest::runEventsFor(200);
+        // The headset's arrival is handled to its end: its prompt answered,
+        // and the panels' first evaluations, which let go of 'a' as it does
+        // not fire, typed.
+        ASSERT_TRUE(ZuvTest::runEventsUntil([this] {
+            return !userDialogs.met().empty() && !QApplication::activeModalWidget() && isUp(KEY_A);
+        }));
         ZuvState smiling;
         ZS_Init(&smiling);
         ZS_FaciorSetLowerFaceAction(&smiling, 128);
         ZS_FaciorSetLowerFaceActionPower(&smiling, 0.9f);
         ASSERT_TRUE(window->processMappings(0, &smiling));
-        ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return isDown(KEY_A); }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return isDown(KEY_A); }));
     }
     // The key's last record, its press or its release; none without either.
     std::optional<R> lastRecordOf(unsigned scan) const {
@@ -74,7 +78,7 @@ protected:
     bool isDown(unsigned scan) const { return lastRecordOf(scan) == R::press(scan); }
     bool isUp(unsigned scan) const { return lastRecordOf(scan) == R::release(scan); }
     bool keyLetGo() {
-        return ZuvTest::runEventsUntil([this] { return isUp(KEY_A); }, 5000);
+        return ZuvTest::runEventsUntil([this] { return isUp(KEY_A); });
     }
 };
 
@@ -113,17 +117,14 @@ TEST_F(HeldKeysTest, ClearingTheMappingsEndsAHoldInProgress) {
     window->show();
     holdTheKey();
     window->keyboardSimulator()->queueKeys("s", false, 100000000, 0); // a day on 's'
-    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return isDown(KEY_S); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return isDown(KEY_S); }));
     window->on_actionClear_All_ZuvKeys_triggerd();
-    EXPECT_TRUE(ZuvTest::runEventsUntil([this] { return isUp(KEY_A) && isUp(KEY_S); }, 5000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([this] { return isUp(KEY_A) && isUp(KEY_S); }));
     window->keyboardSimulator()->queueKeys("d", false, 0, 0);
-    EXPECT_TRUE(ZuvTest::runEventsUntil(
-        [this] {
-            const Records records = keys->records();
-            return !records.empty() && records.back() == R::release(KEY_D);
-        },
-        5000))
-        << "the key thread types no more";
+    EXPECT_TRUE(ZuvTest::runEventsUntil([this] {
+        const Records records = keys->records();
+        return !records.empty() && records.back() == R::release(KEY_D);
+    })) << "the key thread types no more";
     window.reset(); // before the waits it uses
 }
 
@@ -141,7 +142,7 @@ TEST_F(HeldKeysTest, TermIntAndHupCloseTheWindowAndLetGoOfTheKey) {
             QuitOnSignals quit([&] { closed = window->close(); });
             ASSERT_TRUE(quit.isInstalled());
             ASSERT_EQ(::raise(signal), 0);
-            ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return quit.received() == 1; }, 5000));
+            ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return quit.received() == 1; }));
             EXPECT_TRUE(closed);
         }
         // As main() does once the event loop has ended.

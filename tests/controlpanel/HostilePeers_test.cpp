@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -89,7 +90,11 @@ protected:
             api, prompts, files, processClock(), paths, nullptr, std::nullopt, keys.get(), keys.get()});
         window->show();
         // A heartbeat: it only beats while the window's event loop runs.
-        QObject::connect(&heartbeat, &QTimer::timeout, [this] { ++beats; });
+        QObject::connect(&heartbeat, &QTimer::timeout, [this] {
+            ++beats;
+            longestPauseMs = std::max(longestPauseMs, sinceBeat.restart());
+        });
+        sinceBeat.start();
         heartbeat.start(HEARTBEAT_MS);
     }
     void TearDown() override {
@@ -109,16 +114,16 @@ protected:
         window->zuvEngineDisconnect();
         window->zuvComposerConnect("127.0.0.1", remote.server.port());
         ASSERT_EQ(engineStatus(), "ZuvComposer connected");
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return remote.accepted.load(); }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return remote.accepted.load(); }));
         ZuvEngineEvent added;
         added.setUserAdded(0);
         remote.send(added);
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }));
         const ZuvState good = ZuvTest::stateWith(3.0f, ZE_SIGNAL_GOOD);
         ZuvEngineEvent state;
         state.setStateUpdated(0, &good);
         remote.send(state);
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() == shown(good); }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() == shown(good); }));
     }
 
     static constexpr int HEARTBEAT_MS = 50;
@@ -137,6 +142,8 @@ protected:
     std::unique_ptr<ZuvionControlPanel> window;
     QTimer heartbeat;
     int beats = 0;
+    QElapsedTimer sinceBeat;
+    qint64 longestPauseMs = 0; // between two beats
 };
 
 } // namespace
@@ -149,10 +156,11 @@ TEST_F(HostilePeersTest, ARemoteEngineThatFallsSilentEndsInDisconnectedWhileTheW
     RemoteEngine remote;
     connectWithHeadset(remote);
     remote.suspend();
-    beats = 0;
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 20000));
-    // The silence lasts the reply limit at least: beats all along it.
-    EXPECT_GE(beats, ZuvEngineProxy::REPLY_TIMEOUT_MS / HEARTBEAT_MS / 3)
+    longestPauseMs = 0;
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }));
+    // The silence lasts the reply limit at least; a poll that waited for the
+    // remote engine would stop the heartbeat for that long.
+    EXPECT_LT(longestPauseMs, ZuvEngineProxy::REPLY_TIMEOUT_MS / 2)
         << "the window stood still while the remote engine was silent";
     EXPECT_FALSE(window->isZuvComposerConnected());
     EXPECT_EQ(window->form().headsetSelect_ComboBox->count(), 0);
@@ -168,7 +176,7 @@ TEST_F(HostilePeersTest, AHostThatNeverAnswersTheConnectionIsReported) {
     EXPECT_EQ(engineStatus(), "Cannot connect to ZuvComposer");
     EXPECT_FALSE(window->isZuvComposerConnected());
     beats = 0;
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return beats >= 3; }, 5000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return beats >= 3; }));
 }
 
 // A remote engine that floods the panel with states: the pump shows the
@@ -197,7 +205,7 @@ TEST_F(HostilePeersTest, ARemoteEngineThatFloodsEventsIsBoundedAndFinallyGivenUp
     changed.setInternalStateChanged(0);
     for (std::size_t i = 0; i < 10 * ZuvEngineProxy::MAX_QUEUED_EVENTS; ++i)
         remote.send(changed);
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 20000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }));
 }
 
 // The simulator's headset arrives while no user is saved: the ADD USER
@@ -208,7 +216,7 @@ TEST_F(HostilePeersTest, TheWindowFollowsTheRemoteHeadsetUnderTheUserPromptAndTh
     RemoteEngine remote;
     window->zuvEngineDisconnect();
     window->zuvComposerConnect("127.0.0.1", remote.server.port());
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return remote.accepted.load(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return remote.accepted.load(); }));
 
     bool promptCame = false;
     userDialogs.then([&](QDialog*) { promptCame = true; }); // left up
@@ -239,7 +247,7 @@ TEST_F(HostilePeersTest, TheWindowFollowsTheRemoteHeadsetUnderTheUserPromptAndTh
             step = DONE;
         }
         // A window whose pump stops under the prompt never gets on by itself.
-        if (step != DONE && step != STUCK && spent.elapsed() > 10000) {
+        if (step != DONE && step != STUCK && spent.elapsed() > 20000) {
             prompt->reject();
             step = STUCK;
         }
@@ -248,11 +256,11 @@ TEST_F(HostilePeersTest, TheWindowFollowsTheRemoteHeadsetUnderTheUserPromptAndTh
     ZuvEngineEvent added;
     added.setUserAdded(0);
     remote.send(added);
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return step == DONE || step == STUCK; }, 20000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return step == DONE || step == STUCK; }, 30000));
     script.stop();
     EXPECT_EQ(step, DONE);
     EXPECT_EQ(statusUnderPrompt, "ZuvComposer connected");
     EXPECT_EQ(upTimeUnderPrompt, shown(last));
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 5000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }));
     EXPECT_FALSE(window->addUserWindow()->isVisible());
 }

@@ -54,7 +54,7 @@ TEST_F(LivePromptTest, TheWindowGoesOnWhileThePromptIsUpAndThePromptClosesWhenIt
         ZuvTest::ClientInbox inbox;
         auto client = ZuvTest::newClientOf(inbox);
         ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge().remoteServerPort()));
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge().isRemoteClientConnected(); }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge().isRemoteClientConnected(); }));
 
         // Nobody answers the prompt: it stays up until the window closes it.
         bool promptCame = false;
@@ -98,14 +98,14 @@ TEST_F(LivePromptTest, TheWindowGoesOnWhileThePromptIsUpAndThePromptClosesWhenIt
             }
             // A window whose pump stops under the prompt never gets here of
             // itself: the test closes the prompt and fails.
-            if (step != DONE && spent.elapsed() > 10000) {
+            if (step != DONE && spent.elapsed() > 20000) {
                 prompt->reject();
                 step = STUCK;
             }
         });
         script.start(10);
         api.pushUserAdded(0);
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return step == DONE || step == STUCK; }, 20000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return step == DONE || step == STUCK; }, 30000));
         script.stop();
         EXPECT_EQ(step, DONE);
         EXPECT_EQ(upTimeWhileUp, lastShown) << "the status display followed the headset under the prompt";

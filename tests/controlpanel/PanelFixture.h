@@ -58,12 +58,12 @@ protected:
     void showActive() {
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 20000));
     }
 
     // Lets the 10 ms pump take every queued event.
     void pump() {
-        ASSERT_TRUE(runEventsUntil([this] { return api.pendingEvents() == 0; }, 5000));
+        ASSERT_TRUE(runEventsUntil([this] { return api.pendingEvents() == 0; }));
         QCoreApplication::processEvents();
     }
 

@@ -57,6 +57,8 @@ protected:
     static void expectCurrentEntryReads(QComboBox* users) {
         EXPECT_GE(textContrast(ZuvTest::currentTextOnScreen(users)), READABLE_BOLD);
         users->showPopup();
+        // The list's window is painted once the X server has shown it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(users->view()->window(), 20000));
         QTest::qWait(200);
         ASSERT_TRUE(users->view()->isVisible());
         EXPECT_GE(textContrast(ZuvTest::currentEntryOnScreen(users)), READABLE_BOLD);

@@ -115,14 +115,14 @@ TEST_F(RealEngineTest, TheLocalEnginePlaysTheRecordingThatZdkCfgNames) {
     ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
     open();
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }));
     EXPECT_EQ(window->form().headsetSelect_ComboBox->currentText(), "0");
 
     // The recording's states come in: the signal is good, the suite tabs open
     // and the up time grows.
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() > 0.5f; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() > 0.5f; }));
     const float first = upTime();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() > first + 1.0f; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return upTime() > first + 1.0f; }));
     EXPECT_EQ(engineStatus(), "Zuvion Engine is ready");
     EXPECT_EQ(window->form().SignalPower_Label->text(), "Good");
     EXPECT_TRUE(window->form().algorithmTabWidget->isTabEnabled(ZuvionControlPanel::FACIOR_PAGE));
@@ -138,7 +138,7 @@ TEST_F(RealEngineTest, TheInspectorAndAPlotFollowThePlayedHeadset) {
     Synthetic::writeRecording(Synthetic::generate(Synthetic::demoPlan(20)), dir.file("short.csv"));
     ZuvTest::writeFile(dir.file("zdk.cfg"), "isofflinestreamon 1\nisrealtime 1\ndatafile short.csv\n");
     open();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }));
     window->form().actionShow_ZuvState->trigger();
     ZuvStateDialog* inspector = window->zuvStateInspector();
     ASSERT_NE(inspector, nullptr);
@@ -147,14 +147,14 @@ TEST_F(RealEngineTest, TheInspectorAndAPlotFollowThePlayedHeadset) {
 
     QList<double> times;
     QObject::connect(inspector, &ZuvStateDialog::valueUpdated, [&](double t) { times << t; });
-    ASSERT_TRUE(ZuvTest::runEventsUntil(
-        [&] { return times.size() >= 20 && times.last() > times.first() + 1.0; }, 10000));
+    ASSERT_TRUE(
+        ZuvTest::runEventsUntil([&] { return times.size() >= 20 && times.last() > times.first() + 1.0; }));
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     EXPECT_EQ(time->text(1), QString::number(times.last(), 'g', 6));
     EXPECT_FALSE(inspector->form().zuvStateQuerySpeed->text().isEmpty());
 
     // A plot of the record time draws a rising line.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector, 20000));
     ZuvTest::clickPlotBox(*inspector->form().zuvStateTreeWidget, time);
     ASSERT_EQ(inspector->plotters().size(), 1);
     ZuvStatePlotter* plotter = inspector->plotters().first();
@@ -162,7 +162,7 @@ TEST_F(RealEngineTest, TheInspectorAndAPlotFollowThePlayedHeadset) {
     yMax->selectAll();
     QTest::keyClicks(yMax, "100");
     RealTimeChart* chart = plotter->realTimeChart();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return chart->times().size() >= 10; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return chart->times().size() >= 10; }));
     const QList<double> values = chart->values(0);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_GT(values.last(), values.first());
@@ -183,7 +183,7 @@ TEST_F(RealEngineTest, AFirstUsersProfileIsSavedWhenItsHeadsetLeavesAndChosenAga
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     });
     open();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }));
     ASSERT_EQ(userDialogs.met().size(), 1u);
     EXPECT_EQ(userDialogs.met()[0].title, "ADD USER");
     const std::string created = ZuvTest::readFile(profile);
@@ -215,7 +215,7 @@ TEST_F(RealEngineTest, AFirstUsersProfileIsSavedWhenItsHeadsetLeavesAndChosenAga
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     });
     window->zuvEngineConnect();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Tess"; }));
     EXPECT_EQ(offered, QStringList{"Tess"});
     EXPECT_EQ(userDialogs.met().back().title, "Select User");
     EXPECT_EQ(window->form().profileSelect_ComboBox->currentText(), "Tess");
@@ -245,7 +245,7 @@ TEST_F(RealEngineTest, HeadMotionMovesThePointerAndARemoteClientFollowsThePanel)
     server.port = 0;
     open(&pointer, server);
     ASSERT_TRUE(window->engine()->hasRemoteServer());
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Uma"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userOf(0) == "Uma"; }));
 
     ZuvTest::ClientInbox inbox;
     auto client = ZuvTest::newClientOf(inbox);
@@ -261,7 +261,7 @@ TEST_F(RealEngineTest, HeadMotionMovesThePointerAndARemoteClientFollowsThePanel)
     // movements to the pointer.
     auto& ui = window->form();
     ASSERT_TRUE(ZuvTest::runEventsUntil(
-        [&] { return ui.algorithmTabWidget->isTabEnabled(ZuvionControlPanel::MOUSE_PAGE); }, 10000));
+        [&] { return ui.algorithmTabWidget->isTabEnabled(ZuvionControlPanel::MOUSE_PAGE); }));
     QTabBar* bar = ui.algorithmTabWidget->findChild<QTabBar*>();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                       bar->tabRect(ZuvionControlPanel::MOUSE_PAGE).center());
@@ -321,24 +321,23 @@ TEST_F(RealEngineTest, ARemoteEngineShowsItsHeadsetUntilItGoes) {
     window->zuvComposerConnect("127.0.0.1", server->port());
     EXPECT_EQ(engineStatus(), "ZuvComposer connected");
     EXPECT_TRUE(window->isZuvComposerConnected());
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return accepted.load(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return accepted.load(); }));
 
     ZuvEngineEvent added;
     added.setUserAdded(0);
     server->send(&added);
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return window->selectedHeadset() == 0; }));
     const ZuvState good = ZuvTest::stateWith(3.0f, ZE_SIGNAL_GOOD);
     ZuvEngineEvent state;
     state.setStateUpdated(0, &good);
     server->send(&state);
     ASSERT_TRUE(ZuvTest::runEventsUntil(
-        [&] { return window->form().algorithmTabWidget->isTabEnabled(ZuvionControlPanel::FACIOR_PAGE); },
-        5000));
+        [&] { return window->form().algorithmTabWidget->isTabEnabled(ZuvionControlPanel::FACIOR_PAGE); }));
     EXPECT_EQ(engineStatus(), "ZuvComposer connected");
     EXPECT_EQ(window->form().headsetSelect_ComboBox->currentText(), "0");
 
     server.reset();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }));
     EXPECT_FALSE(window->isZuvComposerConnected());
     EXPECT_EQ(window->form().headsetSelect_ComboBox->count(), 0);
     EXPECT_FALSE(api.hasEngineInstance());

@@ -112,6 +112,25 @@ public:
             XFree(children);
         return found;
     }
+    // Whether the window lies above every other shown one (the test runs
+    // alone on the server, and no window manager wraps the windows).
+    bool isTopmost(unsigned long window) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return false;
+        Window top = 0; // the children come bottom first
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                top = children[i];
+        }
+        if (children)
+            XFree(children);
+        return top == window;
+    }
     void click(const QPoint& at) {
         XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
@@ -144,7 +163,7 @@ protected:
         window->move(256, 424);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 20000));
     }
     void TearDown() override {
         if (window)
@@ -162,7 +181,7 @@ protected:
         simulator.setWorkingDirectory(QStringLiteral(ZUV_RESOURCES_DIR));
         simulator.setProcessChannelMode(QProcess::ForwardedChannels);
         simulator.start(QStringLiteral(ZUV_COMPOSER_PROGRAM), QStringList());
-        ASSERT_TRUE(simulator.waitForStarted(10000));
+        ASSERT_TRUE(simulator.waitForStarted(20000));
         ASSERT_TRUE(ZuvTest::runEventsUntil(
             [this] { return ZuvTest::portListens(SIMULATOR_PORT) || simulator.state() != QProcess::Running; },
             20000));
@@ -173,7 +192,7 @@ protected:
             ZuvTest::runEventsUntil([this] { return input.showsWindowOf(simulator.processId()); }, 20000));
         window->raise();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 20000));
     }
     void stopSimulator() {
         if (simulator.state() == QProcess::NotRunning)
@@ -192,15 +211,18 @@ protected:
         QMenu* menu = window->form().applicationMenu;
         // A headset's user prompt (answered by userDialogs) would keep the
         // click from the window.
-        if (!ZuvTest::runEventsUntil([] { return QApplication::activeModalWidget() == nullptr; }, 5000))
+        if (!ZuvTest::runEventsUntil([] { return QApplication::activeModalWidget() == nullptr; }))
             return false;
         // Without a window manager the simulator's window may lie on top.
         window->raise();
-        ZuvTest::runEventsFor(50);
-        input.click(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()));
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }) || !menu->actions().contains(entry))
+        if (!ZuvTest::runEventsUntil([this] { return input.isTopmost(window->winId()); }))
             return false;
-        QTest::qWait(50);
+        input.click(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()));
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 20000) || !menu->actions().contains(entry))
+            return false;
+        // The server's pointer reaches the menu once the server shows it.
+        if (!QTest::qWaitForWindowExposed(menu, 20000))
+            return false;
         input.click(menu->mapToGlobal(menu->actionGeometry(entry).center()));
         return true;
     }
@@ -247,9 +269,8 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
 
     // The menu does reach it, and the simulator's headset comes.
     ASSERT_TRUE(chooseWithPointer(ui.actionConnectToZuvComposer));
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return asked; }, 10000)) << "the connect dialog came up";
-    ASSERT_TRUE(
-        ZuvTest::runEventsUntil([&] { return ui.headsetSelect_ComboBox->currentText() == "0"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return asked; })) << "the connect dialog came up";
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return ui.headsetSelect_ComboBox->currentText() == "0"; }));
     EXPECT_TRUE(window->isZuvComposerConnected());
     EXPECT_TRUE(window->engine()->isZuvComposerMode());
     EXPECT_EQ(ui.headsetSelect_ComboBox->currentText(), "0");
@@ -262,11 +283,11 @@ TEST_F(SimulatorMenuTest, TheApplicationMenuReachesTheSimulatorWhereTheShortcutC
 
     // The simulator quits; the menu goes back to the built-in engine.
     stopSimulator();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Disconnected"; }));
     EXPECT_TRUE(ui.actionConnectToZuvEngine->isEnabled());
     EXPECT_TRUE(ui.actionReconnectEngine->isEnabled());
     ASSERT_TRUE(chooseWithPointer(ui.actionConnectToZuvEngine));
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Zuvion Engine is ready"; }, 10000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return engineStatus() == "Zuvion Engine is ready"; }));
     EXPECT_FALSE(window->engine()->isZuvComposerMode());
     EXPECT_TRUE(ui.actionConnectToZuvEngine->isChecked());
 }

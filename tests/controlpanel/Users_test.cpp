@@ -99,7 +99,7 @@ protected:
     }
     // The screen once the dialog has been painted.
     static bool keepDialogShot(QDialog* dialog, const QString& name) {
-        if (!QTest::qWaitForWindowExposed(dialog))
+        if (!QTest::qWaitForWindowExposed(dialog, 20000))
             return false;
         QTest::qWait(150);
         return keepScreenshot(name);

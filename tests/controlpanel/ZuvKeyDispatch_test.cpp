@@ -79,8 +79,7 @@ protected:
     // Waits until the key thread has made `count` key records (waits not
     // counted) and gives them.
     Records typed(size_t count) {
-        EXPECT_TRUE(
-            ZuvTest::runEventsUntil([&] { return withoutWaits(keys->records()).size() >= count; }, 5000));
+        EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return withoutWaits(keys->records()).size() >= count; }));
         return withoutWaits(keys->records());
     }
 

@@ -182,7 +182,7 @@ class Plotters : public Inspector {
 protected:
     void SetUp() override {
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
     }
     // Checks or unchecks the row's box as a user does; the plot window the
     // check opens, or null.
@@ -220,7 +220,7 @@ protected:
 TEST_F(Plotters, ACheckedRowGetsAPlotOfItsValueThatTheRangeFieldsRescale) {
     ZuvStatePlotter* plotter = click("Moodra", "meditationScore");
     ASSERT_NE(plotter, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter, 20000));
     EXPECT_EQ(plotter->windowTitle(), "meditationScore");
     EXPECT_EQ(plotter->objectName(), "ZuvStatePlotterDialog");
     EXPECT_EQ(plotter->size(), QSize(504, 229));
@@ -310,7 +310,7 @@ TEST_F(Plotters, CheckUncheckCheckLeavesOnePlotAndClosingOneClearsItsBox) {
 TEST_F(Plotters, AnInspectorGoesWithItsPlotsOpen) {
     auto* inspector = new ZuvStateDialog(nullptr, clock);
     inspector->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector, 20000));
     ZuvTest::clickPlotBox(*inspector, "Facior", "leftEyelid");
     ZuvTest::clickPlotBox(*inspector, "Facior", "rightEyelid");
     ASSERT_EQ(inspector->plotters().size(), 2);
@@ -392,7 +392,7 @@ TEST_F(InspectorWindow, AStateAndAPlotOnScreen) {
     for (int i = 0; i < 18; ++i)
         state.signalQualityData[i] = i % 5;
     inspector->updateState(&state);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector, 20000));
     QTest::qWait(100);
     EXPECT_TRUE(keepScreenshot("zuv_state_inspector"));
 
@@ -400,7 +400,7 @@ TEST_F(InspectorWindow, AStateAndAPlotOnScreen) {
     ASSERT_EQ(inspector->plotters().size(), 1);
     ZuvStatePlotter* plotter = inspector->plotters().first();
     plotter->move(window->geometry().left(), window->frameGeometry().bottom() + 10);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plotter, 20000));
     QTest::qWait(50);
     // A slow wave in the first half of the plot's ten seconds, then a steady
     // rise.
@@ -421,7 +421,7 @@ TEST_F(InspectorWindow, ClosingTheWindowTakesTheInspectorAndItsPlotsWithIt) {
     ui().actionShow_ZuvState->trigger();
     ZuvStateDialog* inspector = window->zuvStateInspector();
     ASSERT_NE(inspector, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector, 20000));
     ZuvTest::clickPlotBox(*inspector, "Moodra", "meditationScore");
     ZuvTest::clickPlotBox(*inspector, "Moodra", "instGrad");
     ASSERT_EQ(inspector->plotters().size(), 2);

@@ -291,9 +291,8 @@ TEST_F(CommandsTest, ARefusedActivationLevelShowsTheOverlayForTwoSecondsAndRerea
     EXPECT_EQ(window->errorLabel()->text(), ZuvionControlPanel::OPTIMIZATION_OVERLAY_TEXT);
     EXPECT_EQ(mentrixRefreshes(), 1);
     EXPECT_EQ(level->value(), 6) << "reread from the engine";
-    ZuvTest::runEventsFor(1500);
-    EXPECT_TRUE(window->errorLabel()->isVisible());
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !window->errorLabel()->isVisible(); }, 3000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !window->errorLabel()->isVisible(); }));
+    // Two seconds, less the twentieth a coarse timer may end early.
     EXPECT_GE(shown.elapsed(), 1900);
 }
 
@@ -326,7 +325,7 @@ TEST_F(CommandsTest, AClientsRequestMakesThePanelsRereadWhatItChanged) {
     ZuvTest::ClientInbox inbox;
     auto client = ZuvTest::newClientOf(inbox);
     ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge().remoteServerPort()));
-    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return bridge().isRemoteClientConnected(); }));
     // The engine answers each with success.
     const auto request = [&](const std::function<void(RequestEvent&)>& make) {
         RequestEvent asked;

@@ -15,6 +15,8 @@
 #include "support/ListeningPorts.h"
 #include "support/StandInNameServer.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -259,11 +261,13 @@ TEST_F(PanelTest, TheOverlaySitsInTheMiddleAndComesAndGoesWithErrors) {
     EXPECT_TRUE(overlay->isVisible());
     ZuvTest::runEventsFor(150);
     // A second message restarts the time: the first one's end must not hide it.
+    QElapsedTimer second;
+    second.start();
     window->error("second", 600);
-    ZuvTest::runEventsFor(300);
-    EXPECT_TRUE(overlay->isVisible());
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !overlay->isVisible(); }));
+    // A coarse timer may end up to a twentieth early.
+    EXPECT_GE(second.elapsed(), 560) << "the first message's end hid the second";
     EXPECT_EQ(overlay->text(), "second");
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !overlay->isVisible(); }, 2000));
 
     window->error("gone at once", 0);
     EXPECT_TRUE(overlay->isVisible());
@@ -717,8 +721,10 @@ TEST_F(PanelTest, TheDialogRunnerCentresTheDialogAndKeepsTheWindowLive) {
         window->move(160, 120);
     });
     QTimer::singleShot(300, [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 2; }, 20000));
         offWhenPlaced = offCentre();
+        // Closed once the pump has taken the headset, or at the limit.
+        QTest::qWaitFor([&] { return window->selectedHeadset() == 0; }, 20000);
         dialog.accept();
     });
     const int result = window->execDialogInCenter(&dialog);
@@ -736,11 +742,14 @@ TEST_F(PanelTest, AfterAFailedComposerConnectionTheDialogRunnerAnswersZeroAtOnce
     EXPECT_FALSE(window->isZuvComposerConnected());
 
     QDialog dialog(window.get());
-    QTimer::singleShot(2000, &dialog, &QDialog::accept); // never needed
-    QElapsedTimer waited;
-    waited.start();
+    QTimer::singleShot(20000, &dialog, &QDialog::accept); // never needed
+    // At once: the runner never waits for events, however fast they come.
+    int waits = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++waits; });
     EXPECT_EQ(window->execDialogInCenter(&dialog), 0);
-    EXPECT_LT(waited.elapsed(), 1000);
+    QObject::disconnect(counting);
+    EXPECT_EQ(waits, 0);
     EXPECT_FALSE(dialog.isVisible());
 
     // The local engine ends it.
@@ -754,10 +763,9 @@ TEST_F(PanelTest, AComposerLostWhileADialogWaitsRejectsIt) {
     ASSERT_TRUE(window->isZuvComposerConnected());
     QDialog dialog(window.get());
     QTimer::singleShot(50, [&] { api.pushError("gone"); });
-    QElapsedTimer waited;
-    waited.start();
+    // Accepted only if the loss went unnoticed.
+    QTimer::singleShot(20000, &dialog, &QDialog::accept);
     EXPECT_EQ(window->execDialogInCenter(&dialog), 0);
-    EXPECT_LT(waited.elapsed(), 1500);
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -801,7 +809,7 @@ TEST_F(PanelTest, TheDebugLoggingActionSwitchesTheLog) {
 
 TEST_F(PanelTest, TheScreenshotIsABitmapOrAWarningWhenItCannotBeSaved) {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
     QTemporaryDir folder;
     const QString name = folder.filePath("panel.bmp");
     files.names = {name};
@@ -856,7 +864,7 @@ TEST_F(PanelTest, TheMenusShowOnTheScreen) {
     for (QMenu* menu : {ui().applicationMenu, ui().toolMenu}) {
         QTest::mouseClick(ui().menuBar, Qt::LeftButton, Qt::NoModifier,
                           ui().menuBar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 20000));
         QTest::qWait(100);
         EXPECT_TRUE(keepScreenshot(menu == ui().toolMenu ? "tool_menu" : "application_menu"));
         menu->hide();

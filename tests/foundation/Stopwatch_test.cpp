@@ -21,8 +21,8 @@ TEST(Stopwatch, MeasuresFromTheLastStart) {
     EXPECT_GE(fresh, 0.0);
     EXPECT_LE(fresh, msSince(outer));
 
-    w.start();
     const auto started = Clock::now();
+    w.start();
     ZuvThread::sleep(50);
     const double first = w.elapsedMs();
     const double second = w.elapsedMs();
@@ -55,6 +55,7 @@ TEST(Stopwatch, CopiesShareTheTimer) {
     Stopwatch b = a;
     a.start();
     ZuvThread::sleep(20);
+    const auto restarted = Clock::now();
     b.start(); // restarts the shared timer
-    EXPECT_LT(a.elapsedMs(), 20.0);
+    EXPECT_LE(a.elapsedMs(), msSince(restarted) + 1.0);
 }

@@ -30,7 +30,7 @@ TEST(XTestKeyInjector, KeysReachTheFocusedWindowAsThePhysicalKey) {
     }
     injector.release(0x2A);
 
-    const std::vector<SeenKey> seen = window.waitForKeys(17, 2000);
+    const std::vector<SeenKey> seen = window.waitForKeys(17, 20000);
     const KeySym expected[] = {XK_a,      XK_a,      XK_Shift_L, XK_b,     XK_b,    XK_Up,
                                XK_Up,     XK_Prior,  XK_Prior,   XK_Next,  XK_Next, XK_Delete,
                                XK_Delete, XK_Return, XK_Return,  XK_space, XK_space};
@@ -38,7 +38,7 @@ TEST(XTestKeyInjector, KeysReachTheFocusedWindowAsThePhysicalKey) {
     for (std::size_t i = 0; i < 17; ++i)
         EXPECT_EQ(seen[i].keysym, expected[i]) << i;
     EXPECT_EQ(window.typed(18, 1000), "aB\x7f\r ");
-    EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 1000));
+    EXPECT_TRUE(ZuvTest::noKeyDown(window.display(), 20000));
 }
 
 TEST(XTestKeyInjector, ServerNumbersKeysAsLinuxCodesPlusEight) {
@@ -93,7 +93,7 @@ TEST(XTestKeyInjector, PostedCharactersReachOnlyTheirWindow) {
     injector.postChar(0, 'x');
     injector.postChar(0x7FFFFFFF, 'x'); // no such window: the error is ignored
 
-    EXPECT_EQ(target.typed(8, 2000), "Hi!\t");
+    EXPECT_EQ(target.typed(8, 20000), "Hi!\t");
     for (const SeenKey& key : target.waitForKeys(8, 0))
         EXPECT_TRUE(key.synthetic);
     EXPECT_TRUE(target.waitForKeys(9, 200).size() == 8u);

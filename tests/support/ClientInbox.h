@@ -76,6 +76,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_arrivals;
     }
+    // The clock that stamps the arrivals (arrivedMs).
+    qint64 nowMs() const { return m_clock.elapsed(); }
     std::size_t size() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_arrivals.size();

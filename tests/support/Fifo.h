@@ -1,8 +1,8 @@
 #pragma once
 // A FIFO where a reader expects a file. A reader that opens it the plain way
 // waits for a writer forever; finishesWithoutAWriter runs the reader on its
-// own thread and, should it still be waiting after a few seconds, plays the
-// writer, so that such a reader fails the test instead of hanging it.
+// own thread and, should it still be waiting after a generous limit, plays
+// the writer, so that such a reader fails the test instead of hanging it.
 
 #include <chrono>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ inline void makeFifo(const std::string& path) {
 // True when reader returned on its own; exceptions from it pass through.
 inline bool finishesWithoutAWriter(const std::string& fifo, const std::function<void()>& reader) {
     std::future<void> done = std::async(std::launch::async, reader);
-    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
         done.get();
         return true;
     }

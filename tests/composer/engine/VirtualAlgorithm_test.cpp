@@ -157,7 +157,7 @@ TEST_F(VirtualAlgorithmTest, ResetCancelsAStartThatIsStillPending) {
     EXPECT_EQ(mentrix("trainingControl", "1"), 0);
     EXPECT_EQ(mentrix("trainingControl", "5"), 0);
     EXPECT_EQ(mentrix("trainingControl", "1"), 0);
-    ASSERT_TRUE(waitForEvents(3));
+    ASSERT_TRUE(waitForEvents(4));
     runEventsFor(kQuiet);
     EXPECT_EQ(mediator.algEvents, QStringList({"mentrix 7", "mentrix 7", "mentrix 1", "mentrix 2"}));
 }

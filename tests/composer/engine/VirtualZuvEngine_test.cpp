@@ -175,15 +175,15 @@ TEST_F(VirtualZuvEngineTest, SetProfileMovesBothEngineAndAlgorithm) {
 // 8 s of training, and the save half a second after the accept.
 TEST_F(VirtualZuvEngineTest, MentrixDialogueAtRealTiming) {
     algorithm.scaleDelays(1.0);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(engine.setParameter("mentrix", "trainingControl", "1"), 0);
-    ASSERT_TRUE(waitForEvents(1));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // At once: on the event loop's first pass, however late that comes.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mediator.algEvents, QStringList{"mentrix 1"});
     ASSERT_TRUE(waitForEvents(2));
     EXPECT_GE(between(0, 1), 8000);
     EXPECT_LT(between(0, 1), 12000);
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(engine.setParameter("mentrix", "trainingControl", "2"), 0);
     ASSERT_TRUE(waitForEvents(3));
     EXPECT_GE(clock.elapsed(), 500);

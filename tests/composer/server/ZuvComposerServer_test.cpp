@@ -174,8 +174,7 @@ TEST_F(ComposerServerTest, ClosingTheFrontClosesTheClientSocket) {
 TEST_F(ComposerServerTest, RequestStillWaitingAtShutdownIsNeverHandled) {
     connect();
     sendRequest([](RequestEvent& r) { r.makeSetParameter(0, "mentrix-trainingControl", 1.0f); });
-    for (int wait = 0; wait < 1000 && front->waitingRequests().requests() < 1; ++wait)
-        QThread::msleep(10);
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return front->waitingRequests().requests() >= 1; }));
     ASSERT_EQ(front->waitingRequests().requests(), 1u);
     front.reset();
     ZuvTest::runEventsFor(50);
@@ -211,10 +210,9 @@ protected:
             inbox.add(ZuvTest::describe(event));
         });
         client.setErrorCallback([&inbox](const std::string&) { inbox.add("closed"); });
-        for (int attempt = 0; attempt < 200 && !client.isConnected(); ++attempt)
-            if (!client.connect("127.0.0.1", std::to_string(front->port())))
-                QThread::msleep(10);
-        ASSERT_TRUE(client.isConnected());
+        // The front listens again once it has seen the client before go.
+        ASSERT_TRUE(ZuvTest::waitWithoutEvents(
+            [&] { return client.connect("127.0.0.1", std::to_string(front->port())); }));
     }
     static void send(RemoteZuvEventClient& client, int count, const std::string& key) {
         for (int i = 0; i < count; ++i) {
@@ -228,11 +226,6 @@ protected:
     static std::vector<std::string> heard(ZuvTest::Inbox& inbox, std::size_t count) {
         EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return inbox.entries().size() >= count; }));
         return inbox.entries();
-    }
-    template <class Condition> static bool waitWithoutEvents(Condition done) {
-        for (int wait = 0; wait < 2000 && !done(); ++wait)
-            QThread::msleep(5);
-        return done();
     }
 
     ZuvTest::CoreApplication app;
@@ -251,7 +244,7 @@ TEST_F(AnsweredServerTest, RequestsBeyondTheBoundAreRefusedInTheirTurn) {
     connect(inbox, client);
     const int bound = static_cast<int>(WaitingRequests::MAX_REQUESTS);
     send(client, bound + 6, "mentrix-activationThreshold");
-    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().refusals() == 6; }));
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return front->waitingRequests().refusals() == 6; }));
     EXPECT_EQ(front->waitingRequests().requests(), static_cast<std::size_t>(bound));
     EXPECT_TRUE(inbox.entries().empty()) << "nothing is answered before its turn";
     const auto answers = heard(inbox, 1 + bound + 6);
@@ -272,9 +265,9 @@ TEST_F(AnsweredServerTest, AClientThatLeavesTakesItsRequestsAndTheNextStartsWith
     auto first = std::make_unique<RemoteZuvEventClient>();
     connect(firstInbox, *first);
     send(*first, 5, "leaving");
-    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().requests() == 5; }));
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return front->waitingRequests().requests() == 5; }));
     first.reset();
-    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
 
     ZuvTest::Inbox inbox;
     RemoteZuvEventClient next;
@@ -295,7 +288,7 @@ TEST_F(AnsweredServerTest, NothingReachesANewClientAheadOfItsGreeting) {
     RemoteZuvEventClient client;
     connect(inbox, client);
     // Taken by the server, its greeting waiting for the GUI thread.
-    ASSERT_TRUE(waitWithoutEvents([&] { return !front->waitingRequests().empty(); }));
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return !front->waitingRequests().empty(); }));
     front->sendZuvEvent(ZuvTest::userAdded(5).get());
     send(client, 1, "after");
     EXPECT_EQ(heard(inbox, 2), (std::vector<std::string>{"engine 16 user 0", "reply 3 0 "}));
@@ -325,7 +318,7 @@ TEST_F(AnsweredServerTest, AClientThatFloodsRequestsIsDropped) {
               static_cast<std::ptrdiff_t>(heardByFlooder.size()));
     EXPECT_LE(mostRequests, WaitingRequests::MAX_REQUESTS);
     EXPECT_LE(mostRefusals, WaitingRequests::MAX_REFUSALS);
-    ASSERT_TRUE(waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return front->waitingRequests().empty(); }));
     ZuvTest::runEventsFor(50);
     EXPECT_TRUE(mediator.handledRequests.isEmpty());
 

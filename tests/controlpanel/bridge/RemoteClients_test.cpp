@@ -26,7 +26,6 @@
 #include <asio/write.hpp>
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,7 +85,7 @@ protected:
     // Connects a client and waits until the GUI thread knows of it.
     void connectClient() {
         ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge.remoteServerPort()));
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }));
     }
     // A user that the engine announced, so that it has a gyroscope record.
     void addUser(unsigned user) {
@@ -137,7 +136,7 @@ TEST_F(RemoteClientTest, ListensOnLoopbackAndTracksItsClient) {
     EXPECT_FALSE(bridge.isRemoteClientConnected());
     connectClient();
     client->disconnect();
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !bridge.isRemoteClientConnected(); }, 5000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !bridge.isRemoteClientConnected(); }));
 }
 
 // The pump sends every engine event it takes, except the suite events of
@@ -156,7 +155,7 @@ TEST_F(RemoteClientTest, EngineEventsReachTheClientUnlessTheGuiStartedThem) {
     api.push(changed);
     tick(7);
 
-    ASSERT_TRUE(inbox.waitForCount(5, 5000));
+    ASSERT_TRUE(inbox.waitForCount(5));
     EXPECT_EQ(engineTypes(), (std::vector<int>{ZE_USER_ADDED, ZE_STATE_UPDATED, ZE_MENTRIX_EVENT,
                                                ZE_FACIOR_EVENT, ZE_INTERNAL_STATE_CHANGED}));
     const std::vector<Arrival> all = inbox.all();
@@ -172,7 +171,7 @@ TEST_F(RemoteClientTest, SettingsChangedInTheGuiAreAnnounced) {
     connectClient();
     emit bridge.internalStateChanged(-1);
     emit bridge.internalStateChanged(3);
-    ASSERT_TRUE(inbox.waitForCount(2, 5000));
+    ASSERT_TRUE(inbox.waitForCount(2));
     const std::vector<Arrival> all = inbox.all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all.at(0).type, ZE_INTERNAL_STATE_CHANGED);
@@ -191,7 +190,7 @@ TEST_F(RemoteClientTest, AClientIsGreetedWithTheUsersOnNamedProfiles) {
     connectClient();
     api.pushState(1, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
     tick();
-    ASSERT_TRUE(inbox.waitForCount(3, 5000));
+    ASSERT_TRUE(inbox.waitForCount(3));
     const std::vector<Arrival> all = inbox.all();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(std::make_pair(all[0].type, all[0].user), std::make_pair(int(ZE_USER_ADDED), 0u));
@@ -206,16 +205,17 @@ TEST_F(RemoteClientTest, EventsTakenBeforeTheGreetingDoNotOvertakeIt) {
     ASSERT_TRUE(bridge.connectEngine());
     onProfile(0, "Al", "a");
     ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge.remoteServerPort()));
-    // No events run: the acceptance waits in the GUI thread's queue.
-    QThread::msleep(200);
+    // No events run: the server has taken the client, and its greeting waits
+    // for the GUI thread.
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return !bridge.waitingRequests().empty(); }));
     ASSERT_FALSE(bridge.isRemoteClientConnected());
     api.pushState(0, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
     tick();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }));
     api.pushState(0, ZuvTest::stateWith(2.0f, ZE_SIGNAL_GOOD));
     tick();
 
-    ASSERT_TRUE(inbox.waitForCount(2, 5000));
+    ASSERT_TRUE(inbox.waitForCount(2));
     const std::vector<Arrival> all = inbox.all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(std::make_pair(all[0].type, all[0].user), std::make_pair(int(ZE_USER_ADDED), 0u));
@@ -232,7 +232,7 @@ TEST_F(RemoteClientTest, DisconnectingTheEngineSaysGoodbyeWithEachNamedUsersWhol
     onProfile(0, "Al", "a");
     addUser(1);
     connectClient();
-    ASSERT_TRUE(inbox.waitForCount(2, 5000));
+    ASSERT_TRUE(inbox.waitForCount(2));
     std::string large(200 * 1024, '\0');
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>(i * 7 % 251);
@@ -268,7 +268,7 @@ TEST(RemoteGoodbyeTest, TheGoodbyeGoesOutBeforeTheServerStops) {
     ZuvTest::ClientInbox inbox;
     auto client = ZuvTest::newClientOf(inbox);
     ASSERT_TRUE(ZuvTest::connectWithRetry(client, inbox, bridge->remoteServerPort()));
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge->isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge->isRemoteClientConnected(); }));
 
     bridge.reset();
     ASSERT_TRUE(inbox.waitUntil([&](const std::vector<Arrival>&) {
@@ -392,7 +392,9 @@ TEST_F(RemoteClientTest, AMentrixRejectFromAClientIsAnnouncedFirst) {
     sendParameter("mentrix-trainingControl", 2.0f);
     sendParameter("mentrix-trainingControl", 3.0f);
     sendParameter("ntfacior-trainingControl", 3.0f);
-    ASSERT_TRUE(inbox.waitUntil([](const std::vector<Arrival>& a) { return a.size() >= 3; }));
+    // Their replies, whatever else the client hears.
+    ASSERT_TRUE(inbox.waitUntil(
+        [&](const std::vector<Arrival>&) { return inbox.replies(SET_PARAMETER).size() >= 3; }));
     EXPECT_EQ(triggered, std::vector<bool>{false});
     EXPECT_EQ(requestsWhenTriggered, std::vector<size_t>{1}) << "only the value 2.0 had reached the engine";
     EXPECT_EQ(api.requests.size(), 3u);
@@ -420,12 +422,11 @@ TEST_F(RemoteClientTest, TooManyWaitingRequestsAreRefusedInTheirTurn) {
         client->send(&request);
     }
     // The GUI thread does not run until all of them wait.
-    for (int wait = 0; wait < 1000 && bridge.waitingRequests().refusals() < 6; ++wait)
-        QThread::msleep(10);
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return bridge.waitingRequests().refusals() >= 6; }));
     EXPECT_EQ(bridge.waitingRequests().requests(),
               static_cast<size_t>(ZuvEngineWidget::MAX_WAITING_REQUESTS));
     ASSERT_EQ(bridge.waitingRequests().refusals(), 6u);
-    ASSERT_TRUE(inbox.waitForCount(sent, 10000));
+    ASSERT_TRUE(inbox.waitForCount(sent));
     const std::vector<Arrival> answers = inbox.all();
     for (int i = 0; i < sent; ++i) {
         EXPECT_EQ(answers.at(i).type, HARDWARE_INFO) << i;
@@ -450,13 +451,11 @@ TEST_F(RemoteClientTest, AClientThatLeavesTakesItsWaitingRequestsWithIt) {
         request.makeGetUserProfile(0);
         client->send(&request);
     }
-    for (int wait = 0; wait < 1000 && bridge.waitingRequests().requests() < 5; ++wait)
-        QThread::msleep(10);
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return bridge.waitingRequests().requests() >= 5; }));
     ASSERT_EQ(bridge.waitingRequests().requests(), 5u);
     client.reset();
-    for (int wait = 0; wait < 1000 && !bridge.waitingRequests().empty(); ++wait)
-        QThread::msleep(10);
-    EXPECT_TRUE(bridge.waitingRequests().empty()) << "dropped on the server thread as the client left";
+    EXPECT_TRUE(ZuvTest::waitWithoutEvents([&] { return bridge.waitingRequests().empty(); }))
+        << "dropped on the server thread as the client left";
 
     ZuvTest::ClientInbox next;
     auto nextClient = ZuvTest::newClientOf(next);
@@ -489,14 +488,11 @@ TEST_F(RemoteClientTest, AClientThatFloodsRequestsIsDroppedAndItsRequestsGo) {
         mostRequests = std::max(mostRequests, bridge.waitingRequests().requests());
         mostRefusals = std::max(mostRefusals, bridge.waitingRequests().refusals());
     }
-    for (int wait = 0; wait < 1000 && inbox.errors().empty(); ++wait)
-        QThread::msleep(10);
-    ASSERT_FALSE(inbox.errors().empty()) << "the server closed the flooding client's connection";
+    ASSERT_TRUE(ZuvTest::waitWithoutEvents([&] { return !inbox.errors().empty(); }))
+        << "the server closed the flooding client's connection";
     EXPECT_LE(mostRequests, WaitingRequests::MAX_REQUESTS);
     EXPECT_LE(mostRefusals, WaitingRequests::MAX_REFUSALS);
-    for (int wait = 0; wait < 1000 && !bridge.waitingRequests().empty(); ++wait)
-        QThread::msleep(10);
-    EXPECT_TRUE(bridge.waitingRequests().empty());
+    EXPECT_TRUE(ZuvTest::waitWithoutEvents([&] { return bridge.waitingRequests().empty(); }));
 
     ZuvTest::runEventsFor(50);
     ZuvTest::ClientInbox next;
@@ -517,7 +513,7 @@ TEST_F(RemoteClientTest, ASecondClientIsRefusedAndTheFirstKeepsItsStream) {
     ASSERT_TRUE(bridge.connectEngine());
     api.pushUserAdded(4);
     tick();
-    ASSERT_TRUE(inbox.waitForCount(1, 5000));
+    ASSERT_TRUE(inbox.waitForCount(1));
     EXPECT_EQ(inbox.all().at(0).user, 4u);
     EXPECT_TRUE(bridge.isRemoteClientConnected());
 }
@@ -526,15 +522,15 @@ TEST_F(RemoteClientTest, ASecondClientIsRefusedAndTheFirstKeepsItsStream) {
 // hears of it as a disconnect and the next client is served.
 TEST_F(RemoteClientTest, GarbageFromAClientEndsOnlyItsConnection) {
     RawSocket raw(bridge.remoteServerPort());
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bridge.isRemoteClientConnected(); }));
     raw.write("not a frame header at all");
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !bridge.isRemoteClientConnected(); }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !bridge.isRemoteClientConnected(); }));
 
     connectClient();
     ASSERT_TRUE(bridge.connectEngine());
     api.pushUserAdded(1);
     tick();
-    ASSERT_TRUE(inbox.waitForCount(1, 5000));
+    ASSERT_TRUE(inbox.waitForCount(1));
     EXPECT_EQ(inbox.all().at(0).type, ZE_USER_ADDED);
 }
 
@@ -555,7 +551,7 @@ TEST_F(RemoteClientTest, AClientThatLeavesBeforeItsReplyDisturbsNothing) {
         leaving.close();
     }
     // The server has seen the client go, and listens again.
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }));
     connectClient();
     const Arrival reply =
         ZuvTest::requestReply(*client, inbox, [](RequestEvent& next) { next.makeHardwareInfo(0); });
@@ -652,7 +648,7 @@ TEST_F(RemoteClientTest, ARequestLongerThanAProfileEndsTheConnectionUnread) {
     std::string header;
     ASSERT_TRUE(formatFrameHeader(MAX_REQUEST_BODY + 1, MAX_FRAME_BODY, header));
     huge.write(header + "22 serialization::archive 18 0 0 5");
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return departures == 1; }));
     EXPECT_TRUE(api.requests.empty());
     connectClient();
     EXPECT_EQ(

@@ -121,7 +121,7 @@ TEST_F(BridgeTest, ThePumpRunsOnItsOwnTimer) {
     ASSERT_TRUE(bridge.connectEngine());
     api.pushUserAdded(0);
     api.pushUserAdded(1);
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return arrived.count() == 2; }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return arrived.count() == 2; }));
 }
 
 TEST_F(BridgeTest, HandlesUserStateErrorAndInternalEventsByType) {

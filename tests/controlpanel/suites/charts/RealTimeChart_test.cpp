@@ -43,7 +43,7 @@ protected:
     }
     // The chart draws its stored window once the plot has shown.
     bool waitUntilDrawn() {
-        return QTest::qWaitFor([this] { return !chart->needsFullRedraw(); }) && shown.waitForPaint();
+        return QTest::qWaitFor([this] { return !chart->needsFullRedraw(); }, 20000) && shown.waitForPaint();
     }
     // Appends and shows the result as the Moodra tab does.
     void appendShown(double t, double value) {
@@ -114,7 +114,8 @@ TEST_F(RealTimeChartTest, TheFirstShowingAndAResizeDrawTheWholeStoredWindow) {
     EXPECT_NEAR(ZuvTest::leftmostColumn(image, RED), column(-1.0), 2.0) << "moved on by one second";
 
     shown.plot->resize(ShownPlot::WIDTH / 2, ShownPlot::HEIGHT);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return chart->snapshot()->width() < ShownPlot::WIDTH / 2 + 1; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return chart->snapshot()->width() < ShownPlot::WIDTH / 2 + 1; }, 20000));
     ASSERT_TRUE(shown.waitForPaint());
     EXPECT_EQ(chart->snapshot()->size(), shown.canvas()->size());
     appendShown(22.0, 0.5);

@@ -190,7 +190,7 @@ TEST_F(FaciorTabTest, TheChartMovesEvery100MsWithTheLastStateAndStopsDuringTrain
     // With no state yet, the neutral values, at the clock's seconds.
     facior().plotRefreshTimer()->start();
     clock.advanceMs(100);
-    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return sampleCount() >= 2; }, 2000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([this] { return sampleCount() >= 2; }));
     EXPECT_EQ(newestSample(), NEUTRAL_TRACES);
     facior().plotRefreshTimer()->stop();
 
@@ -236,7 +236,7 @@ TEST_F(FaciorTabTest, OnlyTheFieldsOfMappingsThatFiredTurnOrangeUntilTheNextStat
     sendState(0, smileAndRight);
     EXPECT_EQ(orangeFields(), (QStringList{"HoriEyeLineEdit", "SmileLineEdit"}));
     // The key thread types them.
-    EXPECT_TRUE(keys->waitForRecords(1, 5000));
+    EXPECT_TRUE(keys->waitForRecords(1, 20000));
 
     sendState(0, upperFace(ZE_FACIOR_FURROW, 0.5f));
     // Furrow fired, but has no field; the others went white before it.

@@ -67,7 +67,7 @@ protected:
     void showTab() {
         window->show();
         ui().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::MENTRIX_PAGE);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
     }
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     const CubeMotion& cube() { return ui().mentrix_cubeGLFrameNew->motion(); }
@@ -241,11 +241,9 @@ TEST_F(MentrixTrainer, TrainingRunsFromTrainAndGoToTheAcceptedProfile) {
     EXPECT_TRUE(ui().mentrixCancelTrainingButton->isEnabled());
     EXPECT_EQ(ui().mentrixTrainingLabel->text(), "Training in progress...");
     clock.advanceMs(4000); // half of the 8 s
-    EXPECT_TRUE(
-        ZuvTest::runEventsUntil([&] { return ui().mentrixTrainingProgressBarNew->value() == 50; }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return ui().mentrixTrainingProgressBarNew->value() == 50; }));
     clock.advanceMs(60000); // the engine is late: the bar stays full
-    EXPECT_TRUE(
-        ZuvTest::runEventsUntil([&] { return ui().mentrixTrainingProgressBarNew->value() == 100; }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return ui().mentrixTrainingProgressBarNew->value() == 100; }));
     // A state while training says whether the data is kept.
     sendState(0, mentrixState(MTX_NEUTRAL, 0.0f, false));
     EXPECT_EQ(ui().mentrixTrainingLabel->text(), "Signal is noisy!! Training data is not saved...");
@@ -386,7 +384,7 @@ TEST_F(MentrixTrainer, AutoMoveDrivesTheCubeWhileTrainingAndStatesDoNot) {
     click(ui().mentrixGoTrainingButton);
     trainingEvent(ZE_MENTRIX_TRAINING_STARTED);
     EXPECT_EQ(cube().action(), MTX_NEUTRAL);
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return cube().action() == MTX_DISAPPEAR; }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return cube().action() == MTX_DISAPPEAR; }));
     EXPECT_EQ(cube().power(), 80.0);
 
     // Neutral's calibration hides the box and gives no drive.

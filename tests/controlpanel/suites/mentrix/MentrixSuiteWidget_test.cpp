@@ -44,7 +44,7 @@ protected:
         page->setParent(nullptr);
         page->resize(1001, 420);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page, 20000));
     }
     void TearDown() override {
         page->hide();
@@ -281,7 +281,7 @@ TEST_F(ClassicMentrix, NeutralRecordingStopsByItselfAndGivesWayToATraining) {
     classic().onMentrixZuvStateChanged(0, &noisy); // the window hands this controller its states
     EXPECT_EQ(ui().mentrix_trainingProgress_label->text(),
               "<font color='red'>Signal is noisy!! Neutral data is not saved...</font>");
-    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !classic().isNeutralRecording(); }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !classic().isNeutralRecording(); }));
     EXPECT_EQ(engineCalls("mentrixStopSamplingNeutral 0"), 1);
     EXPECT_FALSE(ui().mentrix_neutralSamplingButton->isEnabled());
     EXPECT_TRUE(classic().waitingDialog()->isVisible());
@@ -327,8 +327,7 @@ TEST_F(ClassicMentrix, TrainingDisappearFadesTheCubeWithTheProgress) {
     EXPECT_TRUE(ui().mentrix_startTrainingButton->isEnabled());
     EXPECT_EQ(ui().mentrixTrainingLabel_2->text(), "Training in progress...");
     clock.advanceMs(2000); // a quarter of the 8 s
-    EXPECT_TRUE(
-        ZuvTest::runEventsUntil([&] { return ui().mentrix_trainingProgressBar->value() == 25; }, 2000));
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return ui().mentrix_trainingProgressBar->value() == 25; }));
     EXPECT_EQ(cube().action(), MTX_DISAPPEAR);
     EXPECT_EQ(cube().power(), 25.0);
 

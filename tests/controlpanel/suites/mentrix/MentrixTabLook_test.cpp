@@ -84,6 +84,8 @@ TEST_F(MentrixTabLook, TheRowListsShowTheirCurrentEntryAndEveryNameWhole) {
     EXPECT_GE(textContrast(ZuvTest::currentTextOnScreen(choose)), READABLE);
 
     choose->showPopup();
+    // The list's window is painted once the X server has shown it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(choose->view()->window(), 20000));
     settle();
     QAbstractItemView* list = choose->view();
     ASSERT_TRUE(list->isVisible());
@@ -201,7 +203,7 @@ TEST_F(MentrixTabLook, TrainingShowsItsProgressToTheEndAndARejectionIsTold) {
     EXPECT_GE(textContrast(screenOf(bar)), READABLE) << "the 0 % on the board";
 
     clock.advanceMs(7950); // the last tick before the engine's end
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bar->value() == 99; }, 2000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return bar->value() == 99; }));
     prompts.answers = {QMessageBox::No};
     trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
     EXPECT_EQ(bar->value(), 100);

@@ -58,7 +58,7 @@ TEST(MentrixWaitDialog, ShowsCentredWithoutBlockingAndOnlyItsOwnerHidesIt) {
     window.setGeometry(100, 80, 700, 500);
     MentrixWaitDialog dialog;
     dialog.showCentredOn(&window); // returns at once: no modal loop
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
     const QPoint off = dialog.frameGeometry().center() - window.frameGeometry().center();
     EXPECT_LE(off.manhattanLength(), 2) << "centred over the window";
     ZuvTest::saveScreenshot(dialog.grab().toImage(), "mentrix_wait_dialog");

@@ -153,11 +153,11 @@ TEST_F(MoodraTabTest, TheTimerChartsTheZeroedStateEvery100Milliseconds) {
     // Counted from a tick, so that a slow start-up (a tick already due when
     // the test begins) does not look like a fast timer.
     const int before = left().times().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() > before; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() > before; }, 20000));
     const int first = left().times().size();
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() >= first + 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() >= first + 5; }, 20000));
     const qint64 ms = elapsed.elapsed();
     EXPECT_GE(ms, 450); // five ticks of 100 ms, give or take the timer's 5 %
     for (MultiPenChart* chart : {&left(), &right()}) {

@@ -444,8 +444,7 @@ TEST_F(MappingSlots, HotKeysGoDownAndComeUpAfterTheHoldTime) {
 
     QElapsedTimer clock;
     clock.start();
-    while (keys.records().size() < 4 && clock.elapsed() < 5000)
-        runEventsFor(5);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return keys.records().size() >= 4; })); // the presses too
     EXPECT_GE(clock.elapsed(), 25);
     EXPECT_EQ(keys.takeRecords(), (Records{R::release(0xD3), R::release(0x1D)}));
     EXPECT_FALSE(m.wasSent());

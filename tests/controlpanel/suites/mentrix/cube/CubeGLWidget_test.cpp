@@ -44,7 +44,7 @@ std::unique_ptr<CubeGLWidget> shippedView() {
 bool showWithGl(CubeGLWidget& view) {
     view.resize(491, 331);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view, 20000))
         return false;
     return QGLFormat::hasOpenGL() && view.isValid() && view.context()->isValid();
 }

@@ -176,8 +176,11 @@ TEST(CubeFrame, TheTimerMovesTheCubeWhileTheFrameIsHidden) {
     MentrixSuiteCubeFrame frame; // the process's clock and the real 5 ms timer
     ASSERT_FALSE(frame.isVisible());
     frame.setAction(MTX_PULL, 100.0);
-    QTest::qWait(100);
-    float z = 0;
-    frame.view()->state(nullptr, nullptr, &z);
-    EXPECT_GT(z, 0.0f);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            float z = 0;
+            frame.view()->state(nullptr, nullptr, &z);
+            return z > 0.0f;
+        },
+        20000));
 }

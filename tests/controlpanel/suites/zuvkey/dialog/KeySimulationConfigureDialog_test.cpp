@@ -52,7 +52,7 @@ protected:
 
     void show() {
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 20000));
     }
 
     ZuvStateCondition read(Settings& s) {
