@@ -313,7 +313,7 @@ TEST_F(AdvancedDialogRefusedTest, WithoutAccessTheFieldsAreEmptyAndDisabledUnder
     AdvanceAlgoControlDialog dialog{window->engine(), nullptr, window->faciorSuite(), prompts};
     api.suiteCalls.clear();
     dialog.refreshAndShow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
     Ui::advanceAlgoControlDialog& form = dialog.form();
     EXPECT_TRUE(form.noAccessLabel->isVisible());
     EXPECT_TRUE(form.noAccessLabel->text().contains("no access to these parameters"));

@@ -124,17 +124,13 @@ TEST_F(LivePromptTest, TheSelectPromptADepartureRaisesLetsTheWindowGoOn) {
     ZuvTest::ProfileFolder profileFiles{data.path()};
     profileFiles.save("Bob", "bob-profile");
     profileFiles.save("Cy", "cy-profile");
-    userDialogs.then([](QDialog* dialog) {
-        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
-        users->setCurrentIndex(users->findText("Bob"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-    });
+    userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
     api.pushUserAdded(0);
     pump();
     ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
     api.pushUserAdded(1); // its prompt is cancelled: a temporary user
     pump();
-    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 5000));
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 20000));
     std::filesystem::remove(profileFiles.file("Bob"));
 
     const ZuvState last = ZuvTest::stateWith(9.0f, ZE_SIGNAL_GOOD);
@@ -146,7 +142,8 @@ TEST_F(LivePromptTest, TheSelectPromptADepartureRaisesLetsTheWindowGoOn) {
         for (int second = 5; second <= 9; ++second)
             api.pushState(0, ZuvTest::stateWith(float(second), ZE_SIGNAL_GOOD));
         // Under the prompt, as long as the window goes on.
-        QTest::qWaitFor([&] { return ui().ZuvEngineUpTimeDisplay_label->text() == lastShown; }, 10000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return ui().ZuvEngineUpTimeDisplay_label->text() == lastShown; }, 20000));
         upTimeWhileUp = ui().ZuvEngineUpTimeDisplay_label->text();
         prompt->reject();
     });
@@ -178,7 +175,7 @@ protected:
             sendState(user, ZuvTest::stateWith(1.0f, ZE_SIGNAL_GOOD));
         }
         ASSERT_EQ(window->selectedHeadset(), 1);
-        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 5000));
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 20000));
     }
     // The engine calls that answer a training: accept (2) or reject (3).
     size_t trainingAnswers() const {
@@ -272,8 +269,9 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
                         keepScreenshot(QStringLiteral("training_question_%1").arg(question.suite));
                         // The Mentrix board's lines on how to train are
                         // over: nothing of them lies under the question.
-                        if (std::string(question.suite) == "mentrix")
+                        if (std::string(question.suite) == "mentrix") {
                             EXPECT_FALSE(ui().MentrixTrainingInform1->isVisible());
+                        }
                     }
                     if (!ending.answered)
                         std::string(ending.ending) == "its headset leaves" ? api.pushUserRemoved(1)

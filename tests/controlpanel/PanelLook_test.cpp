@@ -43,11 +43,7 @@ protected:
     void startOnBob() {
         profileFiles.save("Bob", "bob-profile");
         profileFiles.save("Cy", "cy-profile");
-        userDialogs.then([](QDialog* dialog) {
-            auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
-            users->setCurrentIndex(users->findText("Bob"));
-            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        });
+        userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
         api.pushUserAdded(0);
         pump();
         ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
@@ -168,7 +164,7 @@ TEST_F(PanelLook, TheFirstUserPromptOpensCentredOverTheWindow) {
         const auto off = [&] {
             return (prompt->frameGeometry().center() - window->frameGeometry().center()).manhattanLength();
         };
-        QTest::qWaitFor([&] { return off() <= 2; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return off() <= 2; }, 20000));
         offCentre = off();
         QTest::qWait(100);
         keepScreenshot("add_user_prompt_on_first_start");

@@ -38,7 +38,7 @@ protected:
     void startOnBob() {
         saved("Bob", "bob-profile");
         saved("Cy", "cy-profile");
-        userDialogs.then(choose("Bob"));
+        userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
         plugInHeadset(0);
     }
     // The user works on the named profile, and the list shows it.
@@ -61,13 +61,6 @@ protected:
         return [name](QDialog* dialog) {
             auto* line = dialog->findChild<QLineEdit*>("newUserLineEdit");
             QTest::keyClicks(line, name);
-            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        };
-    }
-    static ZuvTest::UserDialogs::Answer choose(const QString& name) {
-        return [name](QDialog* dialog) {
-            auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
-            users->setCurrentIndex(users->findText(name));
             QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         };
     }
@@ -168,7 +161,7 @@ TEST_F(UsersTest, WithSavedUsersAHeadsetChoosesOneOrGoesTemporary) {
         EXPECT_TRUE(users->isEnabled());
         EXPECT_EQ(users->count(), 2);
         seen = keepDialogShot(dialog, "select_user_dialog");
-        choose("Cy")(dialog);
+        ZuvTest::UserDialogs::choose("Cy")(dialog);
     });
     plugInHeadset(0);
     EXPECT_TRUE(seen);
@@ -187,11 +180,11 @@ TEST_F(UsersTest, WithSavedUsersAHeadsetChoosesOneOrGoesTemporary) {
 
 TEST_F(UsersTest, AUserThatAnotherHeadsetWorksOnIsRefused) {
     saved("Bob", "bob-profile");
-    userDialogs.then(choose("Bob"));
+    userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
     plugInHeadset(0);
     ASSERT_EQ(userOf(0), "Bob");
 
-    userDialogs.then(choose("Bob")); // the second headset asks for it too
+    userDialogs.then(ZuvTest::UserDialogs::choose("Bob")); // the second headset asks for it too
     plugInHeadset(1);
     const ZuvTest::RecordingPrompts::Box* box = lastBox();
     ASSERT_NE(box, nullptr);
@@ -235,8 +228,8 @@ TEST_F(UsersTest, AHeadsetArrivingUnderAnotherOnesPromptIsAskedInItsTurn) {
          {"ADD USER", "ADD USER"}},
         {"both choose a saved user",
          {"Cy", "Dan"},
-         choose("Cy"),
-         choose("Dan"),
+         ZuvTest::UserDialogs::choose("Cy"),
+         ZuvTest::UserDialogs::choose("Dan"),
          "Cy",
          "Dan",
          {"Select User", "Select User"}},
@@ -401,7 +394,7 @@ TEST_F(UsersTest, RemovingTheUsersProfileAsksForAnother) {
         "<p><font color='red'>WARNING : </font>Remove saved profile for user <b>Bob</b> permanently?</p>");
 
     prompts.answers.push_back(QMessageBox::Yes);
-    userDialogs.then(choose("Cy"));
+    userDialogs.then(ZuvTest::UserDialogs::choose("Cy"));
     ui().removeProfileButton->click();
     EXPECT_FALSE(fs::exists(file("Bob")));
     EXPECT_EQ(userOf(0), "Cy");
@@ -410,7 +403,7 @@ TEST_F(UsersTest, RemovingTheUsersProfileAsksForAnother) {
 
 TEST_F(UsersTest, HeadsetsThatLeaveHandTheSelectionOn) {
     saved("Bob", "bob-profile");
-    userDialogs.then(choose("Bob"));
+    userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
     plugInHeadset(0);
     plugInHeadset(1); // closed: temporary
     ui().headsetSelect_ComboBox->setCurrentIndex(0);

@@ -724,7 +724,7 @@ TEST_F(PanelTest, TheDialogRunnerCentresTheDialogAndKeepsTheWindowLive) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 2; }, 20000));
         offWhenPlaced = offCentre();
         // Closed once the pump has taken the headset, or at the limit.
-        QTest::qWaitFor([&] { return window->selectedHeadset() == 0; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->selectedHeadset() == 0; }, 20000));
         dialog.accept();
     });
     const int result = window->execDialogInCenter(&dialog);

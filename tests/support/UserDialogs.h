@@ -6,9 +6,12 @@
 // title. Needs a QApplication; GUI thread only.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -32,6 +35,15 @@ public:
 
     // The answer for the next user dialog that comes up.
     void then(Answer answer) { m_answers.push_back(std::move(answer)); }
+    // An answer that picks `name` on the select-user dialog's list and
+    // presses OK.
+    static Answer choose(const QString& name) {
+        return [name](QDialog* dialog) {
+            auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
+            users->setCurrentIndex(users->findText(name));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        };
+    }
     // Queued answers not used yet.
     size_t pending() const { return m_answers.size(); }
     const std::vector<Met>& met() const { return m_met; }

@@ -159,7 +159,10 @@ TEST_F(MoodraTabTest, TheTimerChartsTheZeroedStateEvery100Milliseconds) {
     elapsed.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return left().times().size() >= first + 5; }, 20000));
     const qint64 ms = elapsed.elapsed();
-    EXPECT_GE(ms, 450); // five ticks of 100 ms, give or take the timer's 5 %
+    // Five ticks after the one seen: the one seen may have been seen late on
+    // a busy machine, while the next keeps its schedule, so the five span at
+    // least four whole intervals, give or take the timer's 5 %.
+    EXPECT_GE(ms, 380);
     for (MultiPenChart* chart : {&left(), &right()}) {
         EXPECT_GE(chart->times().size(), first + 5);
         EXPECT_LE(chart->times().size() - first, ms / 100 + 1);
@@ -202,11 +205,7 @@ TEST_F(MoodraTabTest, AProfileChangeEmptiesBothChartsAndTheirHistories) {
     ZuvTest::ProfileFolder profiles(data.path());
     profiles.save("Bob", "bob-profile");
     profiles.save("Cy", "cy-profile");
-    userDialogs.then([](QDialog* dialog) {
-        auto* users = dialog->findChild<QComboBox*>("userList_comboBox");
-        users->setCurrentIndex(users->findText("Bob"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-    });
+    userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
     plugInHeadset(0);
     ASSERT_EQ(api.profiles[0], "bob-profile");
     for (int k = 0; k < 5; ++k) {
