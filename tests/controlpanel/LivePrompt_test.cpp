@@ -122,12 +122,9 @@ TEST_F(LivePromptTest, TheWindowGoesOnWhileThePromptIsUpAndThePromptClosesWhenIt
 // again after the pump's tick.
 TEST_F(LivePromptTest, TheSelectPromptADepartureRaisesLetsTheWindowGoOn) {
     ZuvTest::ProfileFolder profileFiles{data.path()};
-    profileFiles.save("Bob", "bob-profile");
-    profileFiles.save("Cy", "cy-profile");
-    userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
-    api.pushUserAdded(0);
-    pump();
-    ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
+    startOnBob(profileFiles);
+    if (HasFatalFailure())
+        return;
     api.pushUserAdded(1); // its prompt is cancelled: a temporary user
     pump();
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 2; }, 20000));

@@ -14,6 +14,7 @@
 #include "platform/ScriptedAppPaths.h"
 #include "support/EventLoop.h"
 #include "support/FakeEngineApi.h"
+#include "support/ProfileFolder.h"
 #include "support/QStringPrint.h"
 #include "support/RecordingPrompts.h"
 #include "support/Screenshots.h"
@@ -65,6 +66,16 @@ protected:
     void pump() {
         ASSERT_TRUE(runEventsUntil([this] { return api.pendingEvents() == 0; }));
         QCoreApplication::processEvents();
+    }
+
+    // Headset 0 arrives and Bob, saved beside Cy in `folder`, is chosen for it.
+    void startOnBob(ProfileFolder& folder) {
+        folder.save("Bob", "bob-profile");
+        folder.save("Cy", "cy-profile");
+        userDialogs.then(UserDialogs::choose("Bob"));
+        api.pushUserAdded(0);
+        pump();
+        ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
     }
 
     void sendState(unsigned user, const ZuvState& state) {

@@ -40,14 +40,7 @@ protected:
         QTest::qWait(200);
     }
     // Headset 0 arrives and Bob, saved beside Cy, is chosen for it.
-    void startOnBob() {
-        profileFiles.save("Bob", "bob-profile");
-        profileFiles.save("Cy", "cy-profile");
-        userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
-        api.pushUserAdded(0);
-        pump();
-        ASSERT_EQ(ui().profileSelect_ComboBox->currentText(), "Bob");
-    }
+    void startOnBob() { PanelFixture::startOnBob(profileFiles); }
     // Whether the current user shows on the closed list and in the open one
     // (it was white on white there).
     static void expectCurrentEntryReads(QComboBox* users) {

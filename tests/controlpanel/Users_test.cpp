@@ -35,12 +35,7 @@ protected:
     std::string contents(const std::string& name) const { return profileFiles.contents(name); }
     void saved(const std::string& name, const std::string& bytes) { profileFiles.save(name, bytes); }
     // Headset 0 on Bob, with Cy saved beside him.
-    void startOnBob() {
-        saved("Bob", "bob-profile");
-        saved("Cy", "cy-profile");
-        userDialogs.then(ZuvTest::UserDialogs::choose("Bob"));
-        plugInHeadset(0);
-    }
+    void startOnBob() { PanelFixture::startOnBob(profileFiles); }
     // The user works on the named profile, and the list shows it.
     bool showsNamedUser(int user, const QString& name) {
         return userOf(user) == name && !window->isTemporaryProfile(user) &&
