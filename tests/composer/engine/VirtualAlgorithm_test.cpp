@@ -442,9 +442,10 @@ TEST_F(VirtualAlgorithmTest, CalibrationFlagFallsAFullPeriodAfterTheLastSet) {
     EXPECT_EQ(flag("smile"), "1");
     EXPECT_EQ(flag("eyebrow"), "0");
     runEventsFor(250);
-    EXPECT_EQ(engine.setParameter("smile", "calibrate_flag", "1"), 0);
+    // Started before the set, which starts the half second again.
     QElapsedTimer sinceLastSet;
     sinceLastSet.start();
+    EXPECT_EQ(engine.setParameter("smile", "calibrate_flag", "1"), 0);
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return flag("smile") == "0"; }));
     EXPECT_GE(sinceLastSet.elapsed(), 500);
     runEventsFor(700);

@@ -436,16 +436,18 @@ TEST_F(MappingSlots, HotKeysGoDownAndComeUpAfterTheHoldTime) {
     m.ctrlKey = true;
     m.hotKey = Qt::Key_Delete;
     m.holdTime = 30;
+    // Started before the keys go down: on a busy machine this thread may
+    // run again only late after it.
+    QElapsedTimer clock;
+    clock.start();
     m.triggerKeys(false);
     EXPECT_TRUE(m.wasSent());
     EXPECT_EQ(keys.takeRecords(), (Records{R::press(0x1D), R::press(0xD3)}));
     m.triggerKeys(false); // sent once already: nothing
     EXPECT_TRUE(keys.takeRecords().empty());
 
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return keys.records().size() >= 4; })); // the presses too
-    EXPECT_GE(clock.elapsed(), 25);
+    EXPECT_GE(clock.elapsed(), 28); // the hold, less the timer's 5 %
     EXPECT_EQ(keys.takeRecords(), (Records{R::release(0xD3), R::release(0x1D)}));
     EXPECT_FALSE(m.wasSent());
 }
