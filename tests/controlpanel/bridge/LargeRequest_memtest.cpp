@@ -41,6 +41,29 @@ const bool allocatorSetUp = [] {
 
 constexpr double MIB = 1024.0 * 1024.0;
 
+// The sanitizer that replaces the C library's allocator in this build, or
+// null. What this program reads of resident memory is that allocator's
+// doing; a sanitizer's own allocator holds freed memory back in its own way.
+const char* allocatorReplacedBy() {
+#if defined(__SANITIZE_ADDRESS__)
+    return "the address sanitizer";
+#elif defined(__SANITIZE_THREAD__)
+    return "the thread sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return "the address sanitizer";
+#elif __has_feature(thread_sanitizer)
+    return "the thread sanitizer";
+#elif __has_feature(memory_sanitizer)
+    return "the memory sanitizer";
+#else
+    return nullptr;
+#endif
+#else
+    return nullptr;
+#endif
+}
+
 // The bytes that operator new has handed out and not taken back, and their
 // highest mark, for the whole program: what one call costs in allocations,
 // whatever the allocator keeps or gives back meanwhile.
@@ -164,9 +187,9 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept {
 // about a quarter of their text here: under twice the body (the frame
 // format allows three times), however often the body's buffer grew.
 TEST(LargeRequestMemory, ASetProfileRequestCostsUnderTwiceItsBodyAndIsGivenBackAfterTheReply) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer holds freed memory back on purpose";
-#endif
+    if (const char* sanitizer = allocatorReplacedBy())
+        GTEST_SKIP() << "resident memory measures the C library's allocator, which " << sanitizer
+                     << " replaces with its own";
     ASSERT_TRUE(allocatorSetUp);
     ZuvTest::CoreApplication app;
     RefusingEngineApi api;
