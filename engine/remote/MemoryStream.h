@@ -43,6 +43,9 @@ public:
     }
     // Each read delivers at most this many bytes (0: as many as asked for).
     void setReadChunk(std::size_t bytes) { m_readChunk = bytes; }
+    // Each write takes at most this many bytes (0: all it is given), as a
+    // socket whose send buffer is nearly full does.
+    void setWriteChunk(std::size_t bytes) { m_writeChunk = bytes; }
     // The next write fails with this error and writes nothing.
     void failNextWrite(std::error_code error) { m_writeError = error; }
     const std::string& written() const { return m_written; }
@@ -81,8 +84,13 @@ public:
             for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers);
                  ++it) {
                 const asio::const_buffer piece(*it);
-                m_written.append(static_cast<const char*>(piece.data()), piece.size());
-                written += piece.size();
+                std::size_t take = piece.size();
+                if (m_writeChunk > 0)
+                    take = std::min(take, m_writeChunk - written);
+                m_written.append(static_cast<const char*>(piece.data()), take);
+                written += take;
+                if (take < piece.size())
+                    break;
             }
         }
         asio::post(m_executor,
@@ -122,6 +130,7 @@ private:
     std::string m_input;
     std::size_t m_readPos = 0;
     std::size_t m_readChunk = 0;
+    std::size_t m_writeChunk = 0;
     bool m_inputClosed = false;
     bool m_open = true;
     std::error_code m_writeError;

@@ -2,8 +2,13 @@
 
 #include "engine/remote/OwnerCallback.h"
 
+#include "foundation/Log.h"
+
 #include <asio/ip/address.hpp>
 #include <asio/post.hpp>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <exception>
@@ -18,13 +23,27 @@ namespace {
 constexpr std::chrono::milliseconds FIRST_BACK_OFF{100};
 constexpr std::chrono::milliseconds LAST_BACK_OFF{2000};
 
+// A stalled client is checked for this many times per limit.
+constexpr int STALL_CHECKS_PER_LIMIT = 5;
+
+// Bytes written into the socket that the peer has not yet acknowledged: they
+// wait in the kernel's send buffer, for a peer whose window is shut while it
+// does not read.
+std::size_t unacknowledgedBytes(asio::ip::tcp::socket& socket) {
+    int bytes = 0;
+    if (!socket.is_open() || ::ioctl(socket.native_handle(), SIOCOUTQ, &bytes) != 0 || bytes < 0)
+        return 0;
+    return static_cast<std::size_t>(bytes);
+}
+
 } // namespace
 
 RemoteZuvEventServer::RemoteZuvEventServer(unsigned short port, const std::string& address,
-                                           std::size_t maxRequestBody)
+                                           std::size_t maxRequestBody,
+                                           std::chrono::milliseconds stalledClientLimit)
     : ZuvThread("RemoteZuvEventServer thread", false, false), m_acceptor(m_io),
       m_endpoint(asio::ip::make_address(address), port), m_retryTimer(m_io), m_backOff(FIRST_BACK_OFF),
-      m_maxRequestBody(maxRequestBody) {
+      m_maxRequestBody(maxRequestBody), m_stallTimer(m_io), m_stalledClientLimit(stalledClientLimit) {
     listen();
     // Listening again after a client leaves must use the same port.
     m_endpoint = m_acceptor.local_endpoint();
@@ -184,6 +203,9 @@ void RemoteZuvEventServer::handleAccept(const std::error_code& error, const Conn
     }
     // One client at a time: nothing listens while it is connected.
     closeAcceptor();
+    m_lastTaken = 0;
+    m_quietSince.reset();
+    watchClient(connection);
     startRead(connection);
     callOwner(accepted, "RemoteZuvEventServer::handleAccept");
 }
@@ -231,6 +253,47 @@ void RemoteZuvEventServer::dropAndListen(const ConnectionPtr& connection, const 
     reportError(error.message());
     if (listenError)
         reportError(listenError.message());
+}
+
+void RemoteZuvEventServer::watchClient(const ConnectionPtr& connection) {
+    m_stallTimer.expires_after(
+        std::max(m_stalledClientLimit / STALL_CHECKS_PER_LIMIT, std::chrono::milliseconds(1)));
+    // Weak: a dropped client's connection is not kept for the timer's sake.
+    m_stallTimer.async_wait([this, watched = std::weak_ptr<SerializedObjectConnection>(connection)](
+                                const std::error_code& error) {
+        if (!error)
+            checkClient(watched);
+    });
+}
+
+void RemoteZuvEventServer::checkClient(const std::weak_ptr<SerializedObjectConnection>& watched) {
+    const ConnectionPtr connection = watched.lock();
+    if (!isCurrent(connection))
+        return;
+    const std::size_t queued = connection->queuedBytes();
+    const std::size_t unacknowledged = unacknowledgedBytes(connection->socket());
+    const std::uint64_t written = connection->writtenBytes();
+    // What the peer has acknowledged: it grows with every byte the client
+    // takes, even while the send buffer stays full.
+    const std::uint64_t taken = written - std::min<std::uint64_t>(unacknowledged, written);
+    const auto now = std::chrono::steady_clock::now();
+    if (queued == 0 && unacknowledged == 0) {
+        m_quietSince.reset();
+    } else if (!m_quietSince || taken != m_lastTaken) {
+        // The quiet time starts at a check, never before: a client is not
+        // dropped before output has waited the whole limit.
+        m_quietSince = now;
+    } else if (now - *m_quietSince >= m_stalledClientLimit) {
+        logMessage(LOG_WARNING,
+                   "RemoteZuvEventServer: the client on port %u took none of the %zu bytes waiting for it "
+                   "for %.1f s; it is dropped so that another program can connect",
+                   static_cast<unsigned>(port()), queued + unacknowledged,
+                   std::chrono::duration<double>(m_stalledClientLimit).count());
+        dropAndListen(connection, asio::error::make_error_code(asio::error::timed_out));
+        return;
+    }
+    m_lastTaken = taken;
+    watchClient(connection);
 }
 
 void RemoteZuvEventServer::closeAcceptor() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -40,13 +41,23 @@ public:
     // address unless its owner names another one.
     static constexpr const char* DEFAULT_ADDRESS = "127.0.0.1";
 
+    // A client that takes none of the output waiting for it (in the queue or
+    // in the kernel's send buffer) for this long is dropped, so that a hung
+    // program does not keep the one slot until its queue reaches the byte
+    // limit, hours later. A client that reads, however slowly, is kept: what
+    // it reads reopens its receive window, and the bytes its kernel then
+    // acknowledges count.
+    static constexpr std::chrono::milliseconds STALLED_CLIENT_LIMIT{30000};
+
     // Binds and listens at once (port 0 picks a free port, see port()), so that
     // a port that cannot be bound fails here with std::system_error. The
     // thread is not started: install the callbacks, then start(). A client's
     // frame whose body is longer than maxRequestBody ends its connection
-    // before the body is read.
+    // before the body is read. A client stalled for stalledClientLimit is
+    // dropped as a lost one, with the timed-out error.
     explicit RemoteZuvEventServer(unsigned short port, const std::string& address = DEFAULT_ADDRESS,
-                                  std::size_t maxRequestBody = MAX_REQUEST_BODY);
+                                  std::size_t maxRequestBody = MAX_REQUEST_BODY,
+                                  std::chrono::milliseconds stalledClientLimit = STALLED_CLIENT_LIMIT);
     ~RemoteZuvEventServer() override;
 
     void setClientAcceptedCallback(ClientAcceptedCallback callback);
@@ -96,6 +107,11 @@ private:
     // dropped, and the server listens for the next client. Errors of an
     // earlier connection are past caring about.
     void dropAndListen(const ConnectionPtr& connection, const std::error_code& error);
+    // Checks every fraction of the limit whether the client took any of the
+    // output that waits for it, and drops a client that took nothing for the
+    // whole limit. I/O thread only.
+    void watchClient(const ConnectionPtr& connection);
+    void checkClient(const std::weak_ptr<SerializedObjectConnection>& watched);
     void closeAcceptor();
     void listenLater();
     bool isCurrent(const ConnectionPtr& connection);
@@ -108,6 +124,13 @@ private:
     asio::steady_timer m_retryTimer;
     std::chrono::milliseconds m_backOff;
     const std::size_t m_maxRequestBody;
+    asio::steady_timer m_stallTimer;
+    const std::chrono::milliseconds m_stalledClientLimit;
+    // I/O thread only: bytes the client had taken at the last check, and since
+    // when output has waited without the client taking any (none: nothing
+    // waited at the last check).
+    std::uint64_t m_lastTaken = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_quietSince;
     ConnectionPtr m_connection;              // guarded by lock; only a live client's
     ClientId m_client = NO_CLIENT;           // guarded by lock; m_connection's id
     ClientId m_lastClient = NO_CLIENT;       // I/O thread only

@@ -14,6 +14,7 @@
 #include "model/ZuvEventPackage.h"
 
 #include <asio/buffer.hpp>
+#include <asio/completion_condition.hpp>
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -77,6 +78,13 @@ public:
     std::size_t queuedBytes() {
         ZuvMutexLocker locker(&m_writeLock);
         return m_queuedBytes;
+    }
+    // Bytes of frames that the stream has taken so far, the part of a frame
+    // still in flight included, so that a large frame shows progress before
+    // it completes.
+    std::uint64_t writtenBytes() {
+        ZuvMutexLocker locker(&m_writeLock);
+        return m_writtenBytes;
     }
 
     // Queues the package's text archive as one frame; the package and its
@@ -203,16 +211,31 @@ private:
         const Outbound& front = m_outbound.front();
         // One gathered write: the frame completes only when header and body are out.
         const std::array<asio::const_buffer, 2> frame{asio::buffer(front.header), asio::buffer(front.body)};
-        asio::async_write(m_socket, frame,
-                          [self = this->shared_from_this()](const std::error_code& error, std::size_t) {
-                              self->writeDone(error);
-                          });
+        // The completion condition hears of each piece the stream takes.
+        asio::async_write(
+            m_socket, frame,
+            [self = this->shared_from_this()](const std::error_code& error, std::size_t written) {
+                self->noteWritten(written);
+                return asio::transfer_all()(error, written);
+            },
+            [self = this->shared_from_this()](const std::error_code& error, std::size_t written) {
+                self->writeDone(error, written);
+            });
     }
 
-    void writeDone(const std::error_code& error) {
+    // `frameWritten` counts the bytes of the front frame taken so far.
+    void noteWritten(std::size_t frameWritten) {
+        ZuvMutexLocker locker(&m_writeLock);
+        m_writtenBytes += frameWritten - m_frameWritten;
+        m_frameWritten = frameWritten;
+    }
+
+    void writeDone(const std::error_code& error, std::size_t written) {
         Handler failed;
         {
             ZuvMutexLocker locker(&m_writeLock);
+            noteWritten(written);
+            m_frameWritten = 0;
             if (error)
                 failed = std::move(m_outbound.front().onFailure);
             m_queuedBytes -= m_outbound.front().bytes();
@@ -285,10 +308,12 @@ private:
     const std::size_t m_maxQueued;
     std::array<char, FRAME_HEADER_LENGTH> m_header{};
     std::vector<char> m_body;
-    std::deque<Outbound> m_outbound; // guarded by m_writeLock
-    std::size_t m_queuedBytes = 0;   // guarded by m_writeLock
-    bool m_gaveUp = false;           // guarded by m_writeLock: the peer read too slowly
-    ZuvMutex m_writeLock;            // also serialises the start of every write
+    std::deque<Outbound> m_outbound;  // guarded by m_writeLock
+    std::size_t m_queuedBytes = 0;    // guarded by m_writeLock
+    std::uint64_t m_writtenBytes = 0; // guarded by m_writeLock
+    std::size_t m_frameWritten = 0;   // guarded by m_writeLock: of the front frame
+    bool m_gaveUp = false;            // guarded by m_writeLock: the peer read too slowly
+    ZuvMutex m_writeLock;             // also serialises the start of every write
 };
 
 using SerializedObjectConnection = BasicSerializedObjectConnection<asio::ip::tcp::socket>;

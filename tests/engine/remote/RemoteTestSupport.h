@@ -3,11 +3,11 @@
 // saw, waited on across threads, events described as text, and a plain
 // blocking TCP peer that speaks raw frames.
 
+#include "engine/remote/FrameFormat.h"
 #include "model/Archives.h"
 #include "model/RequestEvent.h"
 #include "model/ZuvEngineEvent.h"
 #include "model/ZuvEventPackage.h"
-#include "engine/remote/FrameFormat.h"
 
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
@@ -134,7 +134,12 @@ inline std::unique_ptr<Zuvion::ZuvEvent> eventOf(const std::string& body) {
 // A blocking TCP peer on the loopback address.
 class RawPeer {
 public:
-    explicit RawPeer(unsigned short port) : m_socket(m_io) {
+    // A receiveBuffer above 0 shrinks the peer's receive buffer to about that
+    // many bytes, so that little of what the server sends fits into it.
+    explicit RawPeer(unsigned short port, int receiveBuffer = 0) : m_socket(m_io) {
+        m_socket.open(asio::ip::tcp::v4());
+        if (receiveBuffer > 0)
+            m_socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
         m_socket.connect({asio::ip::make_address("127.0.0.1"), port});
     }
     // True when a connection to the port is accepted by the kernel.

@@ -1,13 +1,16 @@
 #include "RemoteTestSupport.h"
 #include "engine/remote/RemoteZuvEventServer.h"
+#include "support/CapturedLog.h"
 
 #include <asio/error.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace Zuvion;
@@ -20,7 +23,10 @@ const std::string INVALID = "error:" + std::make_error_code(std::errc::invalid_a
 
 // A started server on a free loopback port whose callbacks fill an inbox.
 struct ServedPort {
-    ServedPort() : server(std::make_unique<RemoteZuvEventServer>(0)) {
+    explicit ServedPort(
+        std::chrono::milliseconds stalledClientLimit = RemoteZuvEventServer::STALLED_CLIENT_LIMIT)
+        : server(std::make_unique<RemoteZuvEventServer>(0, RemoteZuvEventServer::DEFAULT_ADDRESS,
+                                                        MAX_REQUEST_BODY, stalledClientLimit)) {
         server->setClientAcceptedCallback([this] { inbox.add("accepted"); });
         server->setEventReceivedCallback([this](ZuvEvent* event) { record(inbox, event); });
         server->setErrorCallback([this](const std::string& message) { inbox.add("error:" + message); });
@@ -315,4 +321,66 @@ TEST(RemoteZuvEventServer, AFrameLongerThanAProfileEndsTheConnectionBeforeItsBod
     EXPECT_EQ(served.inbox.waitFor(3),
               (std::vector<std::string>{"accepted", "event:request 3 fine 0 1.000000", INVALID}));
     EXPECT_TRUE(peer.readUntilClosed()) << "the connection is closed";
+}
+
+// A client that takes nothing of what waits for it is dropped once the output
+// has waited the limit, whether it waits in the server's queue or, all
+// handed to the kernel, in the send buffer; the log says so once and the next
+// client is served.
+TEST(RemoteZuvEventServer, AClientThatTakesNothingIsDroppedAfterTheLimitAndTheNextOneIsServed) {
+    const std::chrono::milliseconds limit{300};
+    struct Case {
+        const char* where;
+        std::size_t bytes;
+        int receiveBuffer;
+    };
+    // More than the buffers of both ends hold stays queued; a small event for
+    // a peer with a tiny receive buffer leaves the queue and waits in the kernel.
+    const Case cases[] = {{"queue", 16 * 1024 * 1024, 0}, {"kernel", 64 * 1024, 4096}};
+    const std::string timedOut = "error:" + std::error_code(asio::error::timed_out).message();
+    ZuvState state;
+    ZS_Init(&state);
+    ZuvEngineEvent update;
+    update.setStateUpdated(0, &state);
+    for (const Case& c : cases) {
+        const std::string log = logged([&] {
+            ServedPort served(limit);
+            RawPeer stalled(served.port(), c.receiveBuffer);
+            served.inbox.waitFor(1);
+            const auto sent = std::chrono::steady_clock::now();
+            served.server->send(errorEvent(std::string(c.bytes, 'x')).get());
+            EXPECT_EQ(served.inbox.waitFor(2)[1], timedOut) << c.where;
+            EXPECT_GE(std::chrono::steady_clock::now() - sent, limit) << c.where;
+
+            RawPeer next(served.port());
+            EXPECT_EQ(served.inbox.waitFor(3)[2], "accepted") << c.where;
+            served.server->send(&update);
+            EXPECT_EQ(describe(eventOf(next.readFrame()).get()),
+                      "engine " + std::to_string(ZE_STATE_UPDATED) + " user 0")
+                << c.where;
+            EXPECT_EQ(served.inbox.entries().size(), 3u) << served.inbox.entries().back();
+        });
+        EXPECT_EQ(count(log, "it is dropped so that another program can connect"), 1) << c.where << "\n"
+                                                                                      << log;
+    }
+}
+
+// A client that reads a little at a time, more slowly than output comes, is
+// kept however long the output waits for it.
+TEST(RemoteZuvEventServer, AClientThatReadsALittleAtATimeIsKept) {
+    const std::chrono::milliseconds limit{1000};
+    ServedPort served(limit);
+    RawPeer slow(served.port());
+    served.inbox.waitFor(1);
+    const RemoteZuvEventServer::ClientId client = served.server->currentClient();
+    // Far more than the reads below and the buffers of both ends take in.
+    served.server->send(errorEvent(std::string(32 * 1024 * 1024, 'x')).get());
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 4 * limit) {
+        slow.readExactly(8 * 1024);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(served.inbox.entries(), std::vector<std::string>{"accepted"});
+    EXPECT_EQ(served.server->currentClient(), client);
+    EXPECT_GT(served.server->queuedBytes(), 0u) << "output waited for the client all along";
 }

@@ -333,6 +333,25 @@ TEST(SerializedObjectConnection, QueueBeyondTheLimitGivesThePeerUp) {
     EXPECT_EQ(roomy->socket().written(), frame(std::string(100, 'x')));
 }
 
+// What the stream takes of a frame counts at once, long before the frame is
+// out: a peer that reads slowly still shows that it reads.
+TEST(SerializedObjectConnection, CountsTheBytesTakenWhileAFrameIsBeingWritten) {
+    asio::io_context io;
+    auto connection = std::make_shared<MemoryConnection>(io);
+    connection->socket().setWriteChunk(1000);
+    const std::size_t frameBytes = FRAME_HEADER_LENGTH + 4500;
+    connection->asyncWriteFrame(std::string(4500, 'x'), nullptr);
+    connection->asyncWriteFrame(std::string(4500, 'y'), nullptr);
+    std::vector<std::uint64_t> whileQueued;
+    while (io.run_one()) {
+        if (connection->queuedBytes() == 2 * frameBytes)
+            whileQueued.push_back(connection->writtenBytes());
+    }
+    EXPECT_EQ(whileQueued.back(), 4000u) << "the first frame's first four pieces";
+    EXPECT_EQ(connection->writtenBytes(), 2 * frameBytes);
+    EXPECT_EQ(connection->socket().written(), frame(std::string(4500, 'x')) + frame(std::string(4500, 'y')));
+}
+
 // The body buffer grows with the bytes that arrive, not with what the header
 // claims, and a large one is not kept after its frame.
 TEST(SerializedObjectConnection, BodyBufferGrowsAsBytesArriveAndALargeOneIsReleased) {
