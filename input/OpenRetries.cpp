@@ -9,6 +9,14 @@ namespace Zuvion {
 OpenRetries::OpenRetries(std::string owner, MillisecondClock& clock)
     : m_owner(std::move(owner)), m_clock(clock) {}
 
+std::string OpenRetries::indexName(std::size_t index) {
+    return "#" + std::to_string(index);
+}
+
+bool OpenRetries::isIndexName(const std::string& name) {
+    return !name.empty() && name.front() == '#';
+}
+
 void OpenRetries::listed(const std::vector<std::string>& names) {
     if (names == m_listed)
         return;

@@ -13,7 +13,9 @@
 // at FIRST_BACKOFF_MS and doubles while it keeps failing, up to
 // MAX_BACKOFF_MS, or at once when the list of receivers changes (unplugged
 // and plugged in again, another one arrives). Its failure is said once while
-// it stays listed; the later tries run quietly (see LogQuietScope).
+// it stays listed; the later tries run quietly (see LogQuietScope). A
+// receiver whose kind gives no names is known by its place in the list
+// (indexName).
 //
 // The rule for a receiver that opens: it has lasted once it stayed open for
 // SETTLED_MS, the longest back-off. One closed sooner while it is still
@@ -26,6 +28,7 @@
 
 #include "foundation/MillisecondClock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +44,10 @@ public:
 
     // owner names the stream in the log line.
     OpenRetries(std::string owner, MillisecondClock& clock);
+
+    // The name of the receiver at that place of a list that gives no names.
+    static std::string indexName(std::size_t index);
+    static bool isIndexName(const std::string& name);
 
     // The names the attached receivers are listed under now. A list that
     // differs from the last one lets every failed receiver be tried at once;
