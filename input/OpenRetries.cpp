@@ -26,8 +26,10 @@ void OpenRetries::listed(const std::vector<std::string>& names) {
             it = m_failures.erase(it);
             continue;
         }
-        it->second.retryAtMs = 0;
-        it->second.backoffMs = 0;
+        if (isIndexName(it->first)) {
+            it->second.retryAtMs = 0;
+            it->second.backoffMs = 0;
+        }
         ++it;
     }
 }

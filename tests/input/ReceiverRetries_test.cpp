@@ -176,14 +176,16 @@ int poll(Rig& rig, int64_t ms, int announced = 0) {
 }
 
 // The whole acquisition loop for ms of time on the rig's clock (reads that
-// wait move it too), a pass every 10 ms: the new devices, then one read of
-// each open device, closing one whose read fails. Answers the devices
-// announced.
-int acquire(Rig& rig, int64_t ms) {
+// wait move it too), a pass every 10 ms: beforePass, the new devices, then
+// one read of each open device, closing one whose read fails. Answers the
+// devices announced.
+int acquire(Rig& rig, int64_t ms, const std::function<void()>& beforePass = nullptr) {
     int announced = 0;
     std::vector<int>& open = rig.open;
     const int64_t end = rig.clock().nowMs() + ms;
     do {
+        if (beforePass)
+            beforePass();
         while (int(open.size()) < rig.stream().count()) {
             const int id = rig.stream().nextNewDevice();
             if (id == NO_DEVICE)
@@ -297,15 +299,13 @@ TEST(ReceiverRetries, AReceiverThatCannotBeOpenedIsTriedNowAndThenAndSaidOnce) {
     }
 }
 
-TEST(ReceiverRetries, AChangedListOfReceiversTriesAFailedOneAgainAtOnce) {
+TEST(ReceiverRetries, AnotherReceiverArrivingIsOpenedAtOnceWhileAFailedOneKeepsItsWait) {
     HidRig rig([](HidStandInDevice& d, bool on) { d.failOpen = on; });
     ASSERT_EQ(poll(rig, 2000), 1);
     const int attempts = rig.attempts();
-    // Another receiver arrives: the list changed, so the one that failed may
-    // have been mended too (plugged in again, given access).
     rig.rx.plug("/dev/hidraw2", L"THIRD");
     EXPECT_EQ(poll(rig, 10, 1), 2);
-    EXPECT_EQ(rig.attempts(), attempts + 1);
+    EXPECT_EQ(rig.attempts(), attempts);
 }
 
 TEST(ReceiverRetries, AReceiverLostAtItsFirstReadIsOpenedNowAndThenAndSaidOnceUntilReplugged) {
@@ -327,6 +327,28 @@ TEST(ReceiverRetries, AReceiverLostAtItsFirstReadIsOpenedNowAndThenAndSaidOnceUn
         rig->replug();
         acquire(*rig, 10);
         EXPECT_EQ(rig->attempts(), attempts + 1) << c.what;
+    }
+}
+
+TEST(ReceiverRetries, AReceiverLostAtItsFirstReadKeepsItsWaitWhileANeighbourComesAndGoes) {
+    for (const Case& c : LOST_AT_ONCE) {
+        const std::unique_ptr<Rig> rig = c.make();
+        bool plugged = true;
+        int comebacks = 0;
+        const std::string log = logged([&] {
+            acquire(*rig, 10000, [&] {
+                plugged = !plugged;
+                comebacks += plugged ? 1 : 0;
+                rig->plugGood(plugged);
+            });
+        });
+        // Opened at 0, 1, 3 and 7 s, as when it is alone.
+        EXPECT_GE(rig->attempts(), 3) << c.what;
+        EXPECT_LE(rig->attempts(), 5) << c.what;
+        EXPECT_EQ(linesAbout(log, rig->bad), 1) << c.what << "\n" << log.substr(0, 3000);
+        // The neighbour, unplugged before each return, was opened each time.
+        EXPECT_GT(comebacks, 100) << c.what;
+        EXPECT_EQ(rig->goodAttempts(), comebacks) << c.what;
     }
 }
 
