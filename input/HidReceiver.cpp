@@ -93,7 +93,20 @@ bool HidReceiver::open(int index) {
     close();
     if (!enumerate(m_devicePaths) || index < 0 || std::size_t(index) >= m_devicePaths.size())
         return false;
-    m_device = m_context->backend.open(m_devicePaths[std::size_t(index)]);
+    return openPath(m_devicePaths[std::size_t(index)]);
+}
+
+bool HidReceiver::openNamed(const std::string& name) {
+    close();
+    enumerate(m_devicePaths);
+    for (const std::string& path : m_devicePaths)
+        if (samePath(path, name))
+            return openPath(path);
+    return false;
+}
+
+bool HidReceiver::openPath(const std::string& path) {
+    m_device = m_context->backend.open(path);
     if (!m_device)
         return false;
     m_featureLength = m_device->featureReportLength();

@@ -44,6 +44,7 @@ public:
     int receiverCount() override;
     std::vector<std::string> listedNames() override { return m_devicePaths; }
     bool open(int index) override;
+    bool openNamed(const std::string& name) override;
     bool close() override;
     bool isOpen() override;
     bool read(std::vector<SampleRecord>& records, int timeoutMs) override;
@@ -72,6 +73,8 @@ private:
     // be had with at least minLength bytes.
     bool readFeature(std::vector<uint8_t>& report, std::size_t minLength);
     bool writeByte1(uint8_t keep, uint8_t set);
+    // Opens a path just listed; the receiver is closed.
+    bool openPath(const std::string& path);
     void handleChanges();
     void renewList();
 

@@ -9,6 +9,14 @@ namespace Zuvion {
 OpenRetries::OpenRetries(std::string owner, MillisecondClock& clock)
     : m_owner(std::move(owner)), m_clock(clock) {}
 
+std::string OpenRetries::indexName(std::size_t index) {
+    return "#" + std::to_string(index);
+}
+
+bool OpenRetries::isIndexName(const std::string& name) {
+    return !name.empty() && name.front() == '#';
+}
+
 void OpenRetries::listed(const std::vector<std::string>& names) {
     if (names == m_listed)
         return;
@@ -18,8 +26,10 @@ void OpenRetries::listed(const std::vector<std::string>& names) {
             it = m_failures.erase(it);
             continue;
         }
-        it->second.retryAtMs = 0;
-        it->second.backoffMs = 0;
+        if (isIndexName(it->first)) {
+            it->second.retryAtMs = 0;
+            it->second.backoffMs = 0;
+        }
         ++it;
     }
 }

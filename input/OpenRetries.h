@@ -11,9 +11,15 @@
 // A receiver is known by the name it is listed under (its device path or
 // link name). After a failure it is tried again after a back-off that starts
 // at FIRST_BACKOFF_MS and doubles while it keeps failing, up to
-// MAX_BACKOFF_MS, or at once when the list of receivers changes (unplugged
-// and plugged in again, another one arrives). Its failure is said once while
-// it stays listed; the later tries run quietly (see LogQuietScope).
+// MAX_BACKOFF_MS, or at once when it was unplugged and plugged in again (a
+// list without it forgets it). Other receivers coming and going leave its
+// wait as it is: a neighbour that keeps dropping off the bus would otherwise
+// have it reopened at every change. Its failure is said once while it stays
+// listed; the later tries run quietly (see LogQuietScope).
+//
+// A receiver whose kind gives no names is known by its place in the list
+// (indexName). A new list may put another receiver in that place, so such
+// a receiver is tried at once whenever the list changes.
 //
 // The rule for a receiver that opens: it has lasted once it stayed open for
 // SETTLED_MS, the longest back-off. One closed sooner while it is still
@@ -26,6 +32,7 @@
 
 #include "foundation/MillisecondClock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,9 +49,13 @@ public:
     // owner names the stream in the log line.
     OpenRetries(std::string owner, MillisecondClock& clock);
 
-    // The names the attached receivers are listed under now. A list that
-    // differs from the last one lets every failed receiver be tried at once;
-    // the receivers no longer listed are forgotten.
+    // The name of the receiver at that place of a list that gives no names.
+    static std::string indexName(std::size_t index);
+    static bool isIndexName(const std::string& name);
+
+    // The names the attached receivers are listed under now. The receivers
+    // no longer listed are forgotten; a list that differs from the last one
+    // lets failed receivers known by their place be tried at once.
     void listed(const std::vector<std::string>& names);
 
     // Whether the receiver may be tried now.

@@ -64,7 +64,16 @@ bool RawUsbReceiver::open(int index) {
     stop();
     if (deviceCount() < 1)
         return false;
-    if (!m_device.open(index)) {
+    return startReading(m_device.open(index));
+}
+
+bool RawUsbReceiver::openNamed(const std::string& path) {
+    stop();
+    return startReading(m_device.openPath(path));
+}
+
+bool RawUsbReceiver::startReading(bool opened) {
+    if (!opened) {
         m_device.close();
         return false;
     }

@@ -59,6 +59,9 @@ public:
     // slot. False when there is none, it cannot be opened, or it has no IN
     // endpoint after the control endpoint (logged).
     bool open(int index);
+    // Likewise the present receiver with that device path (one of
+    // listedNames()); false when it is no longer present.
+    bool openNamed(const std::string& path);
     // Whether the device has a valid handle.
     bool isOpen() const { return m_device.isOpen(); }
     // Collects up to four slots, waiting at most READ_TIMEOUT_MS in all, and
@@ -84,6 +87,9 @@ public:
 
 private:
     enum class Collected { Bytes, NotBack, Gone };
+    // Ends an open once the device layer has opened the device (opened
+    // false: it could not): finds the data endpoint and begins the transfers.
+    bool startReading(bool opened);
     // Waits for the slot's transfer within the read's deadline (aborting the
     // endpoint when it is slow) and appends what it brought.
     Collected collect(int slot, int64_t deadline);

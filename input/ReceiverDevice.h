@@ -48,6 +48,10 @@ public:
     // kind of receiver gives none.
     virtual std::vector<std::string> listedNames() { return {}; }
     virtual bool open(int index) = 0;
+    // Opens the receiver listed under that name (one of listedNames()),
+    // listing afresh; false when it is no longer listed or cannot be opened.
+    // A kind that gives no names has none to open.
+    virtual bool openNamed(const std::string&) { return false; }
     virtual bool close() = 0;
     virtual bool isOpen() = 0;
     // Fills records with what arrived; false when nothing is open or the

@@ -2,7 +2,7 @@
 // The open receivers of a stream, each under its device id and the name it
 // is listed under, and the search for a receiver that is not open yet: what
 // the streams over every kind of receiver share. Receiver needs open(index),
-// close(), isOpen() and serialNumber().
+// openNamed(name), close(), isOpen() and serialNumber().
 //
 // A listed receiver that does not become a device, or that is lost soon
 // after it became one, is remembered (see OpenRetries): it is not tried again
@@ -68,7 +68,7 @@ public:
         names.resize(static_cast<std::size_t>(std::max(attached, 0)));
         for (std::size_t index = 0; index < names.size(); ++index)
             if (names[index].empty())
-                names[index] = "#" + std::to_string(index);
+                names[index] = OpenRetries::indexName(index);
         m_retries.listed(names);
         m_names = std::move(names);
     }
@@ -77,7 +77,9 @@ public:
     // its next try, on a receiver that make() gives (made only when there is
     // one to try), skipping any whose serial number known(serial) reports;
     // keeps it and answers its new id, or NO_DEVICE. One receiver is never
-    // opened twice.
+    // opened twice. A named receiver is opened by its name, as the receiver
+    // lists afresh: one that left since this list was taken must not bring
+    // another in its place under its name.
     template <typename Make, typename Known> int openNew(Make make, Known known) {
         std::unique_ptr<Receiver> receiver;
         for (std::size_t index = 0; index < m_names.size(); ++index) {
@@ -90,7 +92,9 @@ public:
             std::optional<LogQuietScope> quiet;
             if (m_retries.said(name))
                 quiet.emplace();
-            if (!receiver->open(static_cast<int>(index))) {
+            const bool opened = OpenRetries::isIndexName(name) ? receiver->open(static_cast<int>(index))
+                                                               : receiver->openNamed(name);
+            if (!opened) {
                 m_retries.failed(name, "cannot be opened");
                 continue;
             }

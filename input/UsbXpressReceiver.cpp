@@ -92,7 +92,12 @@ bool UsbXpressReceiver::open(int index) {
         refresh();
     if (index < 0 || std::size_t(index) >= m_linkNames.size())
         return false;
-    const std::string name = m_linkNames[std::size_t(index)];
+    return openNamed(m_linkNames[std::size_t(index)]);
+}
+
+bool UsbXpressReceiver::openNamed(const std::string& linkName) {
+    release();
+    const std::string name = linkName; // it may be an entry of the list that refresh renews
     refresh();
     const auto bridge = std::find_if(m_bridges.begin(), m_bridges.end(), [&](const SerialBridgeInfo& info) {
         return sameLinkName(info.linkName, name);

@@ -57,6 +57,8 @@ public:
     std::vector<std::string> listedNames() override { return m_linkNames; }
     // Lists afresh; a failed step releases the port and leaves the receiver closed.
     bool open(int index) override;
+    // Likewise; the name is compared without regard to case.
+    bool openNamed(const std::string& linkName) override;
     // Releases the port, also one whose bridge was lost.
     bool close() override;
     bool isOpen() override;

@@ -251,7 +251,19 @@ bool VendorUsbDevice::open(int index) {
     const std::vector<UsbDeviceEntry>& present = devices();
     if (index < 0 || std::size_t(index) >= present.size())
         return false;
-    const UsbDeviceEntry entry = present[std::size_t(index)];
+    return openEntry(present[std::size_t(index)], index);
+}
+
+bool VendorUsbDevice::openPath(const std::string& path) {
+    close();
+    const std::vector<UsbDeviceEntry>& present = devices();
+    for (std::size_t index = 0; index < present.size(); ++index)
+        if (present[index].path == path)
+            return openEntry(present[index], int(index));
+    return false;
+}
+
+bool VendorUsbDevice::openEntry(UsbDeviceEntry entry, int index) {
     m_handle = m_backend.open(entry);
     if (!m_handle)
         return false;

@@ -165,6 +165,8 @@ public:
     // its first configuration has no interface (the handle stays open: the
     // caller closes).
     bool open(int index);
+    // Likewise the present device with that path; false when none has it.
+    bool openPath(const std::string& path);
     // Releases and closes the device and forgets its descriptors; failures
     // are logged, never thrown.
     void close();
@@ -218,6 +220,9 @@ public:
 
 private:
     const std::vector<UsbDeviceEntry>& devices();
+    // Opens the index-th device of the list (a copy: the list may be taken
+    // again meanwhile); the device is closed.
+    bool openEntry(UsbDeviceEntry entry, int index);
     // A standard request on the control endpoint; keeps its statuses.
     UsbTransferResult standardRequest(const UsbControlSetup& setup, uint8_t* data);
     // A descriptor of that type and index: first its 2- (or 9-) byte head for

@@ -69,3 +69,38 @@ TEST(OpenRetries, AClosedReceiverFreesOnesRefusedAsItsDuplicateButNotOnesThatFai
     EXPECT_FALSE(retries.mayTry("broken"));
     EXPECT_FALSE(retries.mayTry("flaky"));
 }
+
+TEST(OpenRetries, OthersComingAndGoingLeaveAFailedReceiversWaitAndItsOwnReturnEndsIt) {
+    ManualClock clock{0};
+    OpenRetries retries("Stream", clock);
+    retries.listed({"flaky", "broken", "neighbour"});
+    retries.closed("flaky", 0);
+    retries.failed("broken", "cannot be opened");
+
+    // The neighbour leaves, another receiver arrives, the order changes.
+    const std::vector<std::vector<std::string>> lists = {
+        {"flaky", "broken"}, {"flaky", "broken", "new"}, {"broken", "new", "flaky", "neighbour"}};
+    for (const auto& names : lists) {
+        retries.listed(names);
+        EXPECT_FALSE(retries.mayTry("flaky")) << names.size();
+        EXPECT_FALSE(retries.mayTry("broken")) << names.size();
+    }
+    // The wait ends when it would have, and the next one is longer still.
+    clock.advanceMs(OpenRetries::FIRST_BACKOFF_MS);
+    EXPECT_TRUE(retries.mayTry("flaky"));
+    EXPECT_EQ(waitAfterClose(retries, clock, "flaky", 0), 2 * OpenRetries::FIRST_BACKOFF_MS);
+
+    // Unplugged and plugged in again: tried at once, its failure said anew.
+    retries.listed({"broken"});
+    retries.listed({"broken", "flaky"});
+    EXPECT_TRUE(retries.mayTry("flaky"));
+    EXPECT_FALSE(retries.said("flaky"));
+
+    // Receivers known by their place: any new list may put another receiver
+    // in a failed one's place.
+    const std::string second = OpenRetries::indexName(1);
+    retries.listed({OpenRetries::indexName(0), second});
+    retries.failed(second, "cannot be opened");
+    retries.listed({OpenRetries::indexName(0), second, OpenRetries::indexName(2)});
+    EXPECT_TRUE(retries.mayTry(second));
+}

@@ -41,14 +41,22 @@ struct Rig {
     // The receiver leaves the list, and comes back as it was.
     virtual void unplug() = 0;
     virtual void replug() = 0;
+    // The receiver that opens (listed first) leaves the list, or comes back.
+    virtual void plugGood(bool plugged) = 0;
+    virtual int goodAttempts() = 0;
+    // From now on the lists are taken again only when they are old, not when
+    // a receiver comes or goes.
+    virtual void withoutNotifications() = 0;
     std::string bad;       // its name, as the log says it
+    std::string good;      // the name of the one that opens
     std::vector<int> open; // the devices acquire() holds open
 };
 
 struct HidRig : Rig {
     explicit HidRig(std::function<void(HidStandInDevice&, bool)> fault) : m_fault(std::move(fault)) {
         bad = "/dev/hidraw1";
-        rx.plug("/dev/hidraw0", L"GOOD");
+        good = "/dev/hidraw0";
+        plugGood(true);
         device = rx.device(bad, L"BAD");
         m_fault(device, true);
         rx.backend.plug(device);
@@ -63,6 +71,14 @@ struct HidRig : Rig {
     }
     void unplug() override { rx.backend.unplug(bad); }
     void replug() override { rx.backend.plug(device); }
+    void plugGood(bool plugged) override {
+        if (plugged)
+            rx.plug(good, L"GOOD");
+        else
+            rx.backend.unplug(good);
+    }
+    int goodAttempts() override { return rx.backend.openAttempts(good); }
+    void withoutNotifications() override { rx.backend.setNotifications(false); }
     TestReceivers rx;
     ZuvDongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{3, 0, 0}, rx.context};
     HidStandInDevice device;
@@ -75,7 +91,8 @@ struct BridgeRig : Rig {
     explicit BridgeRig(std::function<void(SerialBridgeStandInDevice&, bool)> fault)
         : m_fault(std::move(fault)) {
         bad = "/dev/ttyUSB1";
-        rx.plug("/dev/ttyUSB0", BRIDGE_PRODUCT_30, "GOOD");
+        good = "/dev/ttyUSB0";
+        plugGood(true);
         device = TestBridges::device(bad, BRIDGE_PRODUCT_30, "BAD");
         m_fault(device, true);
         rx.backend.plug(device);
@@ -90,6 +107,14 @@ struct BridgeRig : Rig {
     }
     void unplug() override { rx.backend.unplug(bad); }
     void replug() override { rx.backend.plug(device); }
+    void plugGood(bool plugged) override {
+        if (plugged)
+            rx.plug(good, BRIDGE_PRODUCT_30, "GOOD");
+        else
+            rx.backend.unplug(good);
+    }
+    int goodAttempts() override { return rx.backend.openAttempts(good); }
+    void withoutNotifications() override { rx.backend.setNotifications(false); }
     TestBridges rx;
     Consumer30DongleStream dongles{RECEIVER_EEG_SCALE, 1.0, ReceiverHardware{5, 0, 0}, rx.context};
     SerialBridgeStandInDevice device;
@@ -101,7 +126,8 @@ private:
 struct RawRig : Rig {
     explicit RawRig(std::function<void(VendorUsbStandInDevice&, bool)> fault) : m_fault(std::move(fault)) {
         bad = "1-2";
-        backend.plug(rawReceiverDevice("1-1", u"GOOD"));
+        good = "1-1";
+        plugGood(true);
         device = rawReceiverDevice(bad, u"BAD", 6);
         m_fault(device, true);
         backend.plug(device);
@@ -116,6 +142,14 @@ struct RawRig : Rig {
     }
     void unplug() override { backend.unplug(bad); }
     void replug() override { backend.plug(device); }
+    void plugGood(bool plugged) override {
+        if (plugged)
+            backend.plug(rawReceiverDevice(good, u"GOOD"));
+        else
+            backend.unplug(good);
+    }
+    int goodAttempts() override { return backend.openAttempts(good); }
+    void withoutNotifications() override { backend.setNotifications(false); }
     ManualClock m_clock{20000};
     VendorUsbStandInBackend backend{m_clock};
     RawUsbStream raw{RAW_USB_EEG_SCALE, 1.0,
@@ -142,14 +176,16 @@ int poll(Rig& rig, int64_t ms, int announced = 0) {
 }
 
 // The whole acquisition loop for ms of time on the rig's clock (reads that
-// wait move it too), a pass every 10 ms: the new devices, then one read of
-// each open device, closing one whose read fails. Answers the devices
-// announced.
-int acquire(Rig& rig, int64_t ms) {
+// wait move it too), a pass every 10 ms: beforePass, the new devices, then
+// one read of each open device, closing one whose read fails. Answers the
+// devices announced.
+int acquire(Rig& rig, int64_t ms, const std::function<void()>& beforePass = nullptr) {
     int announced = 0;
     std::vector<int>& open = rig.open;
     const int64_t end = rig.clock().nowMs() + ms;
     do {
+        if (beforePass)
+            beforePass();
         while (int(open.size()) < rig.stream().count()) {
             const int id = rig.stream().nextNewDevice();
             if (id == NO_DEVICE)
@@ -211,6 +247,28 @@ const Case CASES[] = {
      [] { return std::make_unique<RawRig>([](VendorUsbStandInDevice& d, bool on) { d.failClaim = on; }); }},
 };
 
+// The second receiver opens and is lost at its first read.
+const Case LOST_AT_ONCE[] = {
+    {"HID",
+     [] { return std::make_unique<HidRig>([](HidStandInDevice& d, bool on) { d.lostAtFirstRead = on; }); }},
+    {"bridge",
+     [] {
+         return std::make_unique<BridgeRig>(
+             [](SerialBridgeStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
+     }},
+    {"raw USB",
+     [] {
+         return std::make_unique<RawRig>([](VendorUsbStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
+     }},
+};
+
+// Both receivers open.
+const Case FAULTLESS[] = {
+    {"HID", [] { return std::make_unique<HidRig>([](HidStandInDevice&, bool) {}); }},
+    {"bridge", [] { return std::make_unique<BridgeRig>([](SerialBridgeStandInDevice&, bool) {}); }},
+    {"raw USB", [] { return std::make_unique<RawRig>([](VendorUsbStandInDevice&, bool) {}); }},
+};
+
 } // namespace
 
 TEST(ReceiverRetries, AReceiverThatCannotBeOpenedIsTriedNowAndThenAndSaidOnce) {
@@ -241,35 +299,17 @@ TEST(ReceiverRetries, AReceiverThatCannotBeOpenedIsTriedNowAndThenAndSaidOnce) {
     }
 }
 
-TEST(ReceiverRetries, AChangedListOfReceiversTriesAFailedOneAgainAtOnce) {
+TEST(ReceiverRetries, AnotherReceiverArrivingIsOpenedAtOnceWhileAFailedOneKeepsItsWait) {
     HidRig rig([](HidStandInDevice& d, bool on) { d.failOpen = on; });
     ASSERT_EQ(poll(rig, 2000), 1);
     const int attempts = rig.attempts();
-    // Another receiver arrives: the list changed, so the one that failed may
-    // have been mended too (plugged in again, given access).
     rig.rx.plug("/dev/hidraw2", L"THIRD");
     EXPECT_EQ(poll(rig, 10, 1), 2);
-    EXPECT_EQ(rig.attempts(), attempts + 1);
+    EXPECT_EQ(rig.attempts(), attempts);
 }
 
 TEST(ReceiverRetries, AReceiverLostAtItsFirstReadIsOpenedNowAndThenAndSaidOnceUntilReplugged) {
-    const Case lostAtOnce[] = {
-        {"HID",
-         [] {
-             return std::make_unique<HidRig>([](HidStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
-         }},
-        {"bridge",
-         [] {
-             return std::make_unique<BridgeRig>(
-                 [](SerialBridgeStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
-         }},
-        {"raw USB",
-         [] {
-             return std::make_unique<RawRig>(
-                 [](VendorUsbStandInDevice& d, bool on) { d.lostAtFirstRead = on; });
-         }},
-    };
-    for (const Case& c : lostAtOnce) {
+    for (const Case& c : LOST_AT_ONCE) {
         const std::unique_ptr<Rig> rig = c.make();
         int announced = 0;
         const std::string log = logged([&] { announced = acquire(*rig, 10000); });
@@ -287,5 +327,48 @@ TEST(ReceiverRetries, AReceiverLostAtItsFirstReadIsOpenedNowAndThenAndSaidOnceUn
         rig->replug();
         acquire(*rig, 10);
         EXPECT_EQ(rig->attempts(), attempts + 1) << c.what;
+    }
+}
+
+TEST(ReceiverRetries, AReceiverLostAtItsFirstReadKeepsItsWaitWhileANeighbourComesAndGoes) {
+    for (const Case& c : LOST_AT_ONCE) {
+        const std::unique_ptr<Rig> rig = c.make();
+        bool plugged = true;
+        int comebacks = 0;
+        const std::string log = logged([&] {
+            acquire(*rig, 10000, [&] {
+                plugged = !plugged;
+                comebacks += plugged ? 1 : 0;
+                rig->plugGood(plugged);
+            });
+        });
+        // Opened at 0, 1, 3 and 7 s, as when it is alone.
+        EXPECT_GE(rig->attempts(), 3) << c.what;
+        EXPECT_LE(rig->attempts(), 5) << c.what;
+        EXPECT_EQ(linesAbout(log, rig->bad), 1) << c.what << "\n" << log.substr(0, 3000);
+        // The neighbour, unplugged before each return, was opened each time.
+        EXPECT_GT(comebacks, 100) << c.what;
+        EXPECT_EQ(rig->goodAttempts(), comebacks) << c.what;
+    }
+}
+
+TEST(ReceiverRetries, AReceiverThatLeftSinceTheListWasTakenIsNotOpenedUnderAnothersName) {
+    for (const Case& c : FAULTLESS) {
+        const std::unique_ptr<Rig> rig = c.make();
+        rig->withoutNotifications();
+        ASSERT_EQ(rig->stream().count(), 2) << c.what;
+        // The first receiver leaves; the stream's list holds it until it is
+        // taken again.
+        rig->plugGood(false);
+        std::string info;
+        const std::string log = logged([&] {
+            const int id = rig->stream().nextNewDevice();
+            ASSERT_EQ(rig->stream().deviceInfo(id, &info), 0) << c.what;
+            // Open under its own name, it is not tried again.
+            EXPECT_EQ(rig->stream().nextNewDevice(), NO_DEVICE) << c.what;
+        });
+        EXPECT_NE(info.find("serialNumber:BAD"), std::string::npos) << c.what << ": " << info;
+        EXPECT_EQ(rig->attempts(), 1) << c.what;
+        EXPECT_EQ(linesAbout(log, rig->bad), 0) << c.what << "\n" << log;
     }
 }
