@@ -28,6 +28,9 @@ public:
     std::deque<QMessageBox::StandardButton> answers;
     // What the user does while a box is up, before answering it.
     std::function<void(const Box&)> whileUp;
+    // Boxes that only tell are also shown for real (they do not wait), for
+    // a picture of them; they go with their parent.
+    bool showTold = false;
 
     QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget*, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
@@ -41,6 +44,11 @@ public:
             return answer;
         }
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
+    }
+    void tell(QWidget* parent, const QString& title, const QString& text) override {
+        Prompts::tell(parent, title, text);
+        if (showTold)
+            Zuvion::MessageBoxPrompts().tell(parent, title, text);
     }
 };
 

@@ -126,7 +126,7 @@ void MentrixSuiteBase::answerTraining(int user, QMessageBox::StandardButton answ
         return;
     if (answer == QMessageBox::Yes) {
         engineWidget->mentrixSetTrainingControl(user, CONTROL_ACCEPT);
-        showWaitDialog();
+        showWaitDialog(user, WaitFor::AcceptedTraining);
     } else {
         engineWidget->mentrixSetTrainingControl(user, CONTROL_REJECT);
     }
@@ -181,12 +181,79 @@ QMessageBox* MentrixSuiteBase::makeTrainingFailedBox() {
     return box;
 }
 
-void MentrixSuiteBase::showWaitDialog() {
+void MentrixSuiteBase::setEngineWidget(ZuvEngineWidget* bridge) {
+    for (const QMetaObject::Connection& connection : bridgeConnections)
+        disconnect(connection);
+    bridgeConnections.clear();
+    engineWidget = bridge;
+    if (!bridge)
+        return;
+    bridgeConnections
+        << connect(bridge, &ZuvEngineWidget::headsetDisconnected, this, [this](int user) { endWait(user); })
+        << connect(bridge, &ZuvEngineWidget::engineDisconnected, this, &MentrixSuiteBase::endAllWaits)
+        << connect(bridge, &ZuvEngineWidget::zuvComposerDisconnected, this, &MentrixSuiteBase::endAllWaits);
+}
+
+void MentrixSuiteBase::showWaitDialog(int user, WaitFor what) {
+    waits.insert(user, Wait{mainWindow->clock().nowMs(), what});
+    if (!waitCheck) {
+        waitCheck = new QTimer(this);
+        waitCheck->setInterval(WAIT_CHECK_MS);
+        connect(waitCheck, &QTimer::timeout, this, &MentrixSuiteBase::checkWaitLimit);
+    }
+    waitCheck->start();
     waitDialog->showCentredOn(mainWindow);
 }
 
-void MentrixSuiteBase::hideWaitDialog() {
+bool MentrixSuiteBase::endWait(int user) {
+    const bool waited = waits.remove(user) > 0;
+    hideWhenNobodyWaits();
+    return waited;
+}
+
+void MentrixSuiteBase::endAllWaits() {
+    waits.clear();
+    hideWhenNobodyWaits();
+}
+
+void MentrixSuiteBase::hideWhenNobodyWaits() {
+    if (!waits.isEmpty())
+        return;
+    if (waitCheck)
+        waitCheck->stop();
     waitDialog->hide();
+}
+
+bool MentrixSuiteBase::takeEndOf(int user) {
+    // Both run: the wait ends even for the selected headset.
+    const bool waited = endWait(user);
+    return isSelected(user) || waited;
+}
+
+void MentrixSuiteBase::checkWaitLimit() {
+    // Taken down from outside (the window's close dismisses every dialog).
+    if (!waitDialog->isVisible()) {
+        endAllWaits();
+        return;
+    }
+    const int64_t now = mainWindow->clock().nowMs();
+    for (const int user : waits.keys()) {
+        const Wait wait = waits.value(user);
+        if (now - wait.sinceMs < WAIT_LIMIT_MS)
+            continue;
+        endWait(user);
+        const char* change = wait.what == WaitFor::AcceptedTraining ? "the accepted training"
+                             : wait.what == WaitFor::ActionChoice   ? "the new choice of actions"
+                                                                    : "the neutral recording";
+        mainWindow->prompts().tell(
+            mainWindow, QString::fromLatin1(WAIT_LIMIT_TITLE),
+            QStringLiteral("<p>The engine did not finish updating the Mentrix profile of headset %1 within "
+                           "%2 seconds, so %3 may not have been saved.</p><p>Check the Mentrix tab of "
+                           "headset %1, and do it again if it did not take effect.</p>")
+                .arg(user)
+                .arg(WAIT_LIMIT_MS / 1000)
+                .arg(QLatin1String(change)));
+    }
 }
 
 void MentrixSuiteBase::showFailureBox() {

@@ -15,6 +15,7 @@
 #include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 #include "model/state/ZuvState.h"
 
+#include <QList>
 #include <QMap>
 #include <QMessageBox>
 #include <QObject>
@@ -48,12 +49,24 @@ public:
     static constexpr int CONTROL_REJECT = 3;
     static constexpr int CONTROL_ERASE = 4;
     static constexpr int CONTROL_RESET = 5;
+    // An open wait dialog that nothing ended closes after this long, and the
+    // user is told why. The engine folds a training or a new choice of
+    // actions into the profile within a few seconds (a training itself lasts
+    // about 8 s); an update not done after 30 s, even on a loaded machine,
+    // means that its end was lost or that the engine stalled.
+    static constexpr int64_t WAIT_LIMIT_MS = 30000;
+    // How often an open wait dialog compares the window's clock with the limit.
+    static constexpr int WAIT_CHECK_MS = 250;
+    // The title of the box that tells of a wait that reached the limit.
+    static constexpr const char* WAIT_LIMIT_TITLE = "Mentrix Profile Update";
 
     MentrixSuiteBase(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* window, QObject* parent);
     // Deletes the failure box and the wait dialog and frees the kept state.
     ~MentrixSuiteBase() override;
 
-    void setEngineWidget(ZuvEngineWidget* bridge) { engineWidget = bridge; }
+    // Also follows the bridge's headset departures and engine losses, which
+    // end the waits of the wait dialog.
+    void setEngineWidget(ZuvEngineWidget* bridge);
     ZuvEngineWidget* bridge() const { return engineWidget; }
     // How the key-settings dialog is run (tests answer it without a modal loop).
     void setKeyDialogOpener(const ZuvKey::KeySimulationDialogOpener& opener) { keyDialog = opener; }
@@ -65,6 +78,8 @@ public:
     unsigned trainingTimeMs() const { return trainingTime; }
     QMessageBox* trainingFailedBox() const { return failureBox; }
     MentrixWaitDialog* waitingDialog() const { return waitDialog; }
+    // Whether the wait dialog waits for the headset's profile update.
+    bool waitsFor(int user) const { return waits.contains(user); }
     // The copy of the last state shown.
     const ZuvState* lastZuvState() const { return lastState; }
 
@@ -128,10 +143,21 @@ protected:
     void showCurrentAction(int action, float power, bool cubeAutoMoving, MentrixSuiteCubeFrame* cube,
                            QProgressBar* powerBar, QLabel* label, const QColor& neutralColour);
 
+    // What the wait dialog waits for the engine to put into a profile.
+    enum class WaitFor { AcceptedTraining, ActionChoice, NeutralRecording };
+
     // The hidden "Training Failed" box, owned by the controller.
     static QMessageBox* makeTrainingFailedBox();
-    void showWaitDialog();
-    void hideWaitDialog();
+    // Shows the wait dialog until the update of `user`'s profile ends.
+    void showWaitDialog(int user, WaitFor what);
+    // The update of `user`'s profile ended: the dialog goes down once it
+    // waits for nobody. True when it waited for `user`.
+    bool endWait(int user);
+    void endAllWaits();
+    // An engine event that ends `user`'s training or update: ends the wait
+    // for it, and true when the tab acts on it (the headset is selected, or
+    // the wait dialog waited for it).
+    bool takeEndOf(int user);
     void showFailureBox();
     // The 100 ms progress timer (ticking onMentrixInTraining), made on first
     // use and running from now.
@@ -155,6 +181,20 @@ protected:
     MentrixWaitDialog* waitDialog = nullptr;
     QMap<int, QString> actionNames;
     ZuvKey::KeySimulationDialogOpener keyDialog;
+
+private:
+    struct Wait {
+        int64_t sinceMs;
+        WaitFor what;
+    };
+    void hideWhenNobodyWaits();
+    // Closes the waits that reached the limit and tells the user of each.
+    void checkWaitLimit();
+
+    // Per headset the wait dialog waits for: since when and what for.
+    QMap<int, Wait> waits;
+    QTimer* waitCheck = nullptr;
+    QList<QMetaObject::Connection> bridgeConnections;
 };
 
 } // namespace Zuvion

@@ -353,7 +353,7 @@ void MentrixSuiteWidget::updateActionsTable() {
     setEditMode(false);
     ui->mentrix_removeActionButton->setEnabled(false);
     ui->mentrix_editActionButton->setEnabled(false);
-    hideWaitDialog();
+    endWait(selectedUser());
 }
 
 void MentrixSuiteWidget::addRowWidgets(int row) {
@@ -517,7 +517,7 @@ void MentrixSuiteWidget::afterActiveActionsSet(int code, const QString& optimiza
         syn();
     } else {
         // The next table rebuild, signature update or idle page takes it down.
-        showWaitDialog();
+        showWaitDialog(selectedUser(), WaitFor::ActionChoice);
     }
 }
 
@@ -680,22 +680,22 @@ void MentrixSuiteWidget::endOfTraining(bool changePage) {
 }
 
 void MentrixSuiteWidget::onMentrixTrainingCompleted(int headsetID) {
-    if (isSelected(headsetID))
+    if (takeEndOf(headsetID))
         endOfTraining(true);
 }
 
 void MentrixSuiteWidget::onMentrixTrainingRejected(int headsetID) {
-    if (isSelected(headsetID))
+    if (takeEndOf(headsetID))
         endOfTraining(true);
 }
 
 void MentrixSuiteWidget::onMentrixTrainingReset(int headsetID) {
-    if (isSelected(headsetID))
+    if (takeEndOf(headsetID))
         endOfTraining(true);
 }
 
 void MentrixSuiteWidget::onMentrixTrainingFailed(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!takeEndOf(headsetID))
         return;
     showFailureBox();
     endOfTraining(true);
@@ -707,19 +707,19 @@ void MentrixSuiteWidget::onMentrixTrainingDataErased(int headsetID) {
 }
 
 void MentrixSuiteWidget::onMentrixNeutralSamplingCompleted(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!takeEndOf(headsetID))
         return;
     setTrainingPage(0);
-    readTrainedActions(headsetID);
+    readTrainedActions(selectedUser()); // the tab shows the selected headset
     updateCurrentDetectionStatus();
     update_mentrix_actionToTrainList();
 }
 
 void MentrixSuiteWidget::onMentrixSignatureUpdated(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!takeEndOf(headsetID))
         return;
     syn();
-    hideWaitDialog();
+    endWait(selectedUser());
 }
 
 void MentrixSuiteWidget::onMentrixEraseTrainingData(int headsetID) {
@@ -767,7 +767,7 @@ void MentrixSuiteWidget::onMentrixStopSamplingNeutral(int headsetID) {
     ui->mentrix_neutralSamplingButton->setEnabled(false);
     if (engineWidget)
         engineWidget->mentrixStopSamplingNeutral(headsetID);
-    showWaitDialog();
+    showWaitDialog(headsetID, WaitFor::NeutralRecording);
 }
 
 void MentrixSuiteWidget::stopCurrentAutoSamplingNeutral() {
@@ -799,7 +799,7 @@ void MentrixSuiteWidget::setTrainingPage(int page) {
             neutralTimer->deleteLater();
             neutralTimer = nullptr;
         }
-        hideWaitDialog();
+        endWait(selectedUser());
         ui->mentrix_trainingControl_groupBox->setEnabled(true);
         ui->mentrix_autoNeutralRecording_groupBox->setEnabled(true);
         ui->mentrix_startTrainingButton->setText(QStringLiteral("Start Training"));

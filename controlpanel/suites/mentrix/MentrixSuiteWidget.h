@@ -6,7 +6,8 @@
 // and its own cube. The window removes the page from its tabs at start-up
 // but still builds, refreshes and feeds this controller, and asks it whether
 // the visible Mentrix tab (tab 3) is usable under optimization
-// (updateVitalStatus). No bridge signal reaches it.
+// (updateVitalStatus). No suite event of the bridge reaches it; only the
+// departures and engine losses that end its wait dialog do.
 //
 // Training pages: 0 idle, 1 starting, 2 training, 3 neutral recording (it
 // stops by itself after 30 s), 4 completed. GUI thread only.

@@ -152,7 +152,7 @@ void MentrixSuiteWidgetNew::updateTrainerRows() {
 
     const int n = countMentrixActions(activeActions);
     if (n == 0) {
-        hideWaitDialog();
+        endWait(user);
         return;
     }
     updatingRows = true;
@@ -188,7 +188,7 @@ void MentrixSuiteWidgetNew::updateTrainerRows() {
             rowButton(r, ROW_CLEAR_ROLE)->setEnabled(false);
     }
     updatingRows = false;
-    hideWaitDialog();
+    endWait(user);
 }
 
 void MentrixSuiteWidgetNew::setRowEnabled(int row, bool enabled) {
@@ -258,7 +258,7 @@ void MentrixSuiteWidgetNew::applyRowActions(int row) {
     else if (code == 0x800)
         showError(optimizationRefusal(SET_ACTION_REFUSAL, 3));
     else
-        showWaitDialog(); // the rebuild that follows takes it down
+        showWaitDialog(selectedUser(), WaitFor::ActionChoice); // the rebuild that follows takes it down
 }
 
 void MentrixSuiteWidgetNew::updateRowKeys(int row) {
@@ -409,19 +409,19 @@ void MentrixSuiteWidgetNew::endOfTraining() {
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingFailed(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!takeEndOf(headsetID))
         return;
     showFailureBox();
     endOfTraining();
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingReset(int headsetID) {
-    if (isSelected(headsetID))
+    if (takeEndOf(headsetID))
         endOfTraining();
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingRejected(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!takeEndOf(headsetID))
         return;
     mainWindow->showFeedback(QStringLiteral("Training on %1 rejected: its data was not kept.")
                                  .arg(actionNames.value(trainingAction)));
@@ -429,7 +429,7 @@ void MentrixSuiteWidgetNew::onMentrixTrainingRejected(int headsetID) {
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingCompleted(int headsetID) {
-    if (isSelected(headsetID))
+    if (takeEndOf(headsetID))
         endOfTraining();
 }
 
@@ -542,7 +542,7 @@ void MentrixSuiteWidgetNew::setTrainingPage(int page) {
         ui->mentrixTrainingBoardWidget->hide();
         ui->mentrixGoTrainingButton->setEnabled(true);
         ui->mentrixGoTrainingButton->setText(QStringLiteral("GO"));
-        hideWaitDialog();
+        endWait(selectedUser());
         ui->mentrix_cubeAutoMoveCheckBoxNew->setEnabled(true);
         ui->mentrix_cubeAutoMoveCheckBoxNew->hide();
         ui->mentrixTrainingProgressBarNew->setValue(0);

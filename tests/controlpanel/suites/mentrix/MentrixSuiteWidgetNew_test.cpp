@@ -2,8 +2,9 @@
 // the scripted engine: the four trainer rows and how they follow the engine's
 // active and trained actions, a row's choice that changes the engine's mask,
 // training from TRAIN through GO to the accept question and the engine's end
-// events, the auto-move cube, states and the key highlight, the KEY and RESET
-// buttons, key maps, and the refusals in the window's overlay.
+// events, the wait box of an accepted training with two headsets, the
+// auto-move cube, states and the key highlight, the KEY and RESET buttons,
+// key maps, and the refusals in the window's overlay.
 
 #include "MentrixTabFixture.h"
 
@@ -23,6 +24,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
+
+#include <ostream>
 
 using namespace Zuvion;
 using namespace Zuvion::ZuvKey;
@@ -552,3 +556,129 @@ TEST_F(MentrixTrainer, AKeyMapChoosesRowsByActionTypeAndFillsFourOfThem) {
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(keysOf(row)->text().isEmpty()) << row;
 }
+
+namespace {
+
+// How the wait box over headset 0's accepted training ends while headset 1
+// is selected.
+enum class WaitEnd { Completed, HeadsetLeaves, EngineFails, LimitPasses };
+
+struct WaitCase {
+    // Headset 1 arrives under the question (else after the Yes).
+    bool otherSelectedUnderQuestion;
+    WaitEnd end;
+};
+
+std::ostream& operator<<(std::ostream& out, const WaitCase& c) {
+    static const char* const ENDS[] = {"completed", "headset leaves", "engine fails", "limit passes"};
+    return out << (c.otherSelectedUnderQuestion ? "other selected under the question, "
+                                                : "other selected after yes, ")
+               << ENDS[static_cast<int>(c.end)];
+}
+
+class MentrixWaitBox : public MentrixTrainer, public ::testing::WithParamInterface<WaitCase> {
+protected:
+    MentrixWaitDialog* box() { return trainer().waitingDialog(); }
+    // The boxes that told of a wait that reached its limit.
+    std::vector<ZuvTest::RecordingPrompts::Box> limitBoxes() const {
+        std::vector<ZuvTest::RecordingPrompts::Box> told;
+        for (const auto& shown : prompts.boxes)
+            if (shown.title == MentrixSuiteBase::WAIT_LIMIT_TITLE)
+                told.push_back(shown);
+        return told;
+    }
+};
+
+} // namespace
+
+TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSelected) {
+    const WaitCase c = GetParam();
+    engineHas(PUSH, NEUTRAL);
+    showTab();
+    startTraining(0);
+    if (c.otherSelectedUnderQuestion)
+        prompts.whileUp = [this](const ZuvTest::RecordingPrompts::Box&) { secondHeadsetArrives(); };
+    prompts.answers = {QMessageBox::Yes};
+    trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
+    prompts.whileUp = nullptr;
+    ASSERT_EQ(engineCalls("mentrixSetTrainingControl 0 2"), 1) << "the answer went to headset 0";
+    if (!c.otherSelectedUnderQuestion) {
+        ASSERT_EQ(window->selectedHeadset(), 0);
+        ASSERT_TRUE(box()->isVisible());
+        secondHeadsetArrives(); // its refresh of the tab leaves the box up
+    }
+    ASSERT_EQ(window->selectedHeadset(), 1);
+    ASSERT_TRUE(box()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box(), 20000));
+    if (c.otherSelectedUnderQuestion && c.end == WaitEnd::LimitPasses) {
+        EXPECT_TRUE(keepScreenshot("mentrix_wait_box_two_headsets"));
+    }
+
+    // The selected headset's own end of training is not headset 0's.
+    bridge().addPendingMentrixEvents(1, 1);
+    api.pushMentrix(1, ZE_MENTRIX_TRAINING_COMPLETED);
+    pump();
+    ASSERT_TRUE(box()->isVisible());
+    ASSERT_TRUE(trainer().waitsFor(0));
+
+    switch (c.end) {
+    case WaitEnd::Completed:
+        api.pushMentrix(0, ZE_MENTRIX_TRAINING_COMPLETED);
+        pump();
+        break;
+    case WaitEnd::HeadsetLeaves:
+        api.pushUserRemoved(0);
+        pump();
+        break;
+    case WaitEnd::EngineFails:
+        api.pushError("the engine went");
+        pump();
+        break;
+    case WaitEnd::LimitPasses:
+        clock.advanceMs(MentrixSuiteBase::WAIT_LIMIT_MS - 1);
+        ZuvTest::runEventsFor(4 * MentrixSuiteBase::WAIT_CHECK_MS);
+        EXPECT_TRUE(box()->isVisible()) << "not before its limit";
+        prompts.showTold = c.otherSelectedUnderQuestion;
+        clock.advanceMs(1);
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !box()->isVisible(); }, 20000));
+        break;
+    }
+    EXPECT_FALSE(box()->isVisible());
+    EXPECT_FALSE(trainer().waitsFor(0));
+    if (c.end == WaitEnd::Completed || c.end == WaitEnd::LimitPasses) {
+        EXPECT_EQ(window->selectedHeadset(), 1) << "ended while the other headset stays selected";
+    }
+
+    if (c.end != WaitEnd::LimitPasses) {
+        // Ended: the limit has nothing left to tell.
+        clock.advanceMs(2 * MentrixSuiteBase::WAIT_LIMIT_MS);
+        ZuvTest::runEventsFor(4 * MentrixSuiteBase::WAIT_CHECK_MS);
+        EXPECT_TRUE(limitBoxes().empty());
+        return;
+    }
+    const auto told = limitBoxes();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(told[0].text.contains("did not finish updating the Mentrix profile of headset 0 within "
+                                      "30 seconds, so the accepted training may not have been saved"))
+        << qPrintable(told[0].text);
+    if (prompts.showTold) {
+        // Told without waiting: the window is live under the message.
+        QMessageBox* message = nullptr;
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] {
+            for (auto* shown : window->findChildren<QMessageBox*>())
+                if (shown->isVisible() && shown->windowTitle() == MentrixSuiteBase::WAIT_LIMIT_TITLE)
+                    message = shown;
+            return message && message->windowHandle() && message->windowHandle()->isExposed();
+        }));
+        EXPECT_FALSE(message->isModal());
+        EXPECT_TRUE(keepScreenshot("mentrix_wait_limit_message"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothOrders, MentrixWaitBox,
+    ::testing::Values(WaitCase{false, WaitEnd::Completed}, WaitCase{true, WaitEnd::Completed},
+                      WaitCase{false, WaitEnd::HeadsetLeaves}, WaitCase{true, WaitEnd::HeadsetLeaves},
+                      WaitCase{false, WaitEnd::EngineFails}, WaitCase{true, WaitEnd::EngineFails},
+                      WaitCase{false, WaitEnd::LimitPasses}, WaitCase{true, WaitEnd::LimitPasses}));

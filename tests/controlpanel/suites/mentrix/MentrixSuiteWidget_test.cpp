@@ -3,8 +3,8 @@
 // handlers against the scripted engine: the vital status that rules the
 // visible tab, the refresh of the actions table and the advanced settings,
 // adding, editing and removing actions, neutral recording that stops by
-// itself, training with the auto-moved cube, and signature caching through
-// the engine seam.
+// itself, the wait box that belongs to its headset, training with the
+// auto-moved cube, and signature caching through the engine seam.
 
 #include "MentrixTabFixture.h"
 
@@ -208,6 +208,34 @@ TEST_F(ClassicMentrix, RemovingNeedsTwoActionsAndAQuestion) {
               "being Vital.");
     EXPECT_FALSE(classic().waitingDialog()->isVisible());
     EXPECT_EQ(actions(), (QStringList{"Push", "Lift"}));
+}
+
+TEST_F(ClassicMentrix, ItsWaitBoxBelongsToItsHeadsetAndEndsAtTheLimit) {
+    MentrixWaitDialog* box = classic().waitingDialog();
+    engineHas(PUSH | LIFT, NEUTRAL);
+    table()->setCurrentCell(1, 1);
+    prompts.answers = {QMessageBox::Yes};
+    click(ui().mentrix_removeActionButton);
+    ASSERT_TRUE(box->isVisible());
+    secondHeadsetArrives(); // its refresh is not headset 0's update
+    EXPECT_TRUE(box->isVisible());
+    classic().onMentrixSignatureUpdated(1);
+    EXPECT_TRUE(box->isVisible());
+    classic().onMentrixSignatureUpdated(0);
+    EXPECT_FALSE(box->isVisible());
+
+    // Headset 1's neutral recording, whose end never comes.
+    click(ui().mentrix_neutralSamplingButton);
+    click(ui().mentrix_neutralSamplingButton);
+    ASSERT_TRUE(classic().waitsFor(1));
+    ASSERT_TRUE(box->isVisible());
+    clock.advanceMs(MentrixSuiteBase::WAIT_LIMIT_MS);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !box->isVisible(); }, 20000));
+    ASSERT_FALSE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.boxes.back().title, MentrixSuiteBase::WAIT_LIMIT_TITLE);
+    EXPECT_TRUE(prompts.boxes.back().text.contains(
+        "headset 1 within 30 seconds, so the neutral recording may not have been saved"))
+        << qPrintable(prompts.boxes.back().text);
 }
 
 TEST_F(ClassicMentrix, AddingAndEditingActionsGoThroughApplyOrCancel) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window with the two Mentrix controllers against the scripted
-// engine, user 0 plugged in and selected, and helpers to read the tabs' rows,
-// send states and training events, and count the engine calls.
+// engine, user 0 plugged in and selected, and helpers to bring a second
+// headset, read the tabs' rows, send states and training events, and count
+// the engine calls.
 
 #include "controlpanel/PanelFixture.h"
 #include "controlpanel/StatusText.h"
@@ -9,6 +10,7 @@
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/mentrix/core/MentrixActions.h"
 #include "controlpanel/suites/mentrix/cube/MentrixSuiteCubeFrame.h"
+#include "support/EventLoop.h"
 #include "support/Screenshots.h"
 #include "support/StateRecords.h"
 
@@ -34,6 +36,16 @@ protected:
         sendState(0, stateWith(1.0f, ZE_SIGNAL_GOOD));
         ASSERT_TRUE(ui().algorithmTabWidget->isTabEnabled(Zuvion::ZuvionControlPanel::MENTRIX_PAGE));
         api.mentrixTrainingTime = 8000;
+    }
+
+    // Headset 1 arrives and is selected; its user prompt is cancelled, so it
+    // works on a temporary profile.
+    void secondHeadsetArrives() {
+        const size_t prompted = userDialogs.met().size();
+        api.pushUserAdded(1);
+        pump();
+        ASSERT_TRUE(ZuvTest::runEventsUntil(
+            [&] { return window->selectedHeadset() == 1 && userDialogs.met().size() > prompted; }, 20000));
     }
 
     Zuvion::MentrixSuiteWidgetNew& trainer() { return *window->mentrixSuiteNew(); }
