@@ -240,6 +240,9 @@ TEST_F(ProfilesTest, AFailedSaveKeepsTheOldFileWholeAndSaysWhy) {
     using Disk = ZuvTest::FailingDisk;
     const QString in = QString::fromStdString(folder().string());
     const QString full = ": the disk is full. Free some space on the disk.";
+    const QString notOurs = ": you have no permission to write in the folder " + in +
+                            ". Give your user account write permission on that folder, or ask your "
+                            "system administrator to.";
     const struct {
         Disk::Step step;
         int error;
@@ -252,14 +255,8 @@ TEST_F(ProfilesTest, AFailedSaveKeepsTheOldFileWholeAndSaysWhy) {
          ": the folder " + in +
              " is on a read-only disk. Make the disk writable (mount it with write access), or ask your "
              "system administrator to."},
-        {Disk::CREATE, EACCES,
-         ": you have no permission to write in the folder " + in +
-             ". Give your user account write permission on that folder, or ask your system administrator "
-             "to."},
-        {Disk::CREATE, EPERM,
-         ": you have no permission to write in the folder " + in +
-             ". Give your user account write permission on that folder, or ask your system administrator "
-             "to."},
+        {Disk::CREATE, EACCES, notOurs},
+        {Disk::CREATE, EPERM, notOurs},
         {Disk::WRITE, EIO,
          ": the system answered \"Input/output error\" for the folder " + in +
              ". Check that the folder exists and that you can write in it."},
