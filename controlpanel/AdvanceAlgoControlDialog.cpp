@@ -1,5 +1,6 @@
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 
+#include "controlpanel/Centring.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
@@ -82,7 +83,13 @@ AdvanceAlgoControlDialog::AdvanceAlgoControlDialog(ZuvEngineWidget* engineWidget
     : QDialog(parent), engineWidget(engineWidget), moodraPanel(moodraPanel), faciorPanel(faciorPanel),
       prompts(prompts) {
     ui.setupUi(this);
-    resize(size().expandedTo(minimumSizeHint()));
+    // Wide enough for every field and label at its natural width: squeezed,
+    // the fields cut the values they show and the last column's labels sit
+    // on the page's edge.
+    ensurePolished();
+    resize(size().expandedTo(QSize(sizeHint().width(), minimumSizeHint().height())));
+    // Its title bar and every field in sight, on any screen it opens on.
+    keepOnScreen(this);
     // Enter in a field finishes the edit; the hidden default button keeps it
     // from closing the dialog.
     ui.okButton->setDefault(false);

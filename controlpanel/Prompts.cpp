@@ -60,10 +60,13 @@ QMessageBox::StandardButton MessageBoxPrompts::askWhile(const std::function<bool
     return withdrawn ? QMessageBox::NoButton : static_cast<QMessageBox::StandardButton>(answer);
 }
 
-void MessageBoxPrompts::tell(QWidget* parent, const QString& title, const QString& text) {
+void MessageBoxPrompts::tell(QWidget* parent, const QString& title, const QString& text,
+                             std::function<void()> closed) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    if (closed)
+        QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
     keepTitleWhole(*box);
     if (parent)
         keepCentredOver(box, parent->window());

@@ -36,9 +36,13 @@ public:
 
     // Tells the user without waiting for an answer (a box that stays up
     // while the window goes on): for what happens inside the engine pump,
-    // where no modal box may run. The stand-ins of tests just record it.
-    virtual void tell(QWidget* parent, const QString& title, const QString& text) {
+    // where no modal loop may run. `closed` runs once the box is gone. The
+    // stand-ins of tests just record it, as closed at once.
+    virtual void tell(QWidget* parent, const QString& title, const QString& text,
+                      std::function<void()> closed = {}) {
         warning(parent, title, text);
+        if (closed)
+            closed();
     }
 
     QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
@@ -73,8 +77,12 @@ public:
                                          QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton) override;
-    // A warning box shown without a modal loop; it deletes itself when closed.
-    void tell(QWidget* parent, const QString& title, const QString& text) override;
+    // A warning box shown without a modal loop: the window behind it goes
+    // on showing what happens but takes no input until the box is closed,
+    // so that no other box can come up over it. It deletes itself when
+    // closed.
+    void tell(QWidget* parent, const QString& title, const QString& text,
+              std::function<void()> closed = {}) override;
 };
 
 // Widens a box so that the window manager, which draws the title in a

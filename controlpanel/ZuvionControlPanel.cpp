@@ -206,6 +206,9 @@ ZuvionControlPanel::~ZuvionControlPanel() {
 
 void ZuvionControlPanel::closeEvent(QCloseEvent* event) {
     closing = true;
+    // What waits for its turn would come up after the window went; the
+    // profiles still unsaved are asked about below.
+    waitingBoxes.clear();
     // A quit asked for from outside (a signal) may come while a dialog waits
     // for the user: a box left up would keep the program running, and an
     // answer given later would still be acted on.
@@ -275,7 +278,7 @@ void ZuvionControlPanel::zuvComposerConnect(QString hostAddress, int port) {
 
 void ZuvionControlPanel::zuvEngineDisconnect() {
     engineWidget->disconnectEngine();
-    usersToAsk.clear(); // their headsets went with the engine
+    dropWaitingPrompts(ALL_USERS); // their headsets went with the engine
     {
         const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
         const QSignalBlocker profiles(ui.profileSelect_ComboBox);
@@ -672,10 +675,20 @@ void ZuvionControlPanel::askAboutHeadset(int headset, QObject* context, const QS
         return engineWidget->isConnected() && headsetVisits.value(headset) == visit &&
                ui.headsetSelect_ComboBox->findText(QString::number(headset)) >= 0;
     };
-    outsidePump(context, [this, stands, title, text, answered = std::move(answered)] {
-        answered(services.prompts.askWhile(stands, QMessageBox::Question, this, title, text,
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton));
-    });
+    const QPointer<QObject> asker(context);
+    const auto ask = [this, asker, stands, title, text, answered = std::move(answered)] {
+        if (!asker)
+            return;
+        boxUp = true;
+        const QMessageBox::StandardButton answer =
+            services.prompts.askWhile(stands, QMessageBox::Question, this, title, text,
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        boxUp = false;
+        showNextBoxLater();
+        if (asker)
+            answered(answer);
+    };
+    outsidePump(context, [this, ask] { showInTurn(ask); });
 }
 
 void ZuvionControlPanel::showFeedback(const QString& text) {

@@ -191,7 +191,8 @@ public:
     // client for as long as it waits.
     void outsidePump(QObject* context, std::function<void()> work);
     // A Yes/No question about `headset` that an engine event or a timer
-    // raises: a box over the window, opened outside the engine pump and up
+    // raises: a box over the window, opened outside the engine pump, in its
+    // turn behind the boxes that came before it (see showInTurn), and up
     // only while the headset stays and the engine is connected. `answered`
     // gets Yes or No, or NoButton when the question no longer applied (its
     // headset left or the engine went first): nothing is then to be done.
@@ -351,15 +352,22 @@ private:
     // after the pump's tick.
     void askForUser(bool addUser);
     void closeUserPrompts();
-    // One user prompt at a time, each for its own headset: a headset that
-    // needs its prompt while another one's is open or queued waits in
-    // usersToAsk (unselected, so that no answer reaches it by mistake) and
-    // is selected and asked once the prompts before it have ended.
+    // One box at a time, in the order they came, so that none opens under
+    // another: a headset that needs its user prompt while another box is up
+    // or waiting waits in waitingBoxes (unselected, so that no answer
+    // reaches it by mistake) and is selected and asked in its turn; a
+    // warning or question raised meanwhile waits there likewise.
     class PromptScope;
     void waitForUserPrompt(int user);
-    void askNextUserLater();
-    void askNextUser();
-    bool userPromptBusy() const { return promptUser != -1 || !usersToAsk.isEmpty(); }
+    // Runs `open` now when no box is up or waiting, else in its turn. `open`
+    // shows its box with boxUp set, and once the box is gone clears it and
+    // calls showNextBoxLater.
+    void showInTurn(std::function<void()> open);
+    void showNextBoxLater();
+    void showNextBox();
+    bool boxesBusy() const { return promptUser != -1 || boxUp || !waitingBoxes.isEmpty(); }
+    // Forgets the user prompts that wait, for `user` or (ALL_USERS) all.
+    void dropWaitingPrompts(int user);
     // Tells of the profiles whose bytes could not be written; at exit asks
     // whether to try again before they are lost.
     void tellUnsavedProfiles();
@@ -413,10 +421,17 @@ private:
     QMap<int, unsigned> headsetVisits;
     // The headset the open user prompt asks for; -1 when none is open.
     int promptUser = -1;
-    // Headsets waiting for their user prompt, first first.
-    QList<int> usersToAsk;
-    // The next of them is to be asked after the current event.
-    bool nextUserQueued = false;
+    // The boxes waiting for their turn, first first: a headset's user prompt
+    // (`user`), or a warning or question (`open`).
+    struct WaitingBox {
+        int user = -1;
+        std::function<void()> open;
+    };
+    QList<WaitingBox> waitingBoxes;
+    // A warning or question shown in its turn is up.
+    bool boxUp = false;
+    // The next box is to be shown after the current event.
+    bool nextBoxQueued = false;
     // The window is being closed: unsaved profiles are asked about there.
     bool closing = false;
     // The simulator's host name being looked up; null when none is.

@@ -4,6 +4,7 @@
 
 #include "controlpanel/AdvanceAlgoControlDialog.h"
 #include "controlpanel/AlgoManagementDialog.h"
+#include "controlpanel/Centring.h"
 #include "controlpanel/StyleSheetEditor.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
@@ -70,12 +71,15 @@ const char* const LEGAL_NOTICE = "<p>This program is provided as is, without war
 const char* const QWT_CREDIT = "<p>The charts of the Moodra suite are drawn with Qwt, the Qt Widgets for "
                                "Technical Applications (https://qwt.sourceforge.io).</p>";
 
-// A modal box without parent, worked by the user (and by tests) directly.
-void showBox(const QString& title, const QString& text, const QPixmap& picture) {
+// A modal box without parent, worked by the user (and by tests) directly;
+// centred over the window, as a box without parent would open at the
+// screen's centre.
+void showBox(const QString& title, const QString& text, const QPixmap& picture, QWidget* window) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, nullptr,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     if (!picture.isNull())
         box.setIconPixmap(picture);
+    keepCentredOver(&box, window);
     box.exec();
 }
 
@@ -199,14 +203,14 @@ QString ZuvionControlPanel::aboutText() {
 void ZuvionControlPanel::on_actionAbout_Control_Panel_triggered() {
     statusBar()->showMessage(tr("About IXEL Control Panel..."), 5000);
     showBox(tr("About IXEL Control Panel"), aboutText(),
-            QPixmap(QStringLiteral(":/./Resources/zuvion_icon.bmp")));
+            QPixmap(QStringLiteral(":/./Resources/zuvion_icon.bmp")), this);
 }
 
 void ZuvionControlPanel::on_actionZDK_API_Reference_triggered() {
     showBox(tr("IXEL Assistance"),
             tr("<p>For further assistance, please contact the support web page of the maker of your "
                "headset.</p>"),
-            QPixmap());
+            QPixmap(), this);
 }
 
 // ---- Mentrix controls ----

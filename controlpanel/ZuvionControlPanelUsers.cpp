@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace Zuvion {
 
 namespace {
@@ -40,7 +42,7 @@ template <typename List> void showNames(List* list, const QStringList& names, co
 } // namespace
 
 // Marks the user prompt open for its headset while it runs; when the
-// outermost one ends, the headsets that wait are asked in their turn.
+// outermost one ends, the boxes that wait are shown in their turn.
 class ZuvionControlPanel::PromptScope {
 public:
     PromptScope(ZuvionControlPanel& window, int user) : m_window(window), m_outer(window.promptUser) {
@@ -49,7 +51,7 @@ public:
     ~PromptScope() {
         m_window.promptUser = m_outer;
         if (m_outer == -1)
-            m_window.askNextUserLater();
+            m_window.showNextBoxLater();
     }
     PromptScope(const PromptScope&) = delete;
     PromptScope& operator=(const PromptScope&) = delete;
@@ -102,9 +104,10 @@ void ZuvionControlPanel::onHeadsetPluggedIn(int headsetID) {
     // An id may come again after its headset left: it starts afresh.
     temporaryProfile[headsetID] = false;
     temporaryProfileDirty[headsetID] = false;
-    if (userPromptBusy()) {
-        // Another headset is being asked for its user: this one waits its
-        // turn, since selecting it now would hand it the other's answer.
+    if (boxesBusy()) {
+        // Another box is up or waiting: this headset waits its turn, since
+        // selecting it now would hand it another headset's answer or open
+        // its prompt over that box.
         const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
         ui.headsetSelect_ComboBox->addItem(id);
         waitForUserPrompt(headsetID);
@@ -143,12 +146,15 @@ void ZuvionControlPanel::onHeadsetUnplugged(int headsetID) {
     // A failed write keeps them for a later save, and the user hears of it.
     QString name;
     if (!isTemporaryProfile(headsetID) && engineWidget->profileOfUser(headsetID, name) &&
-        !engineWidget->saveUserProfile(headsetID, true))
+        !engineWidget->saveUserProfile(headsetID, true)) {
+        // The bytes' arrival announced a save that did not happen.
+        showFeedback(tr("User profile %1 could not be saved.").arg(name));
         tellUnsavedProfiles();
+    }
     // Nothing the user's mappings hold may stay down once the user is gone,
     // and a prompt for the user has nobody left to ask for.
     releaseZuvKeys(headsetID);
-    usersToAsk.removeAll(headsetID);
+    dropWaitingPrompts(headsetID);
     if (headsetID == promptUser)
         closeUserPrompts();
     const QSignalBlocker headsets(ui.headsetSelect_ComboBox);
@@ -243,40 +249,67 @@ void ZuvionControlPanel::askForUser(bool addUser) {
 }
 
 void ZuvionControlPanel::waitForUserPrompt(int user) {
-    if (!usersToAsk.contains(user))
-        usersToAsk.append(user);
-    askNextUserLater();
+    const bool waiting = std::any_of(waitingBoxes.cbegin(), waitingBoxes.cend(),
+                                     [user](const WaitingBox& box) { return !box.open && box.user == user; });
+    if (!waiting)
+        waitingBoxes.append({user, {}});
+    showNextBoxLater();
 }
 
-void ZuvionControlPanel::askNextUserLater() {
-    if (usersToAsk.isEmpty() || nextUserQueued)
+void ZuvionControlPanel::dropWaitingPrompts(int user) {
+    waitingBoxes.erase(std::remove_if(waitingBoxes.begin(), waitingBoxes.end(),
+                                      [user](const WaitingBox& box) {
+                                          return !box.open && (user == ALL_USERS || box.user == user);
+                                      }),
+                       waitingBoxes.end());
+}
+
+void ZuvionControlPanel::showInTurn(std::function<void()> open) {
+    if (!boxesBusy()) {
+        open();
         return;
-    nextUserQueued = true;
+    }
+    waitingBoxes.append({-1, std::move(open)});
+    showNextBoxLater();
+}
+
+void ZuvionControlPanel::showNextBoxLater() {
+    if (waitingBoxes.isEmpty() || nextBoxQueued)
+        return;
+    nextBoxQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            nextUserQueued = false;
-            askNextUser();
+            nextBoxQueued = false;
+            showNextBox();
         },
         Qt::QueuedConnection);
 }
 
-void ZuvionControlPanel::askNextUser() {
-    // The open prompt asks for the next one when it ends.
-    if (promptUser != -1)
+void ZuvionControlPanel::showNextBox() {
+    // The box that is up shows the next one when it goes.
+    if (promptUser != -1 || boxUp)
         return;
-    while (!usersToAsk.isEmpty()) {
-        const int entry = ui.headsetSelect_ComboBox->findText(QString::number(usersToAsk.takeFirst()));
+    while (!waitingBoxes.isEmpty()) {
+        const WaitingBox next = waitingBoxes.takeFirst();
+        if (next.open) {
+            next.open();
+            break;
+        }
+        const int entry = ui.headsetSelect_ComboBox->findText(QString::number(next.user));
         if (entry < 0)
             continue; // it left meanwhile
-        // Selecting a headset asks for its user when it needs one.
+        // Selecting a headset asks for its user when it needs one. The first
+        // entry of an empty list became current unannounced when it came.
         if (entry != ui.headsetSelect_ComboBox->currentIndex())
             ui.headsetSelect_ComboBox->setCurrentIndex(entry);
+        else if (selectedUser != next.user)
+            on_headsetSelect_ComboBox_currentIndexChanged(entry);
         else
             refreshProfileList();
         break;
     }
-    askNextUserLater();
+    showNextBoxLater();
 }
 
 void ZuvionControlPanel::closeUserPrompts() {
@@ -549,7 +582,11 @@ void ZuvionControlPanel::saveProfile() {
 
 void ZuvionControlPanel::onProfileSaved(int, const QString& profile) {
     restoreSaveButton();
-    showFeedback(tr("User profile %1 saved.").arg(profile));
+    // Against the simulator the profiles live in memory, for the connection.
+    showFeedback(
+        engineWidget->isZuvComposerMode()
+            ? tr("User profile %1 is kept for this connection only: it is not written to disk.").arg(profile)
+            : tr("User profile %1 saved.").arg(profile));
 }
 
 namespace {
@@ -568,11 +605,18 @@ void ZuvionControlPanel::tellUnsavedProfiles() {
     const QStringList names = engineWidget->unsavedProfiles();
     if (names.isEmpty())
         return;
-    // Told without waiting: this may come from inside the engine pump.
-    services.prompts.tell(this, tr("Unsaved User Profile"),
-                          unsavedText(names, engineWidget->lastErrorText()) +
-                              tr("<p>It is kept, and saved again when the engine disconnects and when "
-                                 "the Control Panel closes.</p>"));
+    const QString text = unsavedText(names, engineWidget->lastErrorText()) +
+                         tr("<p>It is kept, and saved again when the engine disconnects and when "
+                            "the Control Panel closes.</p>");
+    // Told without waiting (this may come from inside the engine pump), and
+    // not under a prompt that is up: after it.
+    showInTurn([this, text] {
+        boxUp = true;
+        services.prompts.tell(this, tr("Unsaved User Profile"), text, [this] {
+            boxUp = false;
+            showNextBoxLater();
+        });
+    });
 }
 
 bool ZuvionControlPanel::retryUnsavedProfilesAtExit() {
@@ -583,7 +627,7 @@ bool ZuvionControlPanel::retryUnsavedProfilesAtExit() {
         const auto answer = services.prompts.warning(
             this, tr("Unsaved User Profile"),
             unsavedText(names, engineWidget->lastErrorText()) +
-                tr("<p>Make room on the disk and choose Retry, or Discard to quit without it.</p>"),
+                tr("<p>Choose Retry to try again, or Discard to quit without it.</p>"),
             QMessageBox::Retry | QMessageBox::Discard, QMessageBox::Retry);
         if (answer != QMessageBox::Retry)
             return false;

@@ -2,16 +2,20 @@
 // owns, the evaluation and lookups it offers the suite panels, and the
 // key-map menu (load, save, clear).
 
+#include "controlpanel/Centring.h"
 #include "controlpanel/FileChooser.h"
 #include "controlpanel/Prompts.h"
 #include "controlpanel/ZuvionControlPanel.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
+#include "controlpanel/suites/mentrix/MentrixSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/zuvkey/KeyboardEventSimulator.h"
 #include "controlpanel/suites/zuvkey/MappingEvaluation.h"
 #include "controlpanel/suites/zuvkey/ZuvKeyFile.h"
 #include "controlpanel/suites/zuvkey/ZuvMappingModel.h"
+#include "controlpanel/suites/zuvkey/dialog/KeySimulationConfigureDialog.h"
+#include "controlpanel/suites/zuvkey/dialog/KeySimulationDialogOpener.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -45,6 +49,15 @@ void ZuvionControlPanel::createZuvKey() {
     connect(engineWidget, &ZuvEngineWidget::zuvComposerDisconnected, this, &ZuvionControlPanel::onEngineGone);
     connect(ui.actionClear_All_ZuvKeys, &QAction::triggered, this,
             &ZuvionControlPanel::on_actionClear_All_ZuvKeys_triggerd);
+    // The KEY buttons' dialog has no parent: it would open at the screen's
+    // centre, away from a window placed elsewhere.
+    const ZuvKey::KeySimulationDialogOpener overWindow([this](ZuvKey::KeySimulationConfigureDialog& dialog) {
+        keepCentredOver(&dialog, this);
+        return dialog.exec();
+    });
+    faciorPanel->setKeyDialogOpener(overWindow);
+    mentrixPanel->setKeyDialogOpener(overWindow);
+    mentrixPanelNew->setKeyDialogOpener(overWindow);
 
     keySimulator->start(QThread::InheritPriority);
 }

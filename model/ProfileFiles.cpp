@@ -19,6 +19,10 @@
 
 namespace Zuvion {
 
+int FileWriteOps::create(std::string& pattern) const {
+    return ::mkostemp(&pattern[0], O_CLOEXEC);
+}
+
 std::size_t FileWriteOps::write(std::FILE* file, const char* data, std::size_t size) const {
     return std::fwrite(data, 1, size, file);
 }
@@ -70,34 +74,61 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const char* data, std::size_t size,
-                         const FileWriteOps& ops) {
-    if (path.empty() || (size > 0 && !data))
+namespace {
+
+// The reason the step that just failed gave; one that gave none counts as an
+// input/output error.
+std::error_code stepError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+bool replaceFile(const std::string& path, const char* data, std::size_t size, const FileWriteOps& ops,
+                 std::error_code& why) {
+    if (path.empty() || (size > 0 && !data)) {
+        why = std::make_error_code(std::errc::invalid_argument);
         return false;
+    }
     const std::filesystem::path target = linkTarget(path);
-    if (target.empty())
+    if (target.empty()) {
+        why = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         return false;
+    }
     // A short name of its own, so that a target name of the longest length
     // still leaves room; mkstemp creates it owner-only (0600) beside the target.
     std::string temporary = (target.parent_path() / ".zuvtmp-XXXXXX").string();
-    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0)
+    errno = 0;
+    const int fd = ops.create(temporary);
+    if (fd < 0) {
+        why = stepError();
         return false;
+    }
     // A file that is there keeps its permissions; a new one stays owner-only.
     struct stat existing = {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
+    errno = 0;
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
+        why = stepError();
         ::close(fd);
         ::unlink(temporary.c_str());
         return false;
     }
-    bool ok = (size == 0 || ops.write(file, data, size) == size);
-    ok = ok && ops.flush(file) == 0;
-    ok = ok && ops.sync(file) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    // Each step runs only after the one before succeeded; the first to fail
+    // gives the reason.
+    const auto step = [&why](bool done) {
+        if (!done && !why)
+            why = stepError();
+        return done;
+    };
+    errno = 0;
+    bool ok = step(size == 0 || ops.write(file, data, size) == size);
+    ok = ok && step(ops.flush(file) == 0);
+    ok = ok && step(ops.sync(file) == 0);
+    errno = 0;
+    ok = step(std::fclose(file) == 0) && ok;
+    errno = 0;
+    ok = ok && step(std::rename(temporary.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
@@ -106,15 +137,29 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
     return true;
 }
 
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const char* data, std::size_t size, const FileWriteOps& ops,
+                         std::error_code* error) {
+    std::error_code why;
+    const bool written = replaceFile(path, data, size, ops, why);
+    if (error)
+        *error = written ? std::error_code() : why;
+    return written;
+}
+
 bool readWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
     RegularFile file;
     return file.open(path) && file.readAll(out, maxSize);
 }
 
-bool writeBufferToFile(const std::string& path, const char* data, int length) {
-    if (length < 0)
+bool writeBufferToFile(const std::string& path, const char* data, int length, std::error_code* error) {
+    if (length < 0) {
+        if (error)
+            *error = std::make_error_code(std::errc::invalid_argument);
         return false;
-    return writeFileAtomically(path, data, static_cast<std::size_t>(length));
+    }
+    return writeFileAtomically(path, data, static_cast<std::size_t>(length), defaultFileWriteOps(), error);
 }
 
 bool getFileSize(const std::string& path, int* size) {

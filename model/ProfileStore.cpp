@@ -26,14 +26,19 @@ bool isRefusedCharacter(unsigned char c) {
 
 ExternalProfileManager::~ExternalProfileManager() = default;
 
-bool ExternalProfileManager::saveArchive(const std::string& path, const std::string& bytes) const {
-    return writeFileAtomically(path, bytes.data(), bytes.size(), writeOps());
+bool ExternalProfileManager::saveArchive(const std::string& path, const std::string& bytes) {
+    return writeFile(path, bytes.data(), bytes.size());
+}
+
+bool ExternalProfileManager::writeFile(const std::string& path, const char* data, std::size_t size) {
+    return writeFileAtomically(path, data, size, writeOps(), &m_lastWriteError);
 }
 
 bool ExternalProfileManager::saveToFile(const std::string& path) {
     try {
         return saveArchive(path, storeToBytes(*this));
     } catch (const ArchiveFormatError&) {
+        forgetWriteError();
         return false;
     }
 }
@@ -127,6 +132,7 @@ bool IndividualProfileManager::saveToFile(const std::string& path) {
     try {
         return saveArchive(path, storeToBytes(*this));
     } catch (const ArchiveFormatError&) {
+        forgetWriteError();
         return false;
     }
 }
@@ -177,16 +183,20 @@ std::string IndividualProfileManager::profilePath(const std::string& name) {
 
 bool IndividualProfileManager::saveProfileFile(const std::string& name) {
     const auto found = profiles.find(name);
-    if (found == profiles.end())
+    if (found == profiles.end()) {
+        forgetWriteError();
         return false;
+    }
     return writeProfileFile(name, found->second.data(), found->second.size());
 }
 
 bool IndividualProfileManager::writeProfileFile(const std::string& name, const char* data, std::size_t size) {
     const std::string path = profilePath(name);
-    if (path.empty())
+    if (path.empty()) {
+        forgetWriteError();
         return false;
-    return writeFileAtomically(path, data, size, writeOps());
+    }
+    return writeFile(path, data, size);
 }
 
 bool IndividualProfileManager::loadProfileFile(const std::string& name) {

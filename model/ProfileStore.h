@@ -3,13 +3,15 @@
 // ExternalProfileManager holds the name-to-bytes map in memory and can write
 // or read the whole map as one archive file; IndividualProfileManager adds a
 // folder with one ".zvu" file per profile whose content is exactly its bytes.
-// Failures are reported by the results alone: nothing is logged or raised.
+// Failures are reported by the results alone (and, for a file that could not
+// be written, by lastWriteError): nothing is logged or raised.
 
 #include "model/ProfileFiles.h"
 
 #include <cstddef>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Zuvion {
@@ -44,16 +46,25 @@ public:
     // The writer that whole-store and profile files go through; tests put in
     // one that fails like a full disk. Null restores the real one.
     void setFileWriteOps(const FileWriteOps* ops) { m_writeOps = ops ? ops : &defaultFileWriteOps(); }
+    // Why the last file this store tried to write was not written (no
+    // space, a read-only disk, no permission...); empty after a write that
+    // succeeded, and when no write was tried (no entry, an invalid name).
+    const std::error_code& lastWriteError() const { return m_lastWriteError; }
 
 protected:
     friend struct ArchiveAccess; // the archive layouts read and write the fields
     const FileWriteOps& writeOps() const { return *m_writeOps; }
-    bool saveArchive(const std::string& path, const std::string& bytes) const;
+    bool saveArchive(const std::string& path, const std::string& bytes);
+    // Writes through the store's writer and keeps the reason of a failure.
+    bool writeFile(const std::string& path, const char* data, std::size_t size);
+    // A save refused before any write leaves no reason behind.
+    void forgetWriteError() { m_lastWriteError.clear(); }
 
     std::map<std::string, std::string> profiles; // name -> profile bytes
 
 private:
     const FileWriteOps* m_writeOps = &defaultFileWriteOps();
+    std::error_code m_lastWriteError;
 };
 
 class IndividualProfileManager : public ExternalProfileManager {

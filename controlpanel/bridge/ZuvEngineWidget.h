@@ -422,6 +422,9 @@ private:
     static std::string locateProfileDirectory(AppPaths& paths);
     // Fails a profile operation with the text.
     bool fail(const QString& text);
+    // Fails with the text of a profile file that could not be written, the
+    // store's reason and what the user can do about it put in.
+    bool failProfileWrite(const QString& text);
     // Writes the bytes staged under the name to its file and drops them;
     // bytes that could not be written are kept as unsaved.
     bool writeStaged(const QString& name);

@@ -1,11 +1,13 @@
 // The bridge's users and profiles: named profile files, the user -> name
 // map, and the saves when a profile changes hands or its user leaves.
 
+#include "controlpanel/bridge/WriteFailure.h"
 #include "controlpanel/bridge/ZuvEngineWidget.h"
 #include "model/ProfileFiles.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -53,6 +55,10 @@ QString ZuvEngineWidget::profileDirectory() const {
 bool ZuvEngineWidget::fail(const QString& text) {
     m_lastErrorText = text;
     return false;
+}
+
+bool ZuvEngineWidget::failProfileWrite(const QString& text) {
+    return fail(withWriteFailureReason(text, profileStore.lastWriteError(), profileDirectory()));
 }
 
 bool ZuvEngineWidget::stagedBytes(const std::string& name, QByteArray& out) {
@@ -104,7 +110,8 @@ bool ZuvEngineWidget::createUserProfile(QString name) {
     if (zuvComposerMode)
         return true;
     if (!profileStore.saveProfileFile(stored))
-        return fail(tr("An error occurred while attempting to write profile to disk for user %1.").arg(name));
+        return failProfileWrite(
+            tr("An error occurred while attempting to write profile to disk for user %1.").arg(name));
     return true;
 }
 
@@ -166,7 +173,7 @@ bool ZuvEngineWidget::saveUserProfile(int user, bool fromStore) {
             return fail(tr("An unexpected error occurred while saving user profile for user %1.").arg(name));
     }
     if (!writeStaged(name))
-        return fail(
+        return failProfileWrite(
             tr("An error occurred while attempting to save user profile to disk for user %1.").arg(name));
     emit profileSaved(user, name);
     return true;
@@ -195,7 +202,7 @@ bool ZuvEngineWidget::saveUnsavedProfiles() {
                                           static_cast<std::size_t>(bytes.size())))
             m_unsavedProfiles.remove(name);
         else
-            fail(
+            failProfileWrite(
                 tr("An error occurred while attempting to save user profile to disk for user %1.").arg(name));
     }
     return m_unsavedProfiles.isEmpty();
@@ -328,8 +335,10 @@ bool ZuvEngineWidget::saveProfileToFile(int user, QString path) {
     QByteArray bytes;
     profileEventBytes(event, bytes);
     freeEvent(event);
-    if (!writeBufferToFile(toStd(path), bytes.constData(), bytes.size()))
-        return fail(tr("An error occurred while attempting to write to %1.").arg(path));
+    std::error_code why;
+    if (!writeBufferToFile(toStd(path), bytes.constData(), bytes.size(), &why))
+        return fail(withWriteFailureReason(tr("An error occurred while attempting to write to %1.").arg(path),
+                                           why, QFileInfo(path).absolutePath()));
     return true;
 }
 

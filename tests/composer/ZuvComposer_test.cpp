@@ -5,6 +5,7 @@
 
 #include "engine/remote/RemoteZuvEventServer.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +103,25 @@ TEST_F(WindowTest, ItStartsInInteractiveModeWithTheMediatorsStartStates) {
     EXPECT_EQ(mediator->overlay()->parentWidget(), ui->brainMapPixel_label);
     EXPECT_EQ(mediator->overlay()->geometry(), QRect(0, 0, 419, 381));
     EXPECT_EQ(mediator->overlay()->indicator(9)->geometry(), QRect(152, 332, 36, 36));
+}
+
+// The README's steps for the simulator start from the tab it opens on, and
+// name the tab to choose for the others.
+TEST_F(WindowTest, TheReadmesStepsStartFromTheTabItOpensOn) {
+    QFile readme(QStringLiteral(ZUV_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int start = text.indexOf("## The simulator");
+    ASSERT_GE(start, 0);
+    const QString section = text.mid(start, text.indexOf("\n## ", start) - start).simplified();
+    const int opened = ui->tabWidget->currentIndex();
+    EXPECT_TRUE(section.contains("It opens on the " + ui->tabWidget->tabText(opened) + " tab"))
+        << section.toStdString();
+    for (int tab = 0; tab < ui->tabWidget->count(); ++tab) {
+        if (tab != opened)
+            EXPECT_TRUE(section.contains("choose the " + ui->tabWidget->tabText(tab) + " tab"))
+                << ui->tabWidget->tabText(tab).toStdString();
+    }
 }
 
 TEST_F(WindowTest, TheScriptTabPreparesAndEntersScriptModeAndBack) {

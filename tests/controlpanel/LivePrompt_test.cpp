@@ -222,12 +222,13 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
          },
          "faciorSetTrainingControl 1 2"},
     };
-    // How the question ends: answered Yes after another headset came and
-    // was selected, or left unanswered when its headset or the engine goes.
+    // How the question ends: answered Yes after another headset came, whose
+    // user prompt waits behind the question, or left unanswered when its
+    // headset or the engine goes.
     const struct {
         const char* ending;
         bool answered;
-    } endings[] = {{"yes while another headset is selected", true},
+    } endings[] = {{"yes while another headset waits for its prompt", true},
                    {"its headset leaves", false},
                    {"the engine fails", false}};
 
@@ -244,6 +245,7 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
             const ZuvState last = ZuvTest::stateWith(7.0f, ZE_SIGNAL_GOOD);
             const QString lastShown = QString::number(static_cast<double>(ZS_GetTimeFromStart(&last)));
             QString upTimeWhileUp;
+            int ticksWithNewcomer = 0;
             QElapsedTimer spent;
             spent.start();
             // The question runs a loop of its own: the test's script runs on
@@ -274,17 +276,26 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
                         std::string(ending.ending) == "its headset leaves" ? api.pushUserRemoved(1)
                                                                            : api.pushError("the engine went");
                     else
-                        api.pushUserAdded(2); // its user prompt comes over the question
+                        api.pushUserAdded(2);
                     step = END;
                     break;
                 case END:
-                    if (ending.answered && window->selectedHeadset() == 2 && openQuestion() == box &&
-                        userDialogs.met().size() == 3) {
-                        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    if (!ending.answered) {
                         step = CLOSED;
-                    } else if (!ending.answered) {
-                        step = CLOSED;
+                        break;
                     }
+                    // The newcomer's user prompt does not open over the
+                    // question: for a while after it came, the question is
+                    // the one box up and the headset asked about stays
+                    // selected.
+                    if (ui().headsetSelect_ComboBox->count() < 3 || openQuestion() != box)
+                        break;
+                    EXPECT_EQ(userDialogs.met().size(), 2u);
+                    EXPECT_EQ(window->selectedHeadset(), 1);
+                    if (++ticksWithNewcomer < 20)
+                        break;
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    step = CLOSED;
                     break;
                 case CLOSED:
                     if (!box || !box->isVisible())
@@ -311,6 +322,9 @@ TEST_F(LiveQuestionTest, UnderATrainingQuestionTheWindowGoesOnAndTheAnswerReache
             if (ending.answered) {
                 EXPECT_TRUE(called(question.accepted)) << "the answer went to the headset asked about";
                 EXPECT_EQ(trainingAnswers(), 1u);
+                // Then the newcomer's turn.
+                EXPECT_TRUE(ZuvTest::runEventsUntil(
+                    [&] { return userDialogs.met().size() == 3 && window->selectedHeadset() == 2; }, 20000));
             } else {
                 EXPECT_EQ(trainingAnswers(), 0u) << "a question that no longer applies answers nothing";
             }

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -229,6 +230,32 @@ TEST_F(PanelLook, SaveUserAndResetCalibrationSayWhatTheyDid) {
     ui().moodraRecalibrateButton->click();
     EXPECT_TRUE(status->currentMessage().isEmpty());
     EXPECT_FALSE(prompts.boxes.empty());
+}
+
+// On the simulator a profile lives in memory for the connection only: SAVE
+// USER says so, whole on the status bar, and writes no file.
+TEST_F(PanelLook, SaveUserOnTheSimulatorSaysTheProfileIsKeptForTheConnectionOnly) {
+    window->zuvComposerConnect("127.0.0.1", 1726);
+    ASSERT_TRUE(window->isZuvComposerConnected());
+    userDialogs.then([](QDialog* prompt) {
+        QTest::keyClicks(prompt->findChild<QLineEdit*>("newUserLineEdit"), "carol");
+        QTest::mouseClick(prompt->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    api.pushUserAdded(0);
+    pump();
+    ASSERT_TRUE(
+        ZuvTest::runEventsUntil([&] { return ui().profileSelect_ComboBox->currentText() == "carol"; }));
+    show();
+    QStatusBar* status = window->statusBar();
+    status->clearMessage();
+    ui().saveProfileButton->click();
+    const QString said = status->currentMessage();
+    EXPECT_EQ(said, "User profile carol is kept for this connection only: it is not written to disk.");
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(said), status->width());
+    EXPECT_FALSE(profileFiles.has("carol"));
+    EXPECT_TRUE(ui().saveProfileButton->isEnabled());
+    QTest::qWait(100);
+    EXPECT_TRUE(keepScreenshot("save_user_on_the_simulator"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -356,7 +357,7 @@ TEST_F(UsersTest, TheSaveButtonWritesTheProfileAndComesBack) {
     ASSERT_NE(lastBox(), nullptr);
     EXPECT_EQ(lastBox()->text,
               "<p>Error in Save User Profile:</p><p>An error occurred while attempting to save "
-              "user profile to disk for user Bob.</p>");
+              "user profile to disk for user Bob: the disk is full. Free some space on the disk.</p>");
     bridge().profileStorage().setFileWriteOps(nullptr);
 }
 
@@ -625,18 +626,20 @@ TEST_F(UnsavedProfileTest, AFailedSaveWhenAHeadsetLeavesIsToldAndAskedAboutAtExi
     leaveOnAFullDisk();
     ASSERT_EQ(boxesTitled("Unsaved User Profile"), 1u);
     ASSERT_NE(lastBox(), nullptr);
-    EXPECT_EQ(
-        lastBox()->text,
-        "<p>The user profile of <b>Bob</b> could not be saved:</p><p>An error occurred while attempting "
-        "to save user profile to disk for user Bob.</p><p>It is kept, and saved again when the engine "
-        "disconnects and when the Control Panel closes.</p>");
+    const QString cause = "<p>The user profile of <b>Bob</b> could not be saved:</p><p>An error occurred "
+                          "while attempting to save user profile to disk for user Bob: the disk is full. "
+                          "Free some space on the disk.</p>";
+    EXPECT_EQ(lastBox()->text, cause + "<p>It is kept, and saved again when the engine disconnects and "
+                                       "when the Control Panel closes.</p>");
     EXPECT_EQ(contents("Bob"), "bob-profile");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "User profile Bob could not be saved.");
 
     // Retry while the disk is still full asks again; Discard quits.
     prompts.answers = {QMessageBox::Retry, QMessageBox::Discard};
     window->close();
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), 3u);
     EXPECT_EQ(lastBox()->buttons, QMessageBox::Retry | QMessageBox::Discard);
+    EXPECT_EQ(lastBox()->text, cause + "<p>Choose Retry to try again, or Discard to quit without it.</p>");
     EXPECT_EQ(contents("Bob"), "bob-profile");
     bridge().profileStorage().setFileWriteOps(nullptr);
 }
@@ -683,7 +686,8 @@ TEST_F(UnsavedProfileTest, AFailedFirstSaveOfATemporaryProfileIsToldAndSaveUserW
     ui().saveProfileButton->click();
     ASSERT_NE(lastBox(), nullptr);
     EXPECT_EQ(lastBox()->text, "<p>Error in Save User Profile:</p><p>An error occurred while attempting to "
-                               "save user profile to disk for user Dee.</p>");
+                               "save user profile to disk for user Dee: the disk is full. Free some space "
+                               "on the disk.</p>");
     EXPECT_FALSE(profileFiles.has("Dee"));
     EXPECT_TRUE(showsNamedUser(0, "Dee"));
     EXPECT_EQ(bridge().unsavedProfiles(), QStringList{"Dee"});
@@ -712,4 +716,157 @@ TEST_F(UnsavedProfileTest, AFailedSaveWhenTheEngineDisconnectsIsToldAndWrittenLa
     EXPECT_EQ(boxesTitled("Unsaved User Profile"), 2u);
     EXPECT_EQ(lastBox()->buttons, QMessageBox::Retry | QMessageBox::Discard);
     EXPECT_EQ(contents("Bob"), "bob-trained");
+}
+
+// A warning that comes while a user prompt is up is not shown under it: it
+// waits, and comes once the prompt is answered.
+TEST_F(UnsavedProfileTest, AWarningThatComesWhileAPromptIsUpWaitsForIt) {
+    startOnBob();
+    bridge().profileStorage().setFileWriteOps(&disk);
+    std::size_t toldUnderThePrompt = 99;
+    userDialogs.then([&](QDialog* prompt) {
+        // Bob's headset leaves, its profile unwritable, while headset 1 is
+        // asked for its user.
+        api.pushUserRemoved(0, "bob-trained");
+        EXPECT_TRUE(
+            ZuvTest::runEventsUntil([&] { return ui().headsetSelect_ComboBox->findText("0") < 0; }, 20000));
+        ZuvTest::runEventsFor(50);
+        toldUnderThePrompt = boxesTitled("Unsaved User Profile");
+        prompt->reject();
+    });
+    plugInHeadset(1);
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return boxesTitled("Unsaved User Profile") == 1; }, 20000));
+    EXPECT_EQ(toldUnderThePrompt, 0u);
+    EXPECT_EQ(dialogTitles(), (std::vector<QString>{"Select User", "Select User"}));
+    bridge().profileStorage().setFileWriteOps(nullptr);
+}
+
+namespace {
+
+// The window shows real boxes here, which stay up until answered.
+class ShownUnsavedProfileTest : public UnsavedProfileTest {
+protected:
+    void SetUp() override {
+        shownPrompts = &boxes;
+        open();
+        showActive();
+    }
+    // The box of that title once it is up.
+    static QMessageBox* boxUp(const QString& title) {
+        QMessageBox* box = nullptr;
+        ZuvTest::runEventsUntil(
+            [&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && box->isVisible() && box->windowTitle() == title;
+            },
+            20000);
+        return box && box->windowTitle() == title ? box : nullptr;
+    }
+    // Keeps the screen once the box is painted.
+    static void keepBoxShot(QMessageBox* box, const QString& name) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box, 20000));
+        QTest::qWait(150);
+        EXPECT_TRUE(keepScreenshot(name));
+    }
+
+    Zuvion::MessageBoxPrompts boxes;
+};
+
+} // namespace
+
+// What the user can do depends on why the profile could not be written: the
+// warning and the question at exit say both.
+TEST_F(ShownUnsavedProfileTest, TheExitQuestionSaysWhyTheSaveFailedAndWhatToDo) {
+    const QString folder = QString::fromStdString(profileFiles.path().string());
+    const struct {
+        const char* name;
+        ZuvTest::FailingDisk::Step step;
+        int error;
+        QString reason;
+    } causes[] = {
+        {"full_disk", ZuvTest::FailingDisk::WRITE, ENOSPC, "the disk is full. Free some space on the disk."},
+        {"read_only", ZuvTest::FailingDisk::CREATE, EROFS,
+         "the folder " + folder +
+             " is on a read-only disk. Make the disk writable (mount it with write access), or ask your "
+             "system administrator to."},
+        {"not_ours", ZuvTest::FailingDisk::CREATE, EACCES,
+         "you have no permission to write in the folder " + folder +
+             ". Give your user account write permission on that folder, or ask your system administrator "
+             "to."},
+    };
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        open();
+        showActive();
+        startOnBob();
+        const ZuvTest::FailingDisk failing(cause.step, cause.error);
+        bridge().profileStorage().setFileWriteOps(&failing);
+        unplugHeadset(0, "bob-trained");
+        QMessageBox* told = boxUp("Unsaved User Profile");
+        ASSERT_NE(told, nullptr);
+        EXPECT_TRUE(told->text().contains(cause.reason)) << told->text().toStdString();
+        QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+
+        QString asked;
+        QMessageBox::StandardButtons buttons;
+        ZuvTest::whenModal<QMessageBox>([&](QMessageBox* question) {
+            asked = question->text();
+            buttons = question->standardButtons();
+            keepBoxShot(question, QStringLiteral("exit_question_%1").arg(cause.name));
+            QTest::mouseClick(question->button(QMessageBox::Discard), Qt::LeftButton);
+        });
+        window->close();
+        EXPECT_TRUE(asked.contains("for user Bob: " + cause.reason)) << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith("<p>Choose Retry to try again, or Discard to quit without it.</p>"))
+            << asked.toStdString();
+        EXPECT_FALSE(asked.contains("Make room")) << asked.toStdString();
+        EXPECT_EQ(buttons, QMessageBox::Retry | QMessageBox::Discard);
+        EXPECT_EQ(contents("Bob"), "bob-profile");
+        bridge().profileStorage().setFileWriteOps(nullptr);
+    }
+}
+
+// On connecting to the simulator Bob's profile cannot be written: the
+// warning comes first, on top, and the headset that the simulator brings
+// (with an id of its own) is asked for its user only once the warning is
+// closed.
+TEST_F(ShownUnsavedProfileTest, TheWarningAndTheUserPromptComeOneAfterTheOther) {
+    startOnBob();
+    userDialogs.forget();
+    api.profiles[0] = "bob-trained";
+    bridge().profileStorage().setFileWriteOps(&disk);
+    whenModal([](QDialog* connect) {
+        QTest::mouseClick(connect->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    ui().actionConnectToZuvComposer->trigger();
+    ASSERT_TRUE(window->isZuvComposerConnected());
+    QMessageBox* told = boxUp("Unsaved User Profile");
+    ASSERT_NE(told, nullptr);
+
+    bool warningUp = true;
+    QObject::connect(told, &QDialog::finished, [&] { warningUp = false; });
+    bool warningGoneFirst = false;
+    userDialogs.then([&](QDialog* prompt) {
+        warningGoneFirst = !warningUp;
+        EXPECT_EQ(window->selectedHeadset(), 1) << "asked for the headset that came";
+        EXPECT_EQ(QApplication::activeModalWidget(), prompt);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(prompt, 20000));
+        QTest::qWait(150);
+        EXPECT_TRUE(keepScreenshot("user_prompt_after_the_warning"));
+        prompt->reject();
+    });
+    api.pushUserAdded(1);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return ui().headsetSelect_ComboBox->count() == 1; }, 20000));
+    ZuvTest::runEventsFor(200);
+    EXPECT_TRUE(userDialogs.met().empty()) << "no prompt under or over the warning";
+    ASSERT_TRUE(warningUp);
+    EXPECT_EQ(QApplication::activeModalWidget(), told);
+    keepBoxShot(told, "unsaved_warning_before_the_user_prompt");
+
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return userDialogs.met().size() == 1; }, 20000));
+    EXPECT_TRUE(warningGoneFirst);
+    EXPECT_EQ(dialogTitles(), std::vector<QString>{"ADD USER"});
+    EXPECT_TRUE(showsTemporaryUser(1)) << "cancelled";
+    bridge().profileStorage().setFileWriteOps(nullptr);
 }

@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <iterator>
@@ -85,6 +87,10 @@ protected:
         return calls;
     }
     QString mentrixTitle() { return ui().algorithmTabWidget->tabText(ZuvionControlPanel::MENTRIX_PAGE); }
+    // How far a dialog's frame centre lies from the window's.
+    int offCentre(const QWidget* dialog) const {
+        return (dialog->frameGeometry().center() - window->frameGeometry().center()).manhattanLength();
+    }
     // Triggers the action and answers with the text and title of the modal
     // box it shows, after keeping its picture; the box is closed with Ok.
     std::pair<QString, QString> boxOf(QAction* action, const QString& screenshot,
@@ -494,6 +500,98 @@ TEST_F(CommandsTest, FurtherAssistanceShowsTheAssistanceBox) {
     const auto [title, text] = boxOf(ui().actionZDK_API_Reference, "assistance_box");
     EXPECT_EQ(title, "IXEL Assistance");
     EXPECT_TRUE(text.contains("assistance"));
+}
+
+// The KEY dialog, About and Further assistance have no parent: each opens
+// centred over the window, as every other dialog does, not at the screen's
+// centre when the window is elsewhere.
+TEST_F(CommandsTest, TheKeyAboutAndAssistanceBoxesOpenCentredOverTheWindow) {
+    window->move(0, 0);
+    openAllPages(0);
+    showActive();
+    ui().algorithmTabWidget->setCurrentIndex(ZuvionControlPanel::FACIOR_PAGE);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    ASSERT_GT((window->frameGeometry().center() - screenCentre).manhattanLength(), 200);
+    const struct {
+        const char* screenshot;
+        QString title;
+        std::function<void()> open;
+    } boxes[] = {
+        {"key_dialog_over_the_window", "KeySimulationConfigureDialog", [&] { ui().BlinkButton->click(); }},
+        {"about_box_over_the_window", "About IXEL Control Panel",
+         [&] { ui().actionAbout_Control_Panel->trigger(); }},
+        {"assistance_box_over_the_window", "IXEL Assistance",
+         [&] { ui().actionZDK_API_Reference->trigger(); }},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.screenshot);
+        int off = -1;
+        int fromScreenCentre = -1;
+        QString title;
+        whenModal([&](QDialog* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre(dialog) <= 2; }, 20000));
+            off = offCentre(dialog);
+            fromScreenCentre = (dialog->frameGeometry().center() - screenCentre).manhattanLength();
+            title = dialog->windowTitle();
+            QTest::qWait(100);
+            EXPECT_TRUE(keepScreenshot(box.screenshot));
+            dialog->reject();
+        });
+        box.open();
+        EXPECT_EQ(title, box.title);
+        EXPECT_LE(off, 2);
+        EXPECT_GT(fromScreenCentre, 200);
+    }
+}
+
+// Advanced Algorithm Control stays on the screen, its title bar in sight and
+// every label whole, wherever the window is, also when it was left taller
+// than the screen.
+TEST_F(CommandsTest, TheAdvancedDialogFitsTheScreenWithEveryLabelWhole) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* where;
+        QPoint window;
+        bool leftTall;
+    } places[] = {
+        {"above_left", QPoint(-300, -200), false},
+        {"below_right", QPoint(600, 500), false},
+        {"left_taller_than_the_screen", QPoint(0, 0), true},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        window->move(place.window);
+        showActive();
+        if (AdvanceAlgoControlDialog* kept = window->advancedControlDialog()) {
+            kept->hide();
+            if (place.leftTall)
+                kept->resize(kept->width(), room.height() + 200);
+        }
+        choose(ui().toolMenu, ui().actionAdvance_Control);
+        AdvanceAlgoControlDialog* dialog = window->advancedControlDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(dialog->frameGeometry()); }, 20000))
+            << dialog->frameGeometry().y() << " " << dialog->frameGeometry().height();
+        dialog->raise();
+        for (int page = 0; page < dialog->form().advanceConfigTabWidget->count(); ++page) {
+            dialog->form().advanceConfigTabWidget->setCurrentIndex(page);
+            QTest::qWait(50);
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->wordWrap())
+                    continue;
+                SCOPED_TRACE(label->objectName().toStdString());
+                EXPECT_GE(label->width(), label->sizeHint().width());
+                if (!Qt::mightBeRichText(label->text()))
+                    EXPECT_GE(label->contentsRect().width(),
+                              label->fontMetrics().horizontalAdvance(label->text()));
+                const QRect shown(label->mapToGlobal(QPoint(0, 0)), label->size());
+                EXPECT_TRUE(room.contains(shown)) << "off the screen";
+            }
+        }
+        dialog->form().advanceConfigTabWidget->setCurrentIndex(0);
+        QTest::qWait(100);
+        EXPECT_TRUE(keepScreenshot(QStringLiteral("advanced_dialog_on_screen_%1").arg(place.where)));
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,7 @@ std::set<std::string> folderContents(const fs::path& folder) {
     return names;
 }
 
-using ZuvTest::FullDisk;
+using ZuvTest::FailingDisk;
 
 } // namespace
 
@@ -151,7 +153,10 @@ TEST(IndividualProfileManager, ProfileFilesHoldExactlyTheBytes) {
     EXPECT_FALSE(reader.deleteProfileFile("alice"));
 }
 
-TEST(IndividualProfileManager, AFailedWriteKeepsTheOldFile) {
+// A failed write keeps the old file and says why, from whichever step the
+// system refused: the temporary file's creation (a read-only disk, a folder
+// not ours), the write, the flush or the sync (a full disk).
+TEST(IndividualProfileManager, AFailedWriteKeepsTheOldFileAndItsReason) {
     ZuvTest::TempDir dir;
     IndividualProfileManager store(dir.path().string());
     const std::string oldBytes = "the profile as it was";
@@ -159,18 +164,56 @@ TEST(IndividualProfileManager, AFailedWriteKeepsTheOldFile) {
     const std::string newBytes(100000, 'n');
     ASSERT_TRUE(store.setProfileBytes("alice", newBytes.data(), static_cast<int>(newBytes.size())));
 
-    for (FullDisk::Step step : {FullDisk::WRITE, FullDisk::FLUSH, FullDisk::SYNC}) {
-        const FullDisk disk(step);
+    const std::pair<FailingDisk::Step, int> refusals[] = {
+        {FailingDisk::CREATE, EROFS}, {FailingDisk::CREATE, EACCES}, {FailingDisk::WRITE, ENOSPC},
+        {FailingDisk::FLUSH, EDQUOT}, {FailingDisk::SYNC, ENOSPC},
+    };
+    for (const auto& [step, error] : refusals) {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", errno " << error);
+        const FailingDisk disk(step, error);
         store.setFileWriteOps(&disk);
-        EXPECT_FALSE(store.saveProfileFile("alice")) << step;
-        EXPECT_FALSE(store.saveToFile(dir.file("store.bin"))) << step;
-        EXPECT_EQ(ZuvTest::readFile(dir.file("alice.zvu")), oldBytes) << step;
+        EXPECT_FALSE(store.saveProfileFile("alice"));
+        EXPECT_EQ(store.lastWriteError(), std::error_code(error, std::generic_category()));
+        EXPECT_FALSE(store.saveToFile(dir.file("store.bin")));
+        EXPECT_EQ(store.lastWriteError(), std::error_code(error, std::generic_category()));
+        EXPECT_EQ(ZuvTest::readFile(dir.file("alice.zvu")), oldBytes);
         EXPECT_EQ(folderContents(dir.path()), std::set<std::string>{"alice.zvu"})
             << "no temporary file is left";
     }
+    // A save refused before any write leaves no reason behind.
+    EXPECT_FALSE(store.saveProfileFile("nobody"));
+    EXPECT_FALSE(store.lastWriteError());
     store.setFileWriteOps(nullptr);
+    EXPECT_FALSE(store.saveProfileFile("bad/name"));
+    EXPECT_FALSE(store.lastWriteError());
     EXPECT_TRUE(store.saveProfileFile("alice"));
+    EXPECT_FALSE(store.lastWriteError());
     EXPECT_EQ(ZuvTest::readFile(dir.file("alice.zvu")), newBytes);
+}
+
+// The reason is the system's own: a folder that is gone, and one that is not
+// writable (which refuses a user other than root only).
+TEST(IndividualProfileManager, AFailedWriteGivesTheSystemsReason) {
+    ZuvTest::TempDir dir;
+    IndividualProfileManager store((dir.path() / "gone").string());
+    ASSERT_TRUE(store.setProfileBytes("alice", "x", 1));
+    EXPECT_FALSE(store.saveProfileFile("alice"));
+    EXPECT_EQ(store.lastWriteError(), std::errc::no_such_file_or_directory);
+    std::error_code why;
+    EXPECT_FALSE(writeBufferToFile((dir.path() / "gone" / "copy.zvu").string(), "x", 1, &why));
+    EXPECT_EQ(why, std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(writeBufferToFile(dir.file("copy.zvu"), "x", 1, &why));
+    EXPECT_FALSE(why);
+
+    if (::geteuid() == 0)
+        return; // root writes in any folder
+    const fs::path locked = dir.path() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    store.setDirectory(locked.string());
+    EXPECT_FALSE(store.saveProfileFile("alice"));
+    EXPECT_EQ(store.lastWriteError(), std::errc::permission_denied);
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST(IndividualProfileManager, ProfileFilesAboveTheLimitAreRefusedUnread) {

@@ -174,8 +174,8 @@ TEST_F(ProfilesTest, AFullDiskLeavesNoNewFileAndNamesTheUserAsTyped) {
     const ZuvTest::FullDisk disk;
     bridge.profileStorage().setFileWriteOps(&disk);
     EXPECT_FALSE(bridge.createUserProfile(" Cid"));
-    EXPECT_EQ(bridge.lastErrorText(),
-              "An error occurred while attempting to write profile to disk for user  Cid.");
+    EXPECT_EQ(bridge.lastErrorText(), "An error occurred while attempting to write profile to disk for user  "
+                                      "Cid: the disk is full. Free some space on the disk.");
     EXPECT_TRUE(names().isEmpty());
 }
 
@@ -231,16 +231,44 @@ TEST_F(ProfilesTest, SavingWritesTheEnginesCurrentProfile) {
     EXPECT_EQ(bridge.profileStorage().profileCount(), 0);
 }
 
-TEST_F(ProfilesTest, AFailedSaveKeepsTheOldFileWhole) {
+// A save that fails keeps the old file and says why, from the system's
+// reason, and what the user can do about it.
+TEST_F(ProfilesTest, AFailedSaveKeepsTheOldFileWholeAndSaysWhy) {
     ZuvTest::Emissions<int, QString> stored(&bridge, &ZuvEngineWidget::profileSaved);
     onProfile(0, "Gus", "good-old");
     api.profiles[0] = "new-data";
-    for (const ZuvTest::FullDisk::Step step : {ZuvTest::FullDisk::WRITE, ZuvTest::FullDisk::SYNC}) {
-        const ZuvTest::FullDisk disk(step);
+    using Disk = ZuvTest::FailingDisk;
+    const QString in = QString::fromStdString(folder().string());
+    const QString full = ": the disk is full. Free some space on the disk.";
+    const QString notOurs = ": you have no permission to write in the folder " + in +
+                            ". Give your user account write permission on that folder, or ask your "
+                            "system administrator to.";
+    const struct {
+        Disk::Step step;
+        int error;
+        QString reason;
+    } refusals[] = {
+        {Disk::WRITE, ENOSPC, full},
+        {Disk::SYNC, ENOSPC, full},
+        {Disk::FLUSH, EDQUOT, full},
+        {Disk::CREATE, EROFS,
+         ": the folder " + in +
+             " is on a read-only disk. Make the disk writable (mount it with write access), or ask your "
+             "system administrator to."},
+        {Disk::CREATE, EACCES, notOurs},
+        {Disk::CREATE, EPERM, notOurs},
+        {Disk::WRITE, EIO,
+         ": the system answered \"Input/output error\" for the folder " + in +
+             ". Check that the folder exists and that you can write in it."},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(testing::Message() << "step " << refusal.step << ", errno " << refusal.error);
+        const Disk disk(refusal.step, refusal.error);
         bridge.profileStorage().setFileWriteOps(&disk);
         EXPECT_FALSE(bridge.saveUserProfile(0, false));
         EXPECT_EQ(bridge.lastErrorText(),
-                  "An error occurred while attempting to save user profile to disk for user Gus.");
+                  "An error occurred while attempting to save user profile to disk for user Gus" +
+                      refusal.reason);
         EXPECT_EQ(contents("Gus"), "good-old");
     }
     bridge.profileStorage().setFileWriteOps(nullptr);
@@ -359,8 +387,8 @@ TEST_F(ProfilesTest, ALeavingUsersProfileThatCannotBeWrittenIsKeptForALaterSave)
     api.pushUserRemoved(0, "trained");
     bridge.getNextEngineEvent();
     EXPECT_FALSE(written);
-    EXPECT_EQ(bridge.lastErrorText(),
-              "An error occurred while attempting to save user profile to disk for user Rae.");
+    EXPECT_EQ(bridge.lastErrorText(), "An error occurred while attempting to save user profile to disk for "
+                                      "user Rae: the disk is full. Free some space on the disk.");
     EXPECT_EQ(contents("Rae"), "old");
     EXPECT_EQ(bridge.unsavedProfiles(), QStringList{"Rae"});
     EXPECT_FALSE(bridge.saveUnsavedProfiles()) << "the disk is still full";
@@ -457,9 +485,14 @@ TEST_F(ProfilesTest, ProfileFilesThatTheUserPicks) {
     EXPECT_FALSE(bridge.loadProfileFromFile(0, QString::fromStdString(path)));
     EXPECT_EQ(bridge.lastErrorText(), "The specified headset is not valid.");
 
+    // The system's own reason: the folder chosen is not there.
     const QString nowhere = QString::fromStdString(data.file("no/such/folder.zvu"));
     EXPECT_FALSE(bridge.saveProfileToFile(0, nowhere));
-    EXPECT_EQ(bridge.lastErrorText(), "An error occurred while attempting to write to " + nowhere + ".");
+    EXPECT_EQ(bridge.lastErrorText(), "An error occurred while attempting to write to " + nowhere +
+                                          ": the system answered \"No such file or directory\" for the "
+                                          "folder " +
+                                          QString::fromStdString(data.file("no/such")) +
+                                          ". Check that the folder exists and that you can write in it.");
     EXPECT_FALSE(bridge.saveProfileToFile(7, QString::fromStdString(path)));
     EXPECT_EQ(bridge.lastErrorText(), "Unable to retrieve user profile for the requested headset.");
 }
