@@ -701,6 +701,10 @@ void ZuvionControlPanel::showLastZuvEngineError(QString where) {
 }
 
 void ZuvionControlPanel::showSignalQualityTabOnly() {
+    // The suite tabs are off until the next good state switches them on
+    // again: with the mark left on, a headset arriving under a good signal
+    // would leave them off for as long as the signal stayed good.
+    algorithmTabsEnabled = false;
     ui.algorithmTabWidget->setEnabled(true);
     ui.algorithmTabWidget->setTabEnabled(HEADSET_SETUP_PAGE, true);
     for (int page = FACIOR_PAGE; page <= MOUSE_PAGE; ++page)

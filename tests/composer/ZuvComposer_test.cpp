@@ -118,9 +118,10 @@ TEST_F(WindowTest, TheReadmesStepsStartFromTheTabItOpensOn) {
     EXPECT_TRUE(section.contains("It opens on the " + ui->tabWidget->tabText(opened) + " tab"))
         << section.toStdString();
     for (int tab = 0; tab < ui->tabWidget->count(); ++tab) {
-        if (tab != opened)
+        if (tab != opened) {
             EXPECT_TRUE(section.contains("choose the " + ui->tabWidget->tabText(tab) + " tab"))
                 << ui->tabWidget->tabText(tab).toStdString();
+        }
     }
 }
 

@@ -581,9 +581,10 @@ TEST_F(CommandsTest, TheAdvancedDialogFitsTheScreenWithEveryLabelWhole) {
                     continue;
                 SCOPED_TRACE(label->objectName().toStdString());
                 EXPECT_GE(label->width(), label->sizeHint().width());
-                if (!Qt::mightBeRichText(label->text()))
+                if (!Qt::mightBeRichText(label->text())) {
                     EXPECT_GE(label->contentsRect().width(),
                               label->fontMetrics().horizontalAdvance(label->text()));
+                }
                 const QRect shown(label->mapToGlobal(QPoint(0, 0)), label->size());
                 EXPECT_TRUE(room.contains(shown)) << "off the screen";
             }

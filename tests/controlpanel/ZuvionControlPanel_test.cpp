@@ -302,6 +302,31 @@ TEST_F(PanelTest, AGoodStateSwitchesTheTabsOnAndShowsTheEngineArea) {
     EXPECT_EQ(tabs()->tabText(ZuvionControlPanel::MENTRIX_PAGE), "Mentrix Suite");
 }
 
+TEST_F(PanelTest, TheTabsSwitchedOffByAnotherHeadsetComeBackWithTheNextGoodState) {
+    plugInHeadset(0);
+    sendSignal(ZE_SIGNAL_GOOD, 0);
+    ASSERT_TRUE(onlyPagesEnabled({0, 1, 2, 3, 4}));
+
+    // A second headset arrives under a question about the first: it waits
+    // for its turn unselected, and its arrival shows the setup page only, as
+    // any arrival does. The first headset's next good state brings the
+    // suite tabs back, while the question is still up.
+    bool backUnderTheQuestion = false;
+    prompts.whileUp = [&](const ZuvTest::RecordingPrompts::Box&) {
+        plugInHeadset(1);
+        EXPECT_EQ(window->selectedHeadset(), 0);
+        EXPECT_TRUE(onlyPagesEnabled({0}));
+        sendSignal(ZE_SIGNAL_GOOD, 2000);
+        backUnderTheQuestion = onlyPagesEnabled({0, 1, 2, 3, 4});
+    };
+    bool answered = false;
+    window->askAboutHeadset(0, window.get(), "Question", "Go on?",
+                            [&](QMessageBox::StandardButton) { answered = true; });
+    ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return answered; }, 20000));
+    prompts.whileUp = nullptr;
+    EXPECT_TRUE(backUnderTheQuestion) << "the signal stayed good all along";
+}
+
 TEST_F(PanelTest, BatteryLevelsOutsideTheMeterShowNoMeter) {
     plugInHeadset(0);
     const std::vector<std::tuple<int, const char*, const char*>> cases = {

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ZuvTest {
@@ -45,8 +46,9 @@ public:
         }
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     }
-    void tell(QWidget* parent, const QString& title, const QString& text) override {
-        Prompts::tell(parent, title, text);
+    void tell(QWidget* parent, const QString& title, const QString& text,
+              std::function<void()> closed = {}) override {
+        Prompts::tell(parent, title, text, std::move(closed));
         if (showTold)
             Zuvion::MessageBoxPrompts().tell(parent, title, text);
     }
