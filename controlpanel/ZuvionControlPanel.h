@@ -198,6 +198,13 @@ public:
     // headset left or the engine went first): nothing is then to be done.
     void askAboutHeadset(int headset, QObject* context, const QString& title, const QString& text,
                          std::function<void(QMessageBox::StandardButton)> answered);
+    // A warning that an engine event or a timer raises, shown without
+    // waiting and in its turn like the questions: no other box of the window
+    // comes up over it until it is closed.
+    void tellInTurn(const QString& title, const QString& text);
+    // The same for a box its owner keeps and shows again; one that is up
+    // already is only raised.
+    void showBoxInTurn(QMessageBox* box);
 
 signals:
     void faciorSensitivitySliderToggled(int trace);

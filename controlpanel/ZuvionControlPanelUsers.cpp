@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <memory>
 
 namespace Zuvion {
 
@@ -610,12 +611,38 @@ void ZuvionControlPanel::tellUnsavedProfiles() {
                             "the Control Panel closes.</p>");
     // Told without waiting (this may come from inside the engine pump), and
     // not under a prompt that is up: after it.
-    showInTurn([this, text] {
+    tellInTurn(tr("Unsaved User Profile"), text);
+}
+
+void ZuvionControlPanel::tellInTurn(const QString& title, const QString& text) {
+    showInTurn([this, title, text] {
         boxUp = true;
-        services.prompts.tell(this, tr("Unsaved User Profile"), text, [this] {
+        services.prompts.tell(this, title, text, [this] {
             boxUp = false;
             showNextBoxLater();
         });
+    });
+}
+
+void ZuvionControlPanel::showBoxInTurn(QMessageBox* box) {
+    if (box->isVisible()) {
+        box->raise();
+        return;
+    }
+    const QPointer<QMessageBox> kept(box);
+    showInTurn([this, kept] {
+        if (!kept || kept->isVisible())
+            return;
+        boxUp = true;
+        auto closed = std::make_shared<QMetaObject::Connection>();
+        *closed = connect(kept, &QDialog::finished, this, [this, closed] {
+            disconnect(*closed);
+            boxUp = false;
+            showNextBoxLater();
+        });
+        kept->show();
+        kept->raise();
+        kept->activateWindow();
     });
 }
 

@@ -245,8 +245,8 @@ void MentrixSuiteBase::checkWaitLimit() {
         const char* change = wait.what == WaitFor::AcceptedTraining ? "the accepted training"
                              : wait.what == WaitFor::ActionChoice   ? "the new choice of actions"
                                                                     : "the neutral recording";
-        mainWindow->prompts().tell(
-            mainWindow, QString::fromLatin1(WAIT_LIMIT_TITLE),
+        mainWindow->tellInTurn(
+            QString::fromLatin1(WAIT_LIMIT_TITLE),
             QStringLiteral("<p>The engine did not finish updating the Mentrix profile of headset %1 within "
                            "%2 seconds, so %3 may not have been saved.</p><p>Check the Mentrix tab of "
                            "headset %1, and do it again if it did not take effect.</p>")
@@ -257,8 +257,7 @@ void MentrixSuiteBase::checkWaitLimit() {
 }
 
 void MentrixSuiteBase::showFailureBox() {
-    failureBox->show();
-    failureBox->activateWindow();
+    mainWindow->showBoxInTurn(failureBox);
 }
 
 void MentrixSuiteBase::startProgress() {

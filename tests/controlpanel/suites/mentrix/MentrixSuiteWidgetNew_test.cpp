@@ -564,15 +564,16 @@ namespace {
 enum class WaitEnd { Completed, HeadsetLeaves, EngineFails, LimitPasses };
 
 struct WaitCase {
-    // Headset 1 arrives under the question (else after the Yes).
-    bool otherSelectedUnderQuestion;
+    // Headset 1 arrives under the question and is selected in its turn,
+    // once the question is answered (else it arrives after the Yes).
+    bool otherArrivesUnderQuestion;
     WaitEnd end;
 };
 
 std::ostream& operator<<(std::ostream& out, const WaitCase& c) {
     static const char* const ENDS[] = {"completed", "headset leaves", "engine fails", "limit passes"};
-    return out << (c.otherSelectedUnderQuestion ? "other selected under the question, "
-                                                : "other selected after yes, ")
+    return out << (c.otherArrivesUnderQuestion ? "other arrives under the question, "
+                                               : "other selected after yes, ")
                << ENDS[static_cast<int>(c.end)];
 }
 
@@ -596,13 +597,23 @@ TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSele
     engineHas(PUSH, NEUTRAL);
     showTab();
     startTraining(0);
-    if (c.otherSelectedUnderQuestion)
-        prompts.whileUp = [this](const ZuvTest::RecordingPrompts::Box&) { secondHeadsetArrives(); };
+    const size_t prompted = userDialogs.met().size();
+    if (c.otherArrivesUnderQuestion) {
+        // Headset 1 arrives under the question and waits for its turn.
+        prompts.whileUp = [this](const ZuvTest::RecordingPrompts::Box&) {
+            api.pushUserAdded(1);
+            pump();
+            EXPECT_EQ(window->selectedHeadset(), 0);
+        };
+    }
     prompts.answers = {QMessageBox::Yes};
     trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
     prompts.whileUp = nullptr;
     ASSERT_EQ(engineCalls("mentrixSetTrainingControl 0 2"), 1) << "the answer went to headset 0";
-    if (!c.otherSelectedUnderQuestion) {
+    if (c.otherArrivesUnderQuestion) {
+        // Its turn comes after the Yes, with the wait box up.
+        secondHeadsetAskedFor(prompted);
+    } else {
         ASSERT_EQ(window->selectedHeadset(), 0);
         ASSERT_TRUE(box()->isVisible());
         secondHeadsetArrives(); // its refresh of the tab leaves the box up
@@ -610,7 +621,7 @@ TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSele
     ASSERT_EQ(window->selectedHeadset(), 1);
     ASSERT_TRUE(box()->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box(), 20000));
-    if (c.otherSelectedUnderQuestion && c.end == WaitEnd::LimitPasses) {
+    if (c.otherArrivesUnderQuestion && c.end == WaitEnd::LimitPasses) {
         EXPECT_TRUE(keepScreenshot("mentrix_wait_box_two_headsets"));
     }
 
@@ -638,7 +649,7 @@ TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSele
         clock.advanceMs(MentrixSuiteBase::WAIT_LIMIT_MS - 1);
         ZuvTest::runEventsFor(4 * MentrixSuiteBase::WAIT_CHECK_MS);
         EXPECT_TRUE(box()->isVisible()) << "not before its limit";
-        prompts.showTold = c.otherSelectedUnderQuestion;
+        prompts.showTold = c.otherArrivesUnderQuestion;
         clock.advanceMs(1);
         ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !box()->isVisible(); }, 20000));
         break;
@@ -663,7 +674,8 @@ TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSele
                                       "30 seconds, so the accepted training may not have been saved"))
         << qPrintable(told[0].text);
     if (prompts.showTold) {
-        // Told without waiting: the window is live under the message.
+        // Told without a modal loop: the window and this test go on while
+        // it is up, and it stays over its window for as long.
         QMessageBox* message = nullptr;
         ASSERT_TRUE(ZuvTest::runEventsUntil([&] {
             for (auto* shown : window->findChildren<QMessageBox*>())
@@ -671,7 +683,7 @@ TEST_P(MentrixWaitBox, BelongsToTheHeadsetWhoseTrainingItWaitsForWhicheverIsSele
                     message = shown;
             return message && message->windowHandle() && message->windowHandle()->isExposed();
         }));
-        EXPECT_FALSE(message->isModal());
+        EXPECT_EQ(message->parentWidget(), window.get());
         EXPECT_TRUE(keepScreenshot("mentrix_wait_limit_message"));
     }
 }
@@ -682,3 +694,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{false, WaitEnd::HeadsetLeaves}, WaitCase{true, WaitEnd::HeadsetLeaves},
                       WaitCase{false, WaitEnd::EngineFails}, WaitCase{true, WaitEnd::EngineFails},
                       WaitCase{false, WaitEnd::LimitPasses}, WaitCase{true, WaitEnd::LimitPasses}));
+
+// The message of a wait that reached its limit while another headset's user
+// prompt is up is not shown under the prompt: it comes once the prompt is
+// answered.
+TEST_F(MentrixWaitBox, ItsLimitMessageWaitsForAPromptThatIsUp) {
+    engineHas(PUSH, NEUTRAL);
+    showTab();
+    startTraining(0);
+    prompts.answers = {QMessageBox::Yes};
+    trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
+    ASSERT_TRUE(box()->isVisible());
+    std::size_t toldUnderThePrompt = 99;
+    userDialogs.then([&](QDialog* prompt) {
+        clock.advanceMs(MentrixSuiteBase::WAIT_LIMIT_MS);
+        EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return !box()->isVisible(); }, 20000));
+        toldUnderThePrompt = limitBoxes().size();
+        prompt->reject();
+    });
+    secondHeadsetArrives();
+    EXPECT_TRUE(ZuvTest::runEventsUntil([&] { return limitBoxes().size() == 1; }, 20000));
+    EXPECT_EQ(toldUnderThePrompt, 0u);
+}

@@ -44,6 +44,11 @@ protected:
         const size_t prompted = userDialogs.met().size();
         api.pushUserAdded(1);
         pump();
+        secondHeadsetAskedFor(prompted);
+    }
+    // Headset 1, which came under another box, has had its turn: it is
+    // selected and its user prompt (one more than `prompted`) answered.
+    void secondHeadsetAskedFor(size_t prompted) {
         ASSERT_TRUE(ZuvTest::runEventsUntil(
             [&] { return window->selectedHeadset() == 1 && userDialogs.met().size() > prompted; }, 20000));
     }
