@@ -712,7 +712,11 @@ void ZuvionControlPanel::showSignalQualityTabOnly() {
 }
 
 void ZuvionControlPanel::setUserControlEnabled(bool enabled) {
-    ui.userControl_groupBox->setEnabled(enabled);
+    // A panel gives them back when its training ends, which may be because
+    // the last headset or the engine went: with no headset to choose, or a
+    // recording that brought its own user, they stay off.
+    const bool apply = ui.headsetSelect_ComboBox->count() > 0 && !engineWidget->hasOfflineData();
+    ui.userControl_groupBox->setEnabled(enabled && apply);
 }
 
 void ZuvionControlPanel::saveProfileComboTextColor() {

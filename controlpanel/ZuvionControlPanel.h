@@ -169,7 +169,8 @@ public:
     // The current text colour of the profile combo box is kept for later.
     void saveProfileComboTextColor();
     void setProfileComboTextColor(const QColor& colour);
-    // Enables or disables the headset and user selection.
+    // Enables or disables the headset and user selection; enabling needs a
+    // headset to choose and a live one (not a recording's).
     void setUserControlEnabled(bool enabled);
     // Says on the status bar, for FEEDBACK_MS, what a command did.
     void showFeedback(const QString& text);

@@ -237,6 +237,9 @@ void ZuvEngineWidget::disconnectEngine() {
     baseProfile.clear();
     profileStore.clear();
     userProfileNames.clear();
+    // The trainings went with the engine: no event of theirs will come.
+    mentrixPending.clear();
+    faciorPending.clear();
     if (zuvComposerMode)
         emit zuvComposerDisconnected();
     else
@@ -361,6 +364,10 @@ void ZuvEngineWidget::handle(const TickEvent& event, ZuvState& state) {
         // The bytes reach the store before the window's handler writes them;
         // the name is forgotten only after that.
         onProfileAcquired(event.user, event.profile);
+        // Its trainings went with it: a marker left for them would hand the
+        // events of a training that a client starts later to the GUI.
+        mentrixPending.remove(event.user);
+        faciorPending.remove(event.user);
         emit headsetDisconnected(event.user);
         userProfileNames.remove(event.user);
         noWirelessSignal.remove(event.user);

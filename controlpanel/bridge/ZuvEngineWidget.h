@@ -221,7 +221,8 @@ public:
     IndividualProfileManager& profileStorage() { return profileStore; }
 
     // The pending queues of the GUI's training operations: `count` markers
-    // for the user's next suite events, and how many are left.
+    // for the user's next suite events, and how many are left. A user's
+    // markers go when its headset leaves, all of them when the engine goes.
     void addPendingMentrixEvents(int headsetID, int count);
     void addPendingFaciorEvents(int headsetID, int count);
     int pendingMentrixEvents(int headsetID) const;

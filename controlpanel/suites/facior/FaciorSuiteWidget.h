@@ -76,7 +76,9 @@ public:
     FaciorSuiteWidget(Ui::ZuvionControlPanelClass* form, ZuvionControlPanel* mainWindow, QObject* parent);
     ~FaciorSuiteWidget() override;
 
-    void setEngineWidget(ZuvEngineWidget* engine) { engineWidget = engine; }
+    // Also follows the bridge's headset departures and engine losses, which
+    // end the training their headset or engine ran.
+    void setEngineWidget(ZuvEngineWidget* engine);
     ZuvEngineWidget* engine() const { return engineWidget; }
     // How the key dialog is run (tests answer it without a modal loop).
     void setKeyDialogOpener(const ZuvKey::KeySimulationDialogOpener& opener) { keyDialog = opener; }
@@ -90,6 +92,9 @@ public:
     QTimer* plotRefreshTimer() const { return plotTimer; }
     QTimer* trainingProgressTimer() const { return trainingTimer; }
     bool isTrainingActive() const { return trainingActive; }
+    // The headset whose training the page shows, from its start until the
+    // page is idle again; -1 while none is.
+    int trainingHeadsetId() const { return trainingHeadset; }
     int trainingTimeMs() const { return trainingTime; }
     // The "Non-Vital" mark of an expression bit; null for another bit.
     QLabel* nonVitalOverlay(int expression) const;
@@ -195,9 +200,11 @@ public slots:
     void inTraining();
     // The "Training Completed" question for the user whose training
     // succeeded, asked outside the engine pump while the headset stays; the
-    // answer goes to that user.
+    // answer goes to that user. A question withdrawn (its headset or its
+    // engine went) or an answer the engine refused ends the training on the
+    // page: no reply of the engine will.
     void acceptTraining(int user);
-    void answerTraining(int user, const QString& choice, QMessageBox::StandardButton answer);
+    void answerTraining(int user, unsigned run, const QString& choice, QMessageBox::StandardButton answer);
     void afterTraining();
     void clearTraining();
     void abortTraining();
@@ -263,6 +270,9 @@ private:
     void refreshSignatureDisplay();
     void setTrainingMessage(const QString& text);
     void trainingEnded(const QString& message);
+    // The training on the page can no longer end by a reply of its engine:
+    // the page says why and goes back to idle for the selected headset.
+    void leaveTraining(const QString& why);
     bool readTrainedMask(int& mask);
     bool readSignatureAvailable(int& available);
     bool readSignatureType(int& type);
@@ -279,6 +289,11 @@ private:
     QTimer* trainingTimer = nullptr; // a child
     int trainingTime = 0;            // ms; 0 until read from the engine
     bool trainingActive = false;
+    int trainingHeadset = -1;
+    // Counts the trainings the page started, so that the late answer to an
+    // earlier one's question leaves a later one alone.
+    unsigned trainingRun = 0;
+    QList<QMetaObject::Connection> bridgeConnections;
     // The labels are children of the Facior page, which may go first.
     QMap<int, QPointer<QLabel>> nonVitalOverlays;
     QTimer* plotTimer = nullptr; // a child

@@ -81,6 +81,28 @@ const char* const SWITCH_REFUSED =
 
 } // namespace
 
+void FaciorSuiteWidget::setEngineWidget(ZuvEngineWidget* engine) {
+    for (const QMetaObject::Connection& connection : bridgeConnections)
+        disconnect(connection);
+    bridgeConnections.clear();
+    engineWidget = engine;
+    if (!engine)
+        return;
+    const auto engineGone = [this] {
+        if (trainingActive)
+            leaveTraining(
+                tr("Training on <b>%1</b> ended: the engine was disconnected.").arg(currentChoice()));
+    };
+    bridgeConnections << connect(engine, &ZuvEngineWidget::headsetDisconnected, this,
+                                 [this](int user) {
+                                     if (trainingActive && user == trainingHeadset)
+                                         leaveTraining(tr("Training on <b>%1</b> ended: its headset left.")
+                                                           .arg(currentChoice()));
+                                 })
+                      << connect(engine, &ZuvEngineWidget::engineDisconnected, this, engineGone)
+                      << connect(engine, &ZuvEngineWidget::zuvComposerDisconnected, this, engineGone);
+}
+
 int FaciorSuiteWidget::expressionBit(const QString& choice) {
     for (const TrainingChoice& row : TRAINING_CHOICES) {
         if (choice == QLatin1String(row.text))
@@ -154,6 +176,8 @@ void FaciorSuiteWidget::startTraining() {
         return;
     }
     trainingActive = true;
+    trainingHeadset = user;
+    ++trainingRun;
     animation->animateForTraining(expression);
     ui->facior_trianingTab->setTabEnabled(SENSITIVITY_PAGE, false);
 }
@@ -188,23 +212,36 @@ void FaciorSuiteWidget::acceptTraining(int user) {
     trainingTimer->stop();
     ui->faciorTrainingProgressBar->setValue(PROGRESS_DONE);
     const QString choice = currentChoice();
+    const unsigned run = trainingRun;
     mainWindow->askAboutHeadset(
         user, this, tr("Training Completed"),
         tr("<p>Training on <b>%1</b> is completed.</p><p>Accept this training?</p>").arg(choice),
-        [this, user, choice](QMessageBox::StandardButton answer) { answerTraining(user, choice, answer); });
+        [this, user, run, choice](QMessageBox::StandardButton answer) {
+            answerTraining(user, run, choice, answer);
+        });
 }
 
-void FaciorSuiteWidget::answerTraining(int user, const QString& choice, QMessageBox::StandardButton answer) {
-    // Unanswered: the headset or the engine went, and the training with it.
-    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-        return;
-    const bool accept = answer == QMessageBox::Yes;
-    if (!engineWidget || !engineWidget->faciorSetTrainingControl(user, accept ? FCR_ACCEPT : FCR_REJECT)) {
+void FaciorSuiteWidget::answerTraining(int user, unsigned run, const QString& choice,
+                                       QMessageBox::StandardButton answer) {
+    const bool current = run == trainingRun && trainingActive;
+    if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
+        const bool accept = answer == QMessageBox::Yes;
+        if (engineWidget && engineWidget->faciorSetTrainingControl(user, accept ? FCR_ACCEPT : FCR_REJECT)) {
+            // The engine's reply ends the training on the page.
+            setTrainingMessage(accept ? tr("Training on <b>%1</b> accepted.").arg(choice)
+                                      : tr("Training on <b>%1</b> rejected.").arg(choice));
+            return;
+        }
         showRefusal(accept ? ACCEPT_REFUSED : REJECT_REFUSED);
+        if (current)
+            leaveTraining(tr("Training on <b>%1</b> ended: the engine refused the answer.").arg(choice));
         return;
     }
-    setTrainingMessage(accept ? tr("Training on <b>%1</b> accepted.").arg(choice)
-                              : tr("Training on <b>%1</b> rejected.").arg(choice));
+    // Unanswered: the headset or the engine went, and the training with it.
+    // (The page mostly left it already, when they went.) Any other answer
+    // leaves the training waiting.
+    if (answer == QMessageBox::NoButton && current)
+        leaveTraining(tr("Training on <b>%1</b> ended unanswered.").arg(choice));
 }
 
 void FaciorSuiteWidget::trainingEnded(const QString& message) {
@@ -233,8 +270,14 @@ void FaciorSuiteWidget::onFaciorTrainingRejected(int) {
     trainingEnded(QString());
 }
 
+void FaciorSuiteWidget::leaveTraining(const QString& why) {
+    setTrainingMessage(why);
+    afterTraining();
+}
+
 void FaciorSuiteWidget::afterTraining() {
     trainingActive = false;
+    trainingHeadset = -1;
     trainingTimer->stop();
     ui->faciorTrainingSelect_comboBox->setEnabled(true);
     ui->faciorStartTrainingButton->setEnabled(true);
@@ -249,7 +292,9 @@ void FaciorSuiteWidget::afterTraining() {
 }
 
 void FaciorSuiteWidget::abortTraining() {
-    if (!engineWidget || !engineWidget->faciorSetTrainingControl(selectedUser(), FCR_RESET))
+    // The training on the page is aborted, whichever headset is selected.
+    const int user = trainingHeadset != -1 ? trainingHeadset : selectedUser();
+    if (!engineWidget || !engineWidget->faciorSetTrainingControl(user, FCR_RESET))
         showRefusal(ABORT_REFUSED);
 }
 

@@ -113,23 +113,30 @@ void MentrixSuiteBase::requestTrainingAbort(int user) {
 }
 
 void MentrixSuiteBase::askToAcceptTraining(int user) {
+    const unsigned run = trainingRun;
     mainWindow->askAboutHeadset(
         user, this, QStringLiteral("Training Completed"),
         QStringLiteral("<p>Training on <b>%1</b> is completed.</p><p>Accept this training?</p>")
             .arg(actionNames.value(trainingAction)),
-        [this, user](QMessageBox::StandardButton answer) { answerTraining(user, answer); });
+        [this, user, run](QMessageBox::StandardButton answer) { answerTraining(user, run, answer); });
 }
 
-void MentrixSuiteBase::answerTraining(int user, QMessageBox::StandardButton answer) {
+void MentrixSuiteBase::answerTraining(int user, unsigned run, QMessageBox::StandardButton answer) {
     // Unanswered: the headset or the engine went, and the training with it.
-    if (answer == QMessageBox::NoButton || !engineWidget)
-        return;
-    if (answer == QMessageBox::Yes) {
-        engineWidget->mentrixSetTrainingControl(user, CONTROL_ACCEPT);
-        showWaitDialog(user, WaitFor::AcceptedTraining);
-    } else {
-        engineWidget->mentrixSetTrainingControl(user, CONTROL_REJECT);
+    if (answer != QMessageBox::NoButton && engineWidget) {
+        const bool accept = answer == QMessageBox::Yes;
+        if (engineWidget->mentrixSetTrainingControl(user, accept ? CONTROL_ACCEPT : CONTROL_REJECT)) {
+            // The engine's reply ends the training on the tab.
+            if (accept)
+                showWaitDialog(user, WaitFor::AcceptedTraining);
+            return;
+        }
+        showError(
+            accept ? QStringLiteral("Fail to accept training. Algorithm is deactivated due to optimization")
+                   : QStringLiteral("Fail to reject training. Algorithm is deactivated due to optimization"));
     }
+    if (run == trainingRun && user == trainingHeadset)
+        leaveTraining();
 }
 
 void MentrixSuiteBase::clearTrainingData(int user, int action) {
@@ -189,9 +196,21 @@ void MentrixSuiteBase::setEngineWidget(ZuvEngineWidget* bridge) {
     if (!bridge)
         return;
     bridgeConnections
-        << connect(bridge, &ZuvEngineWidget::headsetDisconnected, this, [this](int user) { endWait(user); })
-        << connect(bridge, &ZuvEngineWidget::engineDisconnected, this, &MentrixSuiteBase::endAllWaits)
-        << connect(bridge, &ZuvEngineWidget::zuvComposerDisconnected, this, &MentrixSuiteBase::endAllWaits);
+        << connect(bridge, &ZuvEngineWidget::headsetDisconnected, this, &MentrixSuiteBase::headsetGone)
+        << connect(bridge, &ZuvEngineWidget::engineDisconnected, this, &MentrixSuiteBase::engineGone)
+        << connect(bridge, &ZuvEngineWidget::zuvComposerDisconnected, this, &MentrixSuiteBase::engineGone);
+}
+
+void MentrixSuiteBase::headsetGone(int user) {
+    endWait(user);
+    if (user == trainingHeadset)
+        leaveTraining();
+}
+
+void MentrixSuiteBase::engineGone() {
+    endAllWaits();
+    if (trainingHeadset != -1)
+        leaveTraining();
 }
 
 void MentrixSuiteBase::showWaitDialog(int user, WaitFor what) {
@@ -225,9 +244,18 @@ void MentrixSuiteBase::hideWhenNobodyWaits() {
 }
 
 bool MentrixSuiteBase::takeEndOf(int user) {
-    // Both run: the wait ends even for the selected headset.
+    // Both run: the wait ends even for the headset the tab acts on.
     const bool waited = endWait(user);
-    return isSelected(user) || waited;
+    return ownsTraining(user) || (trainingHeadset == -1 && waited);
+}
+
+bool MentrixSuiteBase::ownsTraining(int user) const {
+    return trainingHeadset == -1 ? isSelected(user) : user == trainingHeadset;
+}
+
+void MentrixSuiteBase::beginTraining(int user) {
+    trainingHeadset = user;
+    ++trainingRun;
 }
 
 void MentrixSuiteBase::checkWaitLimit() {
@@ -238,10 +266,17 @@ void MentrixSuiteBase::checkWaitLimit() {
     }
     const int64_t now = mainWindow->clock().nowMs();
     for (const int user : waits.keys()) {
+        // A training left on the way ends the selected headset's wait.
+        if (!waits.contains(user))
+            continue;
         const Wait wait = waits.value(user);
         if (now - wait.sinceMs < WAIT_LIMIT_MS)
             continue;
         endWait(user);
+        // Nothing else will end the accepted training on the tab; the
+        // message tells the user to look and train again.
+        if (wait.what == WaitFor::AcceptedTraining && user == trainingHeadset)
+            leaveTraining();
         const char* change = wait.what == WaitFor::AcceptedTraining ? "the accepted training"
                              : wait.what == WaitFor::ActionChoice   ? "the new choice of actions"
                                                                     : "the neutral recording";

@@ -65,13 +65,16 @@ public:
     ~MentrixSuiteBase() override;
 
     // Also follows the bridge's headset departures and engine losses, which
-    // end the waits of the wait dialog.
+    // end the waits of the wait dialog and the training they take with them.
     void setEngineWidget(ZuvEngineWidget* bridge);
     ZuvEngineWidget* bridge() const { return engineWidget; }
     // How the key-settings dialog is run (tests answer it without a modal loop).
     void setKeyDialogOpener(const ZuvKey::KeySimulationDialogOpener& opener) { keyDialog = opener; }
 
     bool isInTraining() const { return inTraining; }
+    // The headset whose training the tab shows, from its start until the
+    // tab is idle again; -1 while none is.
+    int trainingHeadsetId() const { return trainingHeadset; }
     int activeActionMask() const { return activeActions; }
     int trainedActionMask() const { return trainedActions; }
     int currentTrainingAction() const { return trainingAction; }
@@ -126,9 +129,11 @@ protected:
     // The "Training Completed" question, asked outside the engine pump for
     // as long as the user's headset stays: Yes accepts (and the wait dialog
     // stays up until the profile is updated), No rejects; the answer goes to
-    // `user` whichever headset is selected by then.
+    // `user` whichever headset is selected by then. A question withdrawn
+    // (its headset or its engine went) or an answer the engine refused
+    // leaves the training: no reply of the engine will end it.
     void askToAcceptTraining(int user);
-    void answerTraining(int user, QMessageBox::StandardButton answer);
+    void answerTraining(int user, unsigned run, QMessageBox::StandardButton answer);
     // After the warning, the action's training data is erased.
     void clearTrainingData(int user, int action);
     // The key settings of the user's mapping on the action type (found or
@@ -155,9 +160,20 @@ protected:
     bool endWait(int user);
     void endAllWaits();
     // An engine event that ends `user`'s training or update: ends the wait
-    // for it, and true when the tab acts on it (the headset is selected, or
-    // the wait dialog waited for it).
+    // for it, and true when the tab acts on it (the tab shows the headset's
+    // training; with no training on the tab, the headset is selected or the
+    // wait dialog waited for it).
     bool takeEndOf(int user);
+    // Whether a training event of `user` is the tab's: the headset whose
+    // training the tab shows, or with none on the tab the selected one.
+    bool ownsTraining(int user) const;
+    // The tab shows the training of `user` from now on.
+    void beginTraining(int user);
+    // The tab shows no training any more (its idle page).
+    void forgetTraining() { trainingHeadset = -1; }
+    // The tab's training can no longer end by a reply of its engine: the
+    // tab goes back to its idle page for the headset selected now.
+    virtual void leaveTraining() = 0;
     void showFailureBox();
     // The 100 ms progress timer (ticking onMentrixInTraining), made on first
     // use and running from now.
@@ -174,6 +190,10 @@ protected:
     int trainedActions = 0;
     int trainingAction = 1;
     bool inTraining = false;
+    int trainingHeadset = -1;
+    // Counts the trainings the tab started, so that the late answer to an
+    // earlier one's question leaves a later one alone.
+    unsigned trainingRun = 0;
     QTimer* progressTimer = nullptr;
     int64_t trainingStartMs = 0;
     unsigned trainingTime = 0;
@@ -188,6 +208,10 @@ private:
         WaitFor what;
     };
     void hideWhenNobodyWaits();
+    // The headset left or the engine went: its waits end, and the training
+    // on the tab with them.
+    void headsetGone(int user);
+    void engineGone();
     // Closes the waits that reached the limit and tells the user of each.
     void checkWaitLimit();
 

@@ -645,6 +645,7 @@ void MentrixSuiteWidget::onMentrixStartTraining(int headsetID) {
         return;
     if (neutralRecording)
         onMentrixStopSamplingNeutral(headsetID);
+    beginTraining(headsetID);
     setTrainingPage(1);
     startedAction = trainingAction;
 }
@@ -657,12 +658,12 @@ void MentrixSuiteWidget::onMentrixInTraining() {
 }
 
 void MentrixSuiteWidget::onMentrixTrainingStarted(int headsetID) {
-    if (isSelected(headsetID))
+    if (ownsTraining(headsetID))
         setTrainingPage(2);
 }
 
 void MentrixSuiteWidget::onMentrixTrainingSucceeded(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!ownsTraining(headsetID))
         return;
     setTrainingPage(4);
     askToAcceptTraining(headsetID);
@@ -716,7 +717,10 @@ void MentrixSuiteWidget::onMentrixNeutralSamplingCompleted(int headsetID) {
 }
 
 void MentrixSuiteWidget::onMentrixSignatureUpdated(int headsetID) {
-    if (!takeEndOf(headsetID))
+    // Not the end of a training: the profile of the selected headset, or of
+    // the one the wait dialog waited for, changed.
+    const bool waited = endWait(headsetID);
+    if (!isSelected(headsetID) && !waited)
         return;
     syn();
     endWait(selectedUser());
@@ -739,8 +743,9 @@ void MentrixSuiteWidget::clearNeutralTrainingData(int headsetID) {
 }
 
 void MentrixSuiteWidget::onMentrixResetTraining(int headsetID) {
+    // The training on the tab is aborted, whichever headset is selected.
     if (isSelected(headsetID))
-        requestTrainingAbort(headsetID);
+        requestTrainingAbort(trainingHeadset != -1 ? trainingHeadset : headsetID);
 }
 
 void MentrixSuiteWidget::onRowKeyClicked(int row) {
@@ -754,20 +759,24 @@ void MentrixSuiteWidget::onRowKeyClicked(int row) {
 void MentrixSuiteWidget::onMentrixStartSamplingNeutral(int headsetID) {
     if (!isSelected(headsetID) || neutralRecording)
         return;
-    if (engineWidget && engineWidget->mentrixStartSamplingNeutral(headsetID))
+    if (engineWidget && engineWidget->mentrixStartSamplingNeutral(headsetID)) {
+        beginTraining(headsetID);
         setTrainingPage(3);
-    else
+    } else {
         showError(optimizationRefusal("Unable to start neutral recording. This detection", 4));
+    }
 }
 
 void MentrixSuiteWidget::onMentrixStopSamplingNeutral(int headsetID) {
     if (!isSelected(headsetID) || !neutralRecording)
         return;
+    // The recording stops for the headset that records.
+    const int recorder = trainingHeadset != -1 ? trainingHeadset : headsetID;
     setTrainingPage(0);
     ui->mentrix_neutralSamplingButton->setEnabled(false);
     if (engineWidget)
-        engineWidget->mentrixStopSamplingNeutral(headsetID);
-    showWaitDialog(headsetID, WaitFor::NeutralRecording);
+        engineWidget->mentrixStopSamplingNeutral(recorder);
+    showWaitDialog(recorder, WaitFor::NeutralRecording);
 }
 
 void MentrixSuiteWidget::stopCurrentAutoSamplingNeutral() {
@@ -793,6 +802,7 @@ void MentrixSuiteWidget::setTrainingPage(int page) {
     case 0:
         inTraining = false;
         neutralRecording = false;
+        forgetTraining();
         stopProgress();
         if (neutralTimer) {
             neutralTimer->disconnect(this);

@@ -10,7 +10,8 @@
 // departures and engine losses that end its wait dialog do.
 //
 // Training pages: 0 idle, 1 starting, 2 training, 3 neutral recording (it
-// stops by itself after 30 s), 4 completed. GUI thread only.
+// stops by itself after 30 s), 4 completed. A training or recording belongs
+// to the headset that runs it, as on the visible tab. GUI thread only.
 
 #include "controlpanel/suites/mentrix/MentrixSuiteBase.h"
 
@@ -124,6 +125,7 @@ private:
     void afterActiveActionsSet(int code, const QString& optimizationText);
     void showTrainingBoard(bool autoMove);
     void endOfTraining(bool changePage);
+    void leaveTraining() override { endOfTraining(true); }
     void setTrainingPage(int page);
     MentrixSuiteCubeFrame* cube() const;
 

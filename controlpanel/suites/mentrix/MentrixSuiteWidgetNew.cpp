@@ -370,8 +370,10 @@ void MentrixSuiteWidgetNew::prepareNeutralTraining() {
 void MentrixSuiteWidgetNew::onMentrixStartTraining(int headsetID) {
     if (!isSelected(headsetID))
         return;
-    if (requestTrainingStart(headsetID))
-        setTrainingPage(1);
+    if (!requestTrainingStart(headsetID))
+        return;
+    beginTraining(headsetID);
+    setTrainingPage(1);
 }
 
 void MentrixSuiteWidgetNew::onMentrixInTraining() {
@@ -381,12 +383,12 @@ void MentrixSuiteWidgetNew::onMentrixInTraining() {
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingStarted(int headsetID) {
-    if (isSelected(headsetID))
+    if (ownsTraining(headsetID))
         setTrainingPage(2);
 }
 
 void MentrixSuiteWidgetNew::onMentrixTrainingSucceeded(int headsetID) {
-    if (!isSelected(headsetID))
+    if (!ownsTraining(headsetID))
         return;
     stopProgress();
     inTraining = false;
@@ -441,8 +443,9 @@ void MentrixSuiteWidgetNew::onMentrixTrainingDataErased(int headsetID) {
 }
 
 void MentrixSuiteWidgetNew::onMentrixResetTraining(int headsetID) {
+    // The training on the tab is aborted, whichever headset is selected.
     if (isSelected(headsetID))
-        requestTrainingAbort(headsetID);
+        requestTrainingAbort(trainingHeadset != -1 ? trainingHeadset : headsetID);
 }
 
 void MentrixSuiteWidgetNew::cancelTraining(int headsetID) {
@@ -538,6 +541,7 @@ void MentrixSuiteWidgetNew::setTrainingPage(int page) {
     switch (page) {
     case 0:
         inTraining = false;
+        forgetTraining();
         stopProgress();
         ui->mentrixTrainingBoardWidget->hide();
         ui->mentrixGoTrainingButton->setEnabled(true);

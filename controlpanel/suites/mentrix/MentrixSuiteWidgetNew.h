@@ -8,7 +8,11 @@
 // dialog and the "Training Failed" box; everything else is the window's form.
 //
 // Training pages: 0 idle, 1 starting (the engine asked), 2 training (the
-// engine started; progress every 100 ms), left by the engine's events.
+// engine started; progress every 100 ms), left by the engine's events. The
+// training on the tab belongs to the headset that trains: its events move
+// the tab whichever headset is selected by then, and the tab goes back to
+// idle when the training can no longer end (its question withdrawn, its
+// headset or engine gone, the wait for its update over the limit).
 // GUI thread only; message boxes run their own event loop, during which
 // states and events go on arriving.
 
@@ -109,6 +113,7 @@ private:
     // The board's lines on how to train.
     void setInstructionShown(bool shown);
     void endOfTraining();
+    void leaveTraining() override { endOfTraining(); }
     void setTrainingPage(int page);
     MentrixSuiteCubeFrame* cube() const;
 

@@ -272,6 +272,42 @@ TEST_F(BridgeTest, EachUserHasItsOwnMarkers) {
     EXPECT_EQ(bridge.pendingMentrixEvents(1), 0);
 }
 
+// A GUI training that its headset or engine took along leaves no marker
+// behind: a client's training of the headset that comes back, or of the
+// next engine's, is the client's.
+TEST_F(BridgeTest, MarkersGoWithTheirHeadsetAndWithTheEngine) {
+    ZuvTest::Emissions<int> started(&bridge, &ZuvEngineWidget::MentrixTrainingStarted);
+    ZuvTest::Emissions<int> reset(&bridge, &ZuvEngineWidget::FaciorTrainingReset);
+    ZuvTest::Emissions<bool> mentrixClient(&bridge, &ZuvEngineWidget::MentrixTrainingTriggered);
+    ZuvTest::Emissions<bool> faciorClient(&bridge, &ZuvEngineWidget::FaciorTrainingTriggered);
+    ASSERT_TRUE(bridge.connectEngine());
+    api.pushUserAdded(0);
+    api.pushUserAdded(1);
+    tick(2);
+    bridge.addPendingMentrixEvents(0, 2);
+    bridge.addPendingFaciorEvents(0, 1);
+    bridge.addPendingMentrixEvents(1, 1);
+
+    api.pushUserRemoved(0);
+    api.pushUserAdded(0);
+    api.pushMentrix(0, ZE_MENTRIX_TRAINING_STARTED);
+    api.pushFacior(0, ZE_FACIOR_TRAINING_RESET);
+    tick(4);
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(mentrixClient.count(), 1);
+    EXPECT_EQ(faciorClient.count(), 1);
+    EXPECT_EQ(bridge.pendingMentrixEvents(1), 1) << "the headset that stays keeps its own";
+
+    ASSERT_TRUE(bridge.connectEngine()); // the engine is replaced
+    EXPECT_EQ(bridge.pendingMentrixEvents(1), 0);
+    api.pushUserAdded(1);
+    api.pushMentrix(1, ZE_MENTRIX_TRAINING_STARTED);
+    tick(2);
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(mentrixClient.count(), 2);
+}
+
 TEST_F(BridgeTest, FansTrainingCodesOutToTheirSignals) {
     using Signal = void (ZuvEngineWidget::*)(int);
     const std::vector<Signal> mentrix = {

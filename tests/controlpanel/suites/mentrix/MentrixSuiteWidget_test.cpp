@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <ostream>
+#include <string>
+
 using namespace Zuvion;
 using ZuvTest::MentrixTabFixture;
 
@@ -237,6 +240,115 @@ TEST_F(ClassicMentrix, ItsWaitBoxBelongsToItsHeadsetAndEndsAtTheLimit) {
         "headset 1 within 30 seconds, so the neutral recording may not have been saved"))
         << qPrintable(prompts.boxes.back().text);
 }
+
+namespace {
+
+// How headset 0's training on the classic page ends.
+enum class ClassicEnd {
+    QuestionWithdrawn,
+    RejectedAfterAnotherIsSelected,
+    HeadsetLeaves,
+    EngineFails,
+    WaitLimit
+};
+
+class ClassicTrainingEnd : public ClassicMentrix, public ::testing::WithParamInterface<ClassicEnd> {
+protected:
+    bool idle() {
+        const auto usable = [this](QWidget* widget) { return widget->isEnabledTo(page); };
+        return !classic().isInTraining() && !classic().isNeutralRecording() &&
+               classic().trainingHeadsetId() == -1 && usable(ui().mentrix_startTrainingButton) &&
+               ui().mentrix_startTrainingButton->text() == "Start Training" &&
+               ui().mentrix_trainingProgressBar->isHidden() &&
+               ui().mentrix_trainingProgressBar->value() == 0 &&
+               ui().mentrixTrainingBoardWidget_2->isHidden() && !classic().waitingDialog()->isVisible() &&
+               ui().mentrix_controlTab->isTabEnabled(0) && ui().mentrix_controlTab->isTabEnabled(2);
+    }
+    // The selected headset trains Neutral up to the engine's start.
+    void trainingRuns() {
+        const int user = window->selectedHeadset();
+        click(ui().mentrix_startTrainingButton);
+        ASSERT_EQ(engineCalls("mentrixSetTrainingControl " + std::to_string(user) + " 1"), 1);
+        classic().onMentrixTrainingStarted(user); // no bridge signal reaches this controller
+        ASSERT_TRUE(classic().isInTraining());
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, ClassicEnd end) {
+    static const char* const NAMES[] = {"question withdrawn", "rejected after another is selected",
+                                        "headset leaves", "engine fails", "wait limit"};
+    return out << NAMES[static_cast<int>(end)];
+}
+
+} // namespace
+
+// However headset 0's training ends, the page goes back to idle for the
+// headset selected then, and that headset's next training is asked.
+TEST_P(ClassicTrainingEnd, LeavesThePageIdleForTheNextTraining) {
+    engineHas(PUSH, NEUTRAL);
+    trainingRuns();
+    if (HasFatalFailure())
+        return;
+    switch (GetParam()) {
+    case ClassicEnd::QuestionWithdrawn:
+        prompts.answers = {QMessageBox::NoButton};
+        classic().onMentrixTrainingSucceeded(0);
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        break;
+    case ClassicEnd::RejectedAfterAnotherIsSelected:
+        secondHeadsetArrives();
+        prompts.answers = {QMessageBox::No};
+        classic().onMentrixTrainingSucceeded(0); // its own, although not selected
+        EXPECT_EQ(engineCalls("mentrixSetTrainingControl 0 3"), 1);
+        EXPECT_FALSE(idle()) << "the engine's reply ends it";
+        classic().onMentrixTrainingRejected(0);
+        break;
+    case ClassicEnd::HeadsetLeaves:
+        secondHeadsetArrives();
+        api.pushUserRemoved(0);
+        pump();
+        break;
+    case ClassicEnd::EngineFails:
+        api.pushError("the engine went");
+        pump();
+        EXPECT_TRUE(idle());
+        window->on_actionConnectToZuvEngine_triggered();
+        api.pushUserAdded(0);
+        pump();
+        break;
+    case ClassicEnd::WaitLimit:
+        prompts.answers = {QMessageBox::Yes};
+        classic().onMentrixTrainingSucceeded(0);
+        EXPECT_EQ(engineCalls("mentrixSetTrainingControl 0 2"), 1);
+        ASSERT_TRUE(classic().waitingDialog()->isVisible());
+        clock.advanceMs(MentrixSuiteBase::WAIT_LIMIT_MS);
+        ASSERT_TRUE(ZuvTest::runEventsUntil([&] { return !classic().waitingDialog()->isVisible(); }));
+        break;
+    }
+    EXPECT_TRUE(idle());
+
+    const int user = window->selectedHeadset();
+    const std::string id = std::to_string(user);
+    ASSERT_NE(user, -1);
+    api.suiteCalls.clear();
+    prompts.boxes.clear();
+    trainingRuns();
+    if (HasFatalFailure())
+        return;
+    prompts.answers = {QMessageBox::Yes};
+    classic().onMentrixTrainingSucceeded(user);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].title, "Training Completed");
+    EXPECT_EQ(engineCalls("mentrixSetTrainingControl " + id + " 2"), 1);
+    classic().onMentrixTrainingCompleted(user);
+    EXPECT_TRUE(idle());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, ClassicTrainingEnd,
+                         ::testing::Values(ClassicEnd::QuestionWithdrawn,
+                                           ClassicEnd::RejectedAfterAnotherIsSelected,
+                                           ClassicEnd::HeadsetLeaves, ClassicEnd::EngineFails,
+                                           ClassicEnd::WaitLimit));
 
 TEST_F(ClassicMentrix, AddingAndEditingActionsGoThroughApplyOrCancel) {
     engineHas(PUSH | LIFT, NEUTRAL);
