@@ -14,6 +14,7 @@
 #include "controlpanel/suites/facior/FaciorSuiteWidget.h"
 #include "controlpanel/suites/mentrix/MentrixSuiteWidgetNew.h"
 #include "controlpanel/suites/mentrix/MentrixWaitDialog.h"
+#include "support/Screenshots.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -325,8 +326,18 @@ TEST_P(TrainingEndings, LeaveTheTabIdleForTheNextTraining) {
     // The headset and user choice is back wherever there is one to make.
     EXPECT_EQ(ui().userControl_groupBox->isEnabled(), selectedAfter != -1);
     if (ending == Ending::HeadsetLeavesUnderQuestion) {
+        // What lay under the question is painted again first.
+        window->repaint();
+        ZuvTest::runEventsFor(200);
         EXPECT_TRUE(keepScreenshot(
             QStringLiteral("%1_idle_after_withdrawn_question").arg(mentrix() ? "mentrix" : "facior")));
+        if (!mentrix()) {
+            // The window keeps the Facior training page out of sight; its
+            // own picture.
+            const QImage page = ZuvTest::saveScreenshot(ui().facior_trianingTab->grab().toImage(),
+                                                        "facior_training_page_after_withdrawn_question");
+            EXPECT_GT(ZuvTest::distinctColours(page), 16);
+        }
     }
     if (selectedAfter == -1) {
         backOnTheBuiltInEngine();

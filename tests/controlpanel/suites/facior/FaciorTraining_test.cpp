@@ -202,6 +202,29 @@ TEST_F(FaciorTrainingTest, NoRejectsTheTrainingAndTheRejectionEndsItQuietly) {
     EXPECT_TRUE(idle());
 }
 
+// An answer that the engine refuses gets no reply: the page says so and
+// goes back to idle.
+TEST_F(FaciorTrainingTest, ARefusedAnswerEndsTheTraining) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        const char* refusal;
+    } answers[] = {{QMessageBox::Yes, "Fail to accept training. Algorithm is deactivated due to optimization"},
+                   {QMessageBox::No, "Fail to reject training. Algorithm is deactivated due to optimization"}};
+    choose("Smile");
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.refusal);
+        api.suiteCodes.erase("faciorSetTrainingControl");
+        QTest::mouseClick(ui().faciorStartTrainingButton, Qt::LeftButton);
+        engineSays(ZE_FACIOR_TRAINING_STARTED);
+        api.suiteCodes["faciorSetTrainingControl"] = 0x800;
+        prompts.answers.push_back(a.answer);
+        engineSays(ZE_FACIOR_TRAINING_SUCCEEDED);
+        EXPECT_EQ(overlay(), a.refusal);
+        EXPECT_EQ(message(), "Training on <b>Smile</b> ended: the engine refused the answer.");
+        EXPECT_TRUE(idle());
+    }
+}
+
 TEST_F(FaciorTrainingTest, AnotherAnswerLeavesTheTrainingWaiting) {
     QTest::mouseClick(ui().faciorStartTrainingButton, Qt::LeftButton);
     engineSays(ZE_FACIOR_TRAINING_STARTED);

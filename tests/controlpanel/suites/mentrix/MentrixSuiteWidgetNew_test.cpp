@@ -310,6 +310,31 @@ TEST_F(MentrixTrainer, ARejectedTrainingEndsAndAFailedOneShowsNeutralWhileItsBox
     EXPECT_NEAR(cube().power(), 70.0, 1e-4);
 }
 
+// An answer that the engine refuses gets no reply: the tab says so and goes
+// back to idle, with no wait box that nothing would end.
+TEST_F(MentrixTrainer, ARefusedAnswerLeavesTheTraining) {
+    engineHas(PUSH, NEUTRAL);
+    const struct {
+        QMessageBox::StandardButton answer;
+        const char* refusal;
+    } answers[] = {{QMessageBox::Yes, "Fail to accept training. Algorithm is deactivated due to optimization"},
+                   {QMessageBox::No, "Fail to reject training. Algorithm is deactivated due to optimization"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.refusal);
+        api.suiteCodes.erase("mentrixSetTrainingControl");
+        startTraining(0);
+        api.suiteCodes["mentrixSetTrainingControl"] = 0x800;
+        clearOverlay();
+        prompts.answers = {a.answer};
+        trainingEvent(ZE_MENTRIX_TRAINING_SUCCEEDED);
+        EXPECT_EQ(overlay(), a.refusal);
+        EXPECT_FALSE(trainer().waitingDialog()->isVisible());
+        EXPECT_TRUE(ui().mentrixTrainingBoardWidget->isHidden());
+        EXPECT_TRUE(ui().mentrixGoTrainingButton->isEnabled());
+        EXPECT_EQ(trainer().trainingHeadsetId(), -1);
+    }
+}
+
 TEST_F(MentrixTrainer, RefusedRequestsShowTheirTextsAndLeaveTheTab) {
     engineHas(PUSH, NEUTRAL);
     api.suiteCodes["mentrixSetTrainingControl"] = 0x302;
