@@ -147,9 +147,15 @@ AdvanceAlgoControlDialog* ZuvionControlPanel::advancedControlDialog() const {
 }
 
 void ZuvionControlPanel::on_actionAdvance_Control_triggered() {
-    if (!advancedDialog)
+    if (!advancedDialog) {
         advancedDialog =
             new AdvanceAlgoControlDialog(engineWidget, moodraPanel, faciorPanel, services.prompts, this);
+        // Centred over the window on every show, and again once its frame
+        // is known. Left to the toolkit, it was placed by a guess at the
+        // frame it would get (off by that guess where there is none), and
+        // its first show could land elsewhere than the later ones.
+        keepCentredOver(advancedDialog, this);
+    }
     if (!advancedDialog->isVisible())
         advancedDialog->refreshAndShow();
 }

@@ -44,9 +44,24 @@ public:
     // A client that takes none of the output waiting for it (in the queue or
     // in the kernel's send buffer) for this long is dropped, so that a hung
     // program does not keep the one slot until its queue reaches the byte
-    // limit, hours later. A client that reads, however slowly, is kept: what
-    // it reads reopens its receive window, and the bytes its kernel then
-    // acknowledges count.
+    // limit. It is checked every fifth of the limit, so the drop comes 1 to
+    // 1.2 limits after the last byte was taken; and taken means acknowledged
+    // by the client's kernel, not read by the program. Measured over
+    // loopback (Linux 6.18, default socket settings):
+    // - A client that never reads stalls only once its kernel takes no more:
+    //   with a 5 MiB frame waiting it was dropped at 36 s (125 KiB taken),
+    //   fed 578-byte state frames 27 a second at 42 s (110 KiB). Fed them 2.7
+    //   a second, its kernel acknowledged each alone and grew its receive
+    //   buffer for them: 2.8 MB in 30 minutes, no drop. Fed 20 a second, it
+    //   took 30.9 MB in 45 minutes (net.ipv4.tcp_rmem's maximum there is
+    //   32 MiB) and was dropped 34 s later; at the 2.4 state frames a second
+    //   of the control panel's demo those bytes take some 6 hours.
+    // - A client that reads very slowly may be dropped, since its kernel
+    //   reopens the window only in large steps: with a 5 MiB frame waiting,
+    //   reading 1, 2, 3 or 3.5 KiB a second, or 4 KiB once a second, was
+    //   dropped at 36 to 66 s; 4 KiB a second read 410 bytes at a time ten
+    //   times a second, and 5 KiB a second or more, was kept (watched for
+    //   150 s).
     static constexpr std::chrono::milliseconds STALLED_CLIENT_LIMIT{30000};
 
     // Binds and listens at once (port 0 picks a free port, see port()), so that

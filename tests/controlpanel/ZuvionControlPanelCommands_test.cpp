@@ -544,6 +544,39 @@ TEST_F(CommandsTest, TheKeyAboutAndAssistanceBoxesOpenCentredOverTheWindow) {
     }
 }
 
+// Advanced Algorithm Control opens centred over the window on every open,
+// the first one included, wherever the window was moved before. Each place
+// leaves room around the window, so that no screen edge moves the dialog.
+TEST_F(CommandsTest, TheAdvancedDialogOpensCentredOverTheWindowEachTime) {
+    showActive();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint screenCentre = room.center();
+    const struct {
+        const char* open;
+        QPoint window;
+    } opens[] = {{"first", QPoint(250, 380)}, {"second", QPoint(20, 40)}};
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.open);
+        window->move(open.window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == open.window; }, 20000));
+        ASSERT_GT((window->frameGeometry().center() - screenCentre).manhattanLength(), 200);
+        choose(ui().toolMenu, ui().actionAdvance_Control);
+        AdvanceAlgoControlDialog* dialog = window->advancedControlDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 20000));
+        QRect centred = dialog->frameGeometry();
+        centred.moveCenter(window->frameGeometry().center());
+        ASSERT_TRUE(room.contains(centred)) << "the place leaves the dialog room";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre(dialog) <= 2; }, 20000))
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
+        QTest::qWait(100);
+        EXPECT_LE(offCentre(dialog), 2) << "and stays there";
+        EXPECT_TRUE(keepScreenshot(QStringLiteral("advanced_dialog_%1_open_over_the_window").arg(open.open)));
+        QTest::mouseClick(dialog->form().okButton, Qt::LeftButton);
+        ASSERT_FALSE(dialog->isVisible());
+    }
+}
+
 // Advanced Algorithm Control stays on the screen, its title bar in sight and
 // every label whole, wherever the window is, also when it was left taller
 // than the screen.
