@@ -167,6 +167,8 @@ protected:
     // Whether a training event of `user` is the tab's: the headset whose
     // training the tab shows, or with none on the tab the selected one.
     bool ownsTraining(int user) const;
+    // The headset whose training the tab shows, or `user` with none on it.
+    int trainingHeadsetOr(int user) const { return trainingHeadset != -1 ? trainingHeadset : user; }
     // The tab shows the training of `user` from now on.
     void beginTraining(int user);
     // The tab shows no training any more (its idle page).

@@ -745,7 +745,7 @@ void MentrixSuiteWidget::clearNeutralTrainingData(int headsetID) {
 void MentrixSuiteWidget::onMentrixResetTraining(int headsetID) {
     // The training on the tab is aborted, whichever headset is selected.
     if (isSelected(headsetID))
-        requestTrainingAbort(trainingHeadset != -1 ? trainingHeadset : headsetID);
+        requestTrainingAbort(trainingHeadsetOr(headsetID));
 }
 
 void MentrixSuiteWidget::onRowKeyClicked(int row) {
@@ -771,7 +771,7 @@ void MentrixSuiteWidget::onMentrixStopSamplingNeutral(int headsetID) {
     if (!isSelected(headsetID) || !neutralRecording)
         return;
     // The recording stops for the headset that records.
-    const int recorder = trainingHeadset != -1 ? trainingHeadset : headsetID;
+    const int recorder = trainingHeadsetOr(headsetID);
     setTrainingPage(0);
     ui->mentrix_neutralSamplingButton->setEnabled(false);
     if (engineWidget)

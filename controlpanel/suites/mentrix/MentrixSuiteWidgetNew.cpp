@@ -445,7 +445,7 @@ void MentrixSuiteWidgetNew::onMentrixTrainingDataErased(int headsetID) {
 void MentrixSuiteWidgetNew::onMentrixResetTraining(int headsetID) {
     // The training on the tab is aborted, whichever headset is selected.
     if (isSelected(headsetID))
-        requestTrainingAbort(trainingHeadset != -1 ? trainingHeadset : headsetID);
+        requestTrainingAbort(trainingHeadsetOr(headsetID));
 }
 
 void MentrixSuiteWidgetNew::cancelTraining(int headsetID) {
