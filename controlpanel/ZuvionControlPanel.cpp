@@ -188,6 +188,10 @@ ZuvionControlPanel::ZuvionControlPanel(const ControlPanelServices& services, QWi
     QPalette overlayPalette = errorOverlay->palette();
     overlayPalette.setColor(QPalette::Window, QColor("lightgrey"));
     errorOverlay->setPalette(overlayPalette);
+    // A window of its own: the Mentrix page holds the cube's GL window, which
+    // makes the page one too, and a plain child of the main window would
+    // stay under it, leaving a hole of stale pixels where it should show.
+    errorOverlay->setAttribute(Qt::WA_NativeWindow);
     errorOverlay->hide();
     errorTimer = new QTimer(this);
     errorTimer->setSingleShot(true);

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QWindow>
 
+#include <cstdlib>
 #include <ostream>
 
 using namespace Zuvion;
@@ -314,11 +315,13 @@ TEST_F(MentrixTrainer, ARejectedTrainingEndsAndAFailedOneShowsNeutralWhileItsBox
 // back to idle, with no wait box that nothing would end.
 TEST_F(MentrixTrainer, ARefusedAnswerLeavesTheTraining) {
     engineHas(PUSH, NEUTRAL);
+    showTab();
     const struct {
         QMessageBox::StandardButton answer;
         const char* refusal;
-    } answers[] = {{QMessageBox::Yes, "Fail to accept training. Algorithm is deactivated due to optimization"},
-                   {QMessageBox::No, "Fail to reject training. Algorithm is deactivated due to optimization"}};
+    } answers[] = {
+        {QMessageBox::Yes, "Fail to accept training. Algorithm is deactivated due to optimization"},
+        {QMessageBox::No, "Fail to reject training. Algorithm is deactivated due to optimization"}};
     for (const auto& a : answers) {
         SCOPED_TRACE(a.refusal);
         api.suiteCodes.erase("mentrixSetTrainingControl");
@@ -332,6 +335,29 @@ TEST_F(MentrixTrainer, ARefusedAnswerLeavesTheTraining) {
         EXPECT_TRUE(ui().mentrixTrainingBoardWidget->isHidden());
         EXPECT_TRUE(ui().mentrixGoTrainingButton->isEnabled());
         EXPECT_EQ(trainer().trainingHeadsetId(), -1);
+        if (a.answer == QMessageBox::Yes) {
+            // The overlay shows over the page, which holds the cube's GL
+            // window: the screen under its left end, clear of the text, is
+            // its light grey, not what the board left there.
+            QLabel* shown = window->errorLabel();
+            const QPoint at = shown->mapToGlobal(QPoint(4, 4));
+            const auto lightGrey = [&] {
+                const QImage strip = QGuiApplication::primaryScreen()
+                                         ->grabWindow(0, at.x(), at.y(), 40, shown->height() - 8)
+                                         .toImage();
+                int grey = 0;
+                for (int y = 0; y < strip.height(); ++y)
+                    for (int x = 0; x < strip.width(); ++x) {
+                        const QColor c = strip.pixelColor(x, y);
+                        grey +=
+                            std::abs(c.red() - 211) + std::abs(c.green() - 211) + std::abs(c.blue() - 211) <
+                            24;
+                    }
+                return grey * 10 >= strip.width() * strip.height() * 9;
+            };
+            EXPECT_TRUE(ZuvTest::runEventsUntil(lightGrey, 20000));
+            EXPECT_TRUE(keepScreenshot("mentrix_refused_answer"));
+        }
     }
 }
 
